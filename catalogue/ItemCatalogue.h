@@ -1,0 +1,21 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace quillmoor::catalogue {
+
+inline constexpr int kItemCodeCount = 512;
+
+// The label of an item code (0 to 511), e.g. "2B - ?Weapon (Identification Item)".
+const std::string& itemLabel(int code);
+
+// All 512 labels in code order: list index = item code. One copy for the
+// whole program; every item list shows these.
+const std::array<std::string, kItemCodeCount>& itemLabels();
+
+// The labels joined one per line, each ending with a line break: line n holds
+// the label of item code n.
+const std::string& searchText();
+
+}  // namespace quillmoor::catalogue

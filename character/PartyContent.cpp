@@ -1,0 +1,254 @@
+#include "character/PartyContent.h"
+
+#include "character/FieldRules.h"
+#include "character/NameCodec.h"
+#include "character/StatusCodes.h"
+#include "character/Techniques.h"
+
+namespace quillmoor::character {
+
+namespace {
+
+using NumberValue = Tracked<std::string, std::int64_t>;
+
+std::optional<std::int64_t> readNumber(FieldReader& reader, std::uint32_t offset, Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Unsigned8:
+        if (auto value = reader.u8(offset)) return *value;
+        break;
+    case Encoding::Unsigned16:
+        if (auto value = reader.u16(offset)) return *value;
+        break;
+    case Encoding::Signed16:
+        if (auto value = reader.s16(offset)) return *value;
+        break;
+    case Encoding::Signed32:
+        if (auto value = reader.s32(offset)) return *value;
+        break;
+    }
+    return std::nullopt;
+}
+
+void writeNumber(FieldWriter& writer, std::uint32_t offset, Encoding encoding, std::int64_t value)
+{
+    if (!fitsEncoding(value, encoding)) {
+        writer.fail();
+        return;
+    }
+    switch (encoding) {
+    case Encoding::Unsigned8: writer.u8(offset, static_cast<std::uint8_t>(value)); break;
+    case Encoding::Unsigned16: writer.u16(offset, static_cast<std::uint16_t>(value)); break;
+    case Encoding::Signed16: writer.s16(offset, static_cast<std::int16_t>(value)); break;
+    case Encoding::Signed32: writer.s32(offset, static_cast<std::int32_t>(value)); break;
+    }
+}
+
+void loadNumber(FieldReader& reader, NumberValue& field, std::uint32_t offset, Encoding encoding)
+{
+    if (auto value = readNumber(reader, offset, encoding)) {
+        field.load(std::to_string(*value), *value);
+    } else {
+        field.loadFailed("0");
+    }
+}
+
+void saveNumber(FieldWriter& writer, const NumberValue& field, std::uint32_t offset, Encoding encoding)
+{
+    if (field.writesShown()) {
+        auto value = parseWholeNumber(field.shown);
+        if (value) {
+            writeNumber(writer, offset, encoding, *value);
+        } else {
+            writer.fail();
+        }
+    } else if (field.writesStored()) {
+        writeNumber(writer, offset, encoding, *field.stored);
+    }
+}
+
+void fillBlank(NumberValue& field)
+{
+    // Not a change of the user's: a field that was never read stays unwritten.
+    if (field.shown.empty()) field.shown = "0";
+}
+
+void loadName(FieldReader& reader, CharacterRecord& character, int c)
+{
+    NameBytes bytes{};
+    bool complete = true;
+    for (int k = 0; k < kNameLength; ++k) {
+        auto byte = reader.u8(characterOffset(kNameOffset, c) + static_cast<std::uint32_t>(k));
+        if (byte) {
+            bytes[static_cast<std::size_t>(k)] = *byte;
+        } else {
+            complete = false;
+        }
+    }
+    if (complete) {
+        character.name.load(decodeName(bytes), bytes);
+    } else {
+        character.name.loadFailed(decodeName(bytes));
+    }
+}
+
+void saveName(FieldWriter& writer, const CharacterRecord& character, int c)
+{
+    const std::uint32_t offset = characterOffset(kNameOffset, c);
+    if (character.name.writesStored()) {
+        for (int k = 0; k < kNameLength; ++k) {
+            writer.u8(offset + static_cast<std::uint32_t>(k), (*character.name.stored)[static_cast<std::size_t>(k)]);
+        }
+        return;
+    }
+    if (!character.name.writesShown()) return;
+    const std::string& text = character.name.shown;
+    const int length = std::min<int>(static_cast<int>(text.size()), kNameLength);
+    for (int k = 1; k <= length; ++k) {
+        if (auto code = encodeNameCharacter(text, k)) {
+            writer.u8(offset + static_cast<std::uint32_t>(k - 1), *code);
+        } else {
+            writer.fail();
+        }
+    }
+    // A name shorter than eight characters ends in codes without a character.
+    for (int k = length + 1; k <= kNameLength; ++k) writer.u8(offset + static_cast<std::uint32_t>(k - 1), 0);
+}
+
+template <typename Shown>
+void saveByte(FieldWriter& writer, const Tracked<Shown, std::uint8_t>& field, std::uint32_t offset,
+              std::uint8_t shownByte)
+{
+    if (field.writesShown()) {
+        writer.u8(offset, shownByte);
+    } else if (field.writesStored()) {
+        writer.u8(offset, *field.stored);
+    }
+}
+
+void loadCharacter(FieldReader& reader, CharacterRecord& character, int c)
+{
+    loadName(reader, character, c);
+    for (const auto& layout : kNumberLayouts) {
+        loadNumber(reader, character.number(layout.field), numberOffset(layout.field, c), layout.encoding);
+    }
+    if (auto byte = reader.u8(characterOffset(kStatusOffset, c))) {
+        character.status.load(statusIndexOfByte(*byte), *byte);
+    } else {
+        character.status.loadFailed(0);
+    }
+    for (const auto& layout : kEquipmentLayouts) {
+        auto codeByte = reader.u8(equipmentCodeByteOffset(layout.place, c));
+        auto bankFlag = reader.u8(equipmentBankFlagOffset(layout.place, c));
+        auto& item = character.item(layout.place);
+        if (codeByte && bankFlag) {
+            const EquipmentBytes bytes{*codeByte, *bankFlag};
+            item.load(equipmentItemCode(bytes), bytes);
+        } else {
+            item.loadFailed(0);
+        }
+    }
+    if (auto byte = reader.u8(characterOffset(kFirstTalentByteOffset, c))) {
+        character.firstTalentByte.load(*byte, *byte);
+    } else {
+        character.firstTalentByte.loadFailed(0);
+    }
+    if (auto byte = reader.u8(characterOffset(kSecondTalentByteOffset, c))) {
+        character.secondTalentByte.load(static_cast<std::uint8_t>(*byte & kSecondTalentByteShownBits), *byte);
+    } else {
+        character.secondTalentByte.loadFailed(0);
+    }
+    for (int k = 1; k <= kTechniqueCount; ++k) {
+        if (auto byte = reader.u8(techniqueOffset(c, k))) {
+            character.technique(k).load(techniqueLearned(*byte), *byte);
+        } else {
+            character.technique(k).loadFailed(false);
+        }
+    }
+}
+
+void saveCharacter(FieldWriter& writer, const CharacterRecord& character, int c)
+{
+    saveName(writer, character, c);
+    for (const auto& layout : kNumberLayouts) {
+        saveNumber(writer, character.number(layout.field), numberOffset(layout.field, c), layout.encoding);
+    }
+    saveByte(writer, character.status, characterOffset(kStatusOffset, c), statusByteOfIndex(character.status.shown));
+    for (const auto& layout : kEquipmentLayouts) {
+        const auto& item = character.item(layout.place);
+        const std::uint32_t codeOffset = equipmentCodeByteOffset(layout.place, c);
+        const std::uint32_t flagOffset = equipmentBankFlagOffset(layout.place, c);
+        if (item.writesShown()) {
+            if (item.shown < 0 || item.shown > 511) {
+                writer.fail();
+                continue;
+            }
+            const EquipmentBytes bytes = equipmentBytesOf(item.shown);
+            writer.u8(codeOffset, bytes.codeByte);
+            writer.u8(flagOffset, bytes.bankFlag);
+        } else if (item.writesStored()) {
+            writer.u8(codeOffset, item.stored->codeByte);
+            writer.u8(flagOffset, item.stored->bankFlag);
+        }
+    }
+    saveByte(writer, character.firstTalentByte, characterOffset(kFirstTalentByteOffset, c),
+             character.firstTalentByte.shown);
+    // Bits 7 to 2 hold nothing the editor shows: they keep what the file had.
+    const auto& second = character.secondTalentByte;
+    const auto keptBits = static_cast<std::uint8_t>(second.stored.value_or(0) & ~kSecondTalentByteShownBits);
+    saveByte(writer, second, characterOffset(kSecondTalentByteOffset, c),
+             static_cast<std::uint8_t>(keptBits | (second.shown & kSecondTalentByteShownBits)));
+    for (int k = 1; k <= kTechniqueCount; ++k) {
+        const auto& technique = character.technique(k);
+        saveByte(writer, technique, techniqueOffset(c, k), techniqueByte(technique.shown));
+    }
+}
+
+template <typename Field>
+void forget(Field& field)
+{
+    field.forgetStored();
+}
+
+}  // namespace
+
+void PartyContent::beginLoad()
+{
+    for (auto& character : party_.characters) {
+        forget(character.name);
+        for (auto& number : character.numbers) forget(number);
+        forget(character.status);
+        for (auto& item : character.equipment) forget(item);
+        forget(character.firstTalentByte);
+        forget(character.secondTalentByte);
+        for (auto& technique : character.techniques) forget(technique);
+    }
+    forget(party_.fol);
+    forget(party_.encounters);
+}
+
+void PartyContent::load(FieldReader& reader)
+{
+    for (int c = 0; c < kCharacterCount; ++c) loadCharacter(reader, party_.characters[static_cast<std::size_t>(c)], c);
+    loadNumber(reader, party_.fol, kFolOffset, kFolEncoding);
+    loadNumber(reader, party_.encounters, kEncountersOffset, kEncountersEncoding);
+}
+
+void PartyContent::fillBlanks()
+{
+    // The name is not filled: an empty name stays empty rather than becoming "0".
+    for (auto& character : party_.characters) {
+        for (auto& number : character.numbers) fillBlank(number);
+    }
+    fillBlank(party_.fol);
+    fillBlank(party_.encounters);
+}
+
+void PartyContent::save(FieldWriter& writer)
+{
+    for (int c = 0; c < kCharacterCount; ++c) saveCharacter(writer, party_.characters[static_cast<std::size_t>(c)], c);
+    saveNumber(writer, party_.fol, kFolOffset, kFolEncoding);
+    saveNumber(writer, party_.encounters, kEncountersOffset, kEncountersEncoding);
+}
+
+}  // namespace quillmoor::character

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "character/PartyRecord.h"
+#include "savestate/OpenSaveWorkflow.h"
+
+namespace quillmoor::character {
+
+// The main editor's load and save: every character field and both party
+// values, field by field in the order the editor has always used, each read
+// and each write one step.
+class PartyContent final : public SaveStateContent {
+public:
+    explicit PartyContent(PartyRecord& party) : party_(party) {}
+
+    void beginLoad() override;
+    void load(FieldReader& reader) override;
+    void fillBlanks() override;
+    void save(FieldWriter& writer) override;
+
+private:
+    PartyRecord& party_;
+};
+
+}  // namespace quillmoor::character

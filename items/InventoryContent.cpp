@@ -1,0 +1,86 @@
+#include "items/InventoryContent.h"
+
+#include <charconv>
+
+namespace quillmoor::items {
+
+namespace {
+
+void showBlankFill(SlotRecord& slot)
+{
+    slot.itemCode = 0;
+    slot.quantityText = "0";
+}
+
+std::optional<int> quantityOf(const std::string& text)
+{
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (value < 0 || value > kMaxQuantity) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+void InventoryContent::beginLoad()
+{
+    for (auto& slot : inventory_.slots) {
+        slot.storedItemByte.reset();
+        slot.storedQuantityByte.reset();
+        slot.recognised = false;
+        slot.changed = false;
+    }
+}
+
+void InventoryContent::load(FieldReader& reader)
+{
+    for (int n = 1; n <= kSlotCount; ++n) {
+        SlotRecord& slot = inventory_.slot(n);
+        slot.storedItemByte = reader.u8(itemByteOffset(n));
+        slot.storedQuantityByte = reader.u8(quantityByteOffset(n));
+        slot.changed = false;
+        std::optional<SlotValue> value;
+        if (slot.storedItemByte && slot.storedQuantityByte) {
+            value = decodeSlot({*slot.storedItemByte, *slot.storedQuantityByte});
+        }
+        slot.recognised = value.has_value();
+        if (value) {
+            slot.itemCode = value->itemCode;
+            slot.quantityText = std::to_string(value->quantity);
+        } else {
+            showBlankFill(slot);
+        }
+    }
+}
+
+void InventoryContent::fillBlanks()
+{
+    for (auto& slot : inventory_.slots) {
+        if (slot.itemCode < 0) slot.itemCode = 0;
+        if (slot.quantityText.empty()) slot.quantityText = "0";
+    }
+}
+
+void InventoryContent::save(FieldWriter& writer)
+{
+    for (int n = 1; n <= kSlotCount; ++n) {
+        const SlotRecord& slot = inventory_.slot(n);
+        if (!slot.changed) {
+            // What the open read goes back as it was; a byte never read is left alone.
+            if (slot.storedItemByte) writer.u8(itemByteOffset(n), *slot.storedItemByte);
+            if (slot.storedQuantityByte) writer.u8(quantityByteOffset(n), *slot.storedQuantityByte);
+            continue;
+        }
+        const auto quantity = quantityOf(slot.quantityText);
+        if (slot.itemCode < 0 || slot.itemCode >= kItemCodeCount || !quantity) {
+            writer.fail();
+            continue;
+        }
+        const SlotBytes bytes = encodeSlot({slot.itemCode, *quantity});
+        writer.u8(itemByteOffset(n), bytes.itemByte);
+        writer.u8(quantityByteOffset(n), bytes.quantityByte);
+    }
+}
+
+}  // namespace quillmoor::items

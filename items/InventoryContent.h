@@ -1,0 +1,23 @@
+#pragma once
+
+#include "items/InventoryRecord.h"
+#include "savestate/OpenSaveWorkflow.h"
+
+namespace quillmoor::items {
+
+// The item editor's load and save: the 512 slots in order, item byte then
+// quantity byte, each read and each write one step.
+class InventoryContent final : public SaveStateContent {
+public:
+    explicit InventoryContent(InventoryRecord& inventory) : inventory_(inventory) {}
+
+    void beginLoad() override;
+    void load(FieldReader& reader) override;
+    void fillBlanks() override;
+    void save(FieldWriter& writer) override;
+
+private:
+    InventoryRecord& inventory_;
+};
+
+}  // namespace quillmoor::items

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "items/InventoryLayout.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace quillmoor::items {
+
+// One inventory slot as the item editor shows it, with the bytes the last
+// open read for it. A slot whose bytes the editor cannot show (an unknown
+// quantity byte, or a byte that failed to read) shows the blank fill and keeps
+// its bytes on save until the user changes it.
+struct SlotRecord {
+    int itemCode = -1;         // the list's selected index; -1 shows blank
+    std::string quantityText;  // as the quantity box holds it
+    std::optional<std::uint8_t> storedItemByte;
+    std::optional<std::uint8_t> storedQuantityByte;
+    bool recognised = false;  // the last open could show the stored bytes
+    bool changed = false;     // changed by the user since the last open
+
+    void editItemCode(int code);
+    void editQuantityText(const std::string& text);
+    // Read but not shown: the slot holds bytes the editor does not recognise.
+    bool keepsUnrecognisedBytes() const { return !changed && !recognised && storedItemByte && storedQuantityByte; }
+};
+
+// The 512 slots, slot n at index n - 1.
+struct InventoryRecord {
+    std::array<SlotRecord, kSlotCount> slots;
+
+    SlotRecord& slot(int n) { return slots[static_cast<std::size_t>(n - 1)]; }
+    const SlotRecord& slot(int n) const { return slots[static_cast<std::size_t>(n - 1)]; }
+};
+
+// The change rule of a quantity box: a number above 20 becomes "20"; empty
+// and "0" to "20" (leading zero or not) stay. nullopt when the text stays.
+std::optional<std::string> clampQuantity(const std::string& text);
+
+}  // namespace quillmoor::items

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "savestate/SaveStateFile.h"
+#include "savestate/StepRunner.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace quillmoor {
+
+// Reads fields of an open save state, each read one step of the operation:
+// nullopt means the read failed and the user chose to skip it.
+class FieldReader {
+public:
+    FieldReader(SaveStateFile& file, StepRunner& steps) : file_(file), steps_(steps) {}
+
+    std::optional<std::uint8_t> u8(std::uint32_t offset) { return checked(file_.readU8(offset)); }
+    std::optional<std::uint16_t> u16(std::uint32_t offset) { return checked(file_.readU16(offset)); }
+    std::optional<std::int16_t> s16(std::uint32_t offset) { return checked(file_.readS16(offset)); }
+    std::optional<std::int32_t> s32(std::uint32_t offset) { return checked(file_.readS32(offset)); }
+
+private:
+    template <typename T>
+    std::optional<T> checked(std::optional<T> value)
+    {
+        steps_.complete(value.has_value());
+        return value;
+    }
+
+    SaveStateFile& file_;
+    StepRunner& steps_;
+};
+
+// Writes fields of an open save state, each write one step of the operation.
+// A value that cannot be written (it does not fit, or is not a number) is a
+// failed step as well: report it with fail().
+class FieldWriter {
+public:
+    FieldWriter(SaveStateFile& file, StepRunner& steps) : file_(file), steps_(steps) {}
+
+    bool u8(std::uint32_t offset, std::uint8_t value) { return steps_.complete(file_.writeU8(offset, value)); }
+    bool u16(std::uint32_t offset, std::uint16_t value) { return steps_.complete(file_.writeU16(offset, value)); }
+    bool s16(std::uint32_t offset, std::int16_t value) { return steps_.complete(file_.writeS16(offset, value)); }
+    bool s32(std::uint32_t offset, std::int32_t value) { return steps_.complete(file_.writeS32(offset, value)); }
+    bool fail() { return steps_.complete(false); }
+
+private:
+    SaveStateFile& file_;
+    StepRunner& steps_;
+};
+
+}  // namespace quillmoor

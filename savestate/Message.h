@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+namespace quillmoor {
+
+enum class MessageIcon { Error, Warning, Information, Question };
+enum class MessageButtons { Ok, YesNo };
+
+// A modal message as the windows show it: the system's own texts live in
+// Messages.h, the windows only display them.
+struct Message {
+    std::string text;
+    std::string title;
+    MessageIcon icon = MessageIcon::Error;
+    MessageButtons buttons = MessageButtons::Ok;
+
+    friend bool operator==(const Message&, const Message&) = default;
+};
+
+}  // namespace quillmoor

@@ -1,0 +1,172 @@
+#include "savestate/SaveStateFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <system_error>
+
+namespace quillmoor {
+
+namespace {
+
+int openHandle(const std::filesystem::path& path, int flags)
+{
+    int handle;
+    do {
+        handle = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    } while (handle < 0 && errno == EINTR);
+    return handle;
+}
+
+bool isPermissionProblem(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+template <typename Unsigned>
+Unsigned littleEndian(const std::uint8_t* bytes, int width)
+{
+    Unsigned value = 0;
+    for (int i = width - 1; i >= 0; --i) value = static_cast<Unsigned>((value << 8) | bytes[i]);
+    return value;
+}
+
+template <typename Unsigned>
+void toLittleEndian(Unsigned value, std::uint8_t* bytes, int width)
+{
+    for (int i = 0; i < width; ++i) {
+        bytes[i] = static_cast<std::uint8_t>(value & 0xFF);
+        value = static_cast<Unsigned>(value >> 8);
+    }
+}
+
+}  // namespace
+
+SaveStateFile::SaveStateFile(FaultInjector* faults) : faults_(faults) {}
+
+SaveStateFile::~SaveStateFile() { close(); }
+
+bool SaveStateFile::injectedFailure(FileOperation operation, std::uint32_t offset, int width)
+{
+    return faults_ != nullptr && faults_->shouldFail(FileStep{operation, offset, width});
+}
+
+bool SaveStateFile::open(const std::filesystem::path& path, OpenPurpose purpose)
+{
+    close();
+    if (injectedFailure(FileOperation::Open)) return false;
+
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) return false;
+
+    if (purpose == OpenPurpose::Save) {
+        handle_ = openHandle(path, O_RDWR);
+    } else {
+        handle_ = openHandle(path, O_RDWR | O_CREAT);
+        if (handle_ < 0 && isPermissionProblem(errno) && std::filesystem::exists(path, error)) {
+            handle_ = openHandle(path, O_RDONLY);
+            readOnly_ = handle_ >= 0;
+        }
+    }
+    if (handle_ < 0) return false;
+
+    struct stat status {};
+    if (::fstat(handle_, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close();
+        return false;
+    }
+    length_ = static_cast<std::uint64_t>(status.st_size);
+    return true;
+}
+
+void SaveStateFile::close()
+{
+    if (handle_ >= 0) ::close(handle_);
+    handle_ = -1;
+    readOnly_ = false;
+    length_ = 0;
+}
+
+std::optional<std::uint64_t> SaveStateFile::length()
+{
+    if (injectedFailure(FileOperation::Length) || !isOpen()) return std::nullopt;
+    return length_;
+}
+
+bool SaveStateFile::readBytes(std::uint32_t offset, std::uint8_t* bytes, int width)
+{
+    if (injectedFailure(FileOperation::Read, offset, width) || !isOpen()) return false;
+    std::fill(bytes, bytes + width, std::uint8_t{0});
+    ssize_t got;
+    do {
+        got = ::pread(handle_, bytes, static_cast<size_t>(width), static_cast<off_t>(offset));
+    } while (got < 0 && errno == EINTR);
+    return got >= 0;  // a short read leaves the missing bytes at 0
+}
+
+bool SaveStateFile::writeBytes(std::uint32_t offset, const std::uint8_t* bytes, int width)
+{
+    if (injectedFailure(FileOperation::Write, offset, width) || !isOpen() || readOnly_) return false;
+    if (std::uint64_t{offset} + static_cast<std::uint64_t>(width) > length_) return false;
+    int written = 0;
+    while (written < width) {
+        ssize_t put = ::pwrite(handle_, bytes + written, static_cast<size_t>(width - written),
+                               static_cast<off_t>(offset) + written);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        written += static_cast<int>(put);
+    }
+    return true;
+}
+
+std::optional<std::uint8_t> SaveStateFile::readU8(std::uint32_t offset)
+{
+    std::uint8_t byte;
+    if (!readBytes(offset, &byte, 1)) return std::nullopt;
+    return byte;
+}
+
+std::optional<std::uint16_t> SaveStateFile::readU16(std::uint32_t offset)
+{
+    std::array<std::uint8_t, 2> bytes{};
+    if (!readBytes(offset, bytes.data(), 2)) return std::nullopt;
+    return littleEndian<std::uint16_t>(bytes.data(), 2);
+}
+
+std::optional<std::int16_t> SaveStateFile::readS16(std::uint32_t offset)
+{
+    auto value = readU16(offset);
+    if (!value) return std::nullopt;
+    return static_cast<std::int16_t>(*value);
+}
+
+std::optional<std::int32_t> SaveStateFile::readS32(std::uint32_t offset)
+{
+    std::array<std::uint8_t, 4> bytes{};
+    if (!readBytes(offset, bytes.data(), 4)) return std::nullopt;
+    return static_cast<std::int32_t>(littleEndian<std::uint32_t>(bytes.data(), 4));
+}
+
+bool SaveStateFile::writeU8(std::uint32_t offset, std::uint8_t value) { return writeBytes(offset, &value, 1); }
+
+bool SaveStateFile::writeU16(std::uint32_t offset, std::uint16_t value)
+{
+    std::array<std::uint8_t, 2> bytes{};
+    toLittleEndian(value, bytes.data(), 2);
+    return writeBytes(offset, bytes.data(), 2);
+}
+
+bool SaveStateFile::writeS16(std::uint32_t offset, std::int16_t value)
+{
+    return writeU16(offset, static_cast<std::uint16_t>(value));
+}
+
+bool SaveStateFile::writeS32(std::uint32_t offset, std::int32_t value)
+{
+    std::array<std::uint8_t, 4> bytes{};
+    toLittleEndian(static_cast<std::uint32_t>(value), bytes.data(), 4);
+    return writeBytes(offset, bytes.data(), 4);
+}
+
+}  // namespace quillmoor

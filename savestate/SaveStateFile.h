@@ -1,0 +1,63 @@
+#pragma once
+
+#include "savestate/FaultInjector.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+namespace quillmoor {
+
+// Why a save state is opened decides what may happen to the file.
+enum class OpenPurpose {
+    // File > Open: read and write; a missing file is created empty; a file
+    // that may be read but not written is opened read-only so it can be viewed.
+    Load,
+    // File > Save: read and write an existing file; never creates one.
+    Save,
+};
+
+// One handle on a save state for the length of one open or one save. Fields
+// are read and written one at a time at their offsets; no other byte of the
+// file is touched, and the file never grows or shrinks.
+class SaveStateFile {
+public:
+    explicit SaveStateFile(FaultInjector* faults = nullptr);
+    ~SaveStateFile();
+    SaveStateFile(const SaveStateFile&) = delete;
+    SaveStateFile& operator=(const SaveStateFile&) = delete;
+
+    bool open(const std::filesystem::path& path, OpenPurpose purpose);
+    bool isOpen() const { return handle_ >= 0; }
+    bool isReadOnly() const { return readOnly_; }
+    void close();
+
+    std::optional<std::uint64_t> length();
+
+    // Reads give nullopt only when the read itself fails. Bytes beyond the end
+    // of the file read as 0: a short file that passed the signature check is
+    // shown without complaint.
+    std::optional<std::uint8_t> readU8(std::uint32_t offset);
+    std::optional<std::uint16_t> readU16(std::uint32_t offset);
+    std::optional<std::int16_t> readS16(std::uint32_t offset);
+    std::optional<std::int32_t> readS32(std::uint32_t offset);
+
+    // Writes fail, changing nothing, when any of their bytes would land past
+    // the end of the file.
+    bool writeU8(std::uint32_t offset, std::uint8_t value);
+    bool writeU16(std::uint32_t offset, std::uint16_t value);
+    bool writeS16(std::uint32_t offset, std::int16_t value);
+    bool writeS32(std::uint32_t offset, std::int32_t value);
+
+private:
+    bool injectedFailure(FileOperation operation, std::uint32_t offset = 0, int width = 0);
+    bool readBytes(std::uint32_t offset, std::uint8_t* bytes, int width);
+    bool writeBytes(std::uint32_t offset, const std::uint8_t* bytes, int width);
+
+    FaultInjector* faults_;
+    int handle_ = -1;
+    bool readOnly_ = false;
+    std::uint64_t length_ = 0;
+};
+
+}  // namespace quillmoor
