@@ -1,0 +1,40 @@
+#pragma once
+
+#include "toolkit/Toolkit.h"
+
+namespace quillmoor::toolkit {
+
+class QtMessageBoxes final : public MessageBoxes {
+public:
+    Answer show(QWidget* parent, const Message& message) override;
+};
+
+class QtOpenFileDialog final : public OpenFileDialog {
+public:
+    QString chooseFile(QWidget* parent, const OpenDialogRequest& request) override;
+
+private:
+    QString lastChosen_;  // the dialog starts where the last choice was
+};
+
+class QtBusyPointer final : public BusyPointer {
+public:
+    void setBusy(QWidget* window, bool busy) override;
+
+private:
+    bool busy_ = false;
+};
+
+class QtBeeper final : public Beeper {
+public:
+    void beep() override;
+};
+
+class QtDesktopShell final : public DesktopShell {
+public:
+    bool openDocument(const QString& fullPath) override;
+    bool openAddress(const QString& address) override;
+    bool startProgram(const QString& fullPath) override;
+};
+
+}  // namespace quillmoor::toolkit

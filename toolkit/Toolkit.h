@@ -1,0 +1,74 @@
+#pragma once
+
+// What the windows need of the platform: message boxes, the open dialog, the
+// busy pointer, the beep and the desktop shell. Each sits behind a small
+// interface, so a test can answer dialogs and record beeps without a person.
+
+#include "savestate/Message.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace quillmoor::toolkit {
+
+enum class Answer { Ok, Yes, No };
+
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    // Modal; blocks until answered and returns the button pressed.
+    virtual Answer show(QWidget* parent, const Message& message) = 0;
+};
+
+struct OpenDialogRequest {
+    QString title;              // empty: the system's own title
+    QString filterDescription;  // shown in the file type list
+    QString filterPattern;      // the files listed, e.g. "*.zs*"
+};
+
+class OpenFileDialog {
+public:
+    virtual ~OpenFileDialog() = default;
+    // The full path chosen, or an empty text when the user cancelled.
+    virtual QString chooseFile(QWidget* parent, const OpenDialogRequest& request) = 0;
+};
+
+class BusyPointer {
+public:
+    virtual ~BusyPointer() = default;
+    // The hourglass over the whole window while busy; the normal pointer otherwise.
+    virtual void setBusy(QWidget* window, bool busy) = 0;
+};
+
+class Beeper {
+public:
+    virtual ~Beeper() = default;
+    virtual void beep() = 0;
+};
+
+class DesktopShell {
+public:
+    virtual ~DesktopShell() = default;
+    // Opens a document with the user's default application; false on failure,
+    // a missing file included.
+    virtual bool openDocument(const QString& fullPath) = 0;
+    // Opens a web or "mailto:" address with the default handler.
+    virtual bool openAddress(const QString& address) = 0;
+    // Starts a program file by its full path as a separate process, without a
+    // shell and without searching PATH; false when it cannot be started.
+    virtual bool startProgram(const QString& fullPath) = 0;
+};
+
+struct Toolkit {
+    MessageBoxes& messages;
+    OpenFileDialog& openDialog;
+    BusyPointer& pointer;
+    Beeper& beeper;
+    DesktopShell& desktop;
+};
+
+// The real platform operations.
+Toolkit& systemToolkit();
+
+}  // namespace quillmoor::toolkit

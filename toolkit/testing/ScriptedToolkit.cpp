@@ -1,0 +1,77 @@
+#include "toolkit/testing/ScriptedToolkit.h"
+
+#include <algorithm>
+
+namespace quillmoor::toolkit {
+
+ScriptedToolkit::ScriptedToolkit()
+    : toolkit_{static_cast<MessageBoxes&>(*this), static_cast<OpenFileDialog&>(*this),
+               static_cast<BusyPointer&>(*this), static_cast<Beeper&>(*this), static_cast<DesktopShell&>(*this)}
+{
+}
+
+void ScriptedToolkit::answer(std::initializer_list<Answer> answers)
+{
+    answers_.insert(answers_.end(), answers.begin(), answers.end());
+}
+
+void ScriptedToolkit::chooseFiles(const QStringList& paths)
+{
+    for (const auto& path : paths) files_.push_back(path);
+}
+
+bool ScriptedToolkit::showed(const std::string& text) const
+{
+    return std::any_of(shownMessages.begin(), shownMessages.end(),
+                       [&](const Message& message) { return message.text == text; });
+}
+
+Answer ScriptedToolkit::show(QWidget*, const Message& message)
+{
+    shownMessages.push_back(message);
+    if (message.buttons == MessageButtons::Ok) return Answer::Ok;
+    if (answers_.empty()) {
+        ++unscriptedQuestions;
+        return Answer::No;
+    }
+    const Answer next = answers_.front();
+    answers_.pop_front();
+    return next;
+}
+
+QString ScriptedToolkit::chooseFile(QWidget*, const OpenDialogRequest& request)
+{
+    openDialogRequests.push_back(request);
+    if (files_.empty()) return {};
+    QString next = files_.front();
+    files_.pop_front();
+    return next;
+}
+
+void ScriptedToolkit::setBusy(QWidget*, bool isBusy)
+{
+    busy = isBusy;
+    pointerChanges.push_back(isBusy);
+}
+
+void ScriptedToolkit::beep() { ++beeps; }
+
+bool ScriptedToolkit::openDocument(const QString& fullPath)
+{
+    openedDocuments << fullPath;
+    return desktopSucceeds;
+}
+
+bool ScriptedToolkit::openAddress(const QString& address)
+{
+    openedAddresses << address;
+    return desktopSucceeds;
+}
+
+bool ScriptedToolkit::startProgram(const QString& fullPath)
+{
+    startedPrograms << fullPath;
+    return desktopSucceeds;
+}
+
+}  // namespace quillmoor::toolkit

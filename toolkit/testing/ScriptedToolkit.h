@@ -1,0 +1,59 @@
+#pragma once
+
+// A stand-in for the platform that tests script: it answers message boxes and
+// the open dialog from queues and records everything the windows asked of it.
+
+#include "toolkit/Toolkit.h"
+
+#include <QStringList>
+
+#include <deque>
+#include <vector>
+
+namespace quillmoor::toolkit {
+
+class ScriptedToolkit final : private MessageBoxes,
+                              private OpenFileDialog,
+                              private BusyPointer,
+                              private Beeper,
+                              private DesktopShell {
+public:
+    ScriptedToolkit();
+    Toolkit& toolkit() { return toolkit_; }
+
+    // Answers for the coming Yes/No questions, in order. A question with no
+    // answer left is answered No and counted in unscriptedQuestions.
+    void answer(std::initializer_list<Answer> answers);
+    // Paths the coming open dialogs return; an empty text is a cancel. With
+    // none left, the dialog is cancelled.
+    void chooseFiles(const QStringList& paths);
+
+    std::vector<Message> shownMessages;  // every message box, questions included
+    int unscriptedQuestions = 0;
+    int beeps = 0;
+    std::vector<bool> pointerChanges;  // true: busy, false: normal
+    bool busy = false;
+    std::vector<OpenDialogRequest> openDialogRequests;
+    QStringList openedDocuments;
+    QStringList openedAddresses;
+    QStringList startedPrograms;
+    bool desktopSucceeds = true;  // what openDocument, openAddress and startProgram report
+
+    // Whether a message with this text was shown.
+    bool showed(const std::string& text) const;
+
+private:
+    Answer show(QWidget* parent, const Message& message) override;
+    QString chooseFile(QWidget* parent, const OpenDialogRequest& request) override;
+    void setBusy(QWidget* window, bool busy) override;
+    void beep() override;
+    bool openDocument(const QString& fullPath) override;
+    bool openAddress(const QString& address) override;
+    bool startProgram(const QString& fullPath) override;
+
+    std::deque<Answer> answers_;
+    std::deque<QString> files_;
+    Toolkit toolkit_;
+};
+
+}  // namespace quillmoor::toolkit
