@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <iostream>
 
 namespace quillmoor::cli {
@@ -111,6 +112,17 @@ int runCommandLine(int argc, char** argv)
     checkCommand->add_option("FILE", checkFile, "The save state")->required();
     checkCommand->footer("Exit status 0 when the file is a save state the editors open (another version only warns), "
                          "3 when it is not.");
+
+    // Without this, a mistyped command only gets "A subcommand is required".
+    if (argc > 1 && argv[1][0] != '-') {
+        const std::string name = argv[1];
+        const auto commands = app.get_subcommands([](const CLI::App*) { return true; });
+        if (std::none_of(commands.begin(), commands.end(), [&](const CLI::App* c) { return c->get_name() == name; })) {
+            std::cerr << "quillmoor-state: unknown command \"" << name
+                      << "\" (the commands are show, export, import, set, items and check; see --help)\n";
+            return kBadUsage;
+        }
+    }
 
     try {
         app.parse(argc, argv);

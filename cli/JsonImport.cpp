@@ -234,7 +234,8 @@ private:
         }
         std::optional<Bytes> acknowledged;
         if (const auto found = raw.find(normalisedName(field.name)); found != raw.end()) acknowledged = found->second;
-        add(EditTarget::character(c), field, text, where + " (" + characterHeading(c) + ")", acknowledged);
+        add(EditTarget::character(c), field, text,
+            where + " (" + tabCaption(c) + ", index " + std::to_string(c) + ")", acknowledged);
     }
 
     void group(int c, const ordered_json& value, const std::string& where, FieldKind kind,
