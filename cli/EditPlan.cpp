@@ -112,7 +112,11 @@ private:
         if (!checked) return refuse(request, checked.problem);
         note(request, checked.note);
         const ShownValue& value = *checked.value;
-        if (request.acknowledgedBytes == state.stored && value == state.shown) return;
+        // The value as given, before any clamp: an edited 1500 is not the exported 1000.
+        const bool asExported = field.kind == FieldKind::Number
+                                    ? parseWholeNumber(request.text) == std::get<std::int64_t>(state.shown)
+                                    : value == state.shown;
+        if (request.acknowledgedBytes == state.stored && asExported) return;
         if (characterFieldBytes(record, field, value) == state.stored) return;
 
         setCharacterField(record, field, value);
