@@ -8,31 +8,54 @@
 
 #include <algorithm>
 #include <iostream>
+#include <sstream>
 
 namespace quillmoor::cli {
 
 namespace {
 
 constexpr const char* kExitStatus =
-    "Exit status: 0 done; 1 items found no label; 2 bad usage; 3 bad file (missing, unreadable, empty, not a save "
-    "state, too short to save into); 4 bad value (nothing written); 5 the save state could not be written.";
+    "Exit status: 0 done; 1 items found no label; 2 bad usage; 3 bad file (missing, unreadable,\n"
+    "empty, not a save state, too short to save into); 4 bad value (nothing written);\n"
+    "5 the save state could not be written.";
 
 std::optional<int> given(const CLI::Option* option, int value)
 {
     return option->count() > 0 ? std::optional<int>(value) : std::nullopt;
 }
 
+// Help footers are printed as they are: break a long list at spaces.
+std::string wrapped(const std::string& text, std::size_t width = 92)
+{
+    std::string result;
+    std::size_t lineLength = 0;
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+        if (lineLength > 0 && lineLength + 1 + word.size() > width) {
+            result += "\n";
+            lineLength = 0;
+        } else if (lineLength > 0) {
+            result += " ";
+            ++lineLength;
+        }
+        result += word;
+        lineLength += word.size();
+    }
+    return result;
+}
+
 std::string setFooter()
 {
-    return "Fields of a character (--character N is the tab \"Character N\", 1-8; --index I the character index, "
-           "0-7): " +
-           characterFieldNames() +
-           ".\nField names ignore case, spaces, hyphens and underscores (\"Max HP\", max-hp, maxhp). Numbers take "
-           "digits only, as many as the window's field; a value above a field's maximum becomes the maximum. Status: "
-           "Normal, Death, Paralysis, Stone or Poison. Equipment and item: an item code 0-511, or text that only one "
-           "label contains. Talents and techniques: yes/no.\n"
-           "Party (--party): Fol, Encounters. Slot (--slot N, 1-512): item, qty (0-20).\n"
-           "A value equal to what the file holds changes nothing.\n" +
+    return wrapped("Fields of a character (--character N: the tab \"Character N\", 1-8; --index I: the "
+                   "character index, 0-7): " +
+                   characterFieldNames() + ".") +
+           "\n\n"
+           "Party (--party): Fol, Encounters.  Slot (--slot N, 1-512): item, qty.\n\n"
+           "Field names ignore case, spaces, hyphens and underscores (\"Max HP\", max-hp, maxhp).\n"
+           "Numbers take digits only, as many as the window's field; a value above a field's maximum\n"
+           "becomes the maximum. Status: Normal, Death, Paralysis, Stone or Poison. Equipment and item:\n"
+           "an item code 0-511, or text that only one label contains. Talents and techniques: yes or no.\n"
+           "A value equal to what the file holds changes nothing.\n\n" +
            std::string(kExitStatus);
 }
 
