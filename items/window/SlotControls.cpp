@@ -20,7 +20,6 @@ struct ColumnPlaces {
 constexpr ColumnPlaces kLeftColumn{-15, 315, 3675, 4050, 4275};
 constexpr ColumnPlaces kRightColumn{4605, 4935, 3630, 8625, 8850};
 constexpr int kRowPitch = 360;
-constexpr int kLabelDrop = 45;
 
 QString byteText(const std::optional<std::uint8_t>& byte)
 {
@@ -43,23 +42,25 @@ SlotControls::SlotControls(int slot, SlotRecord& record, QWidget* page, const Tw
     const SlotPlace place = slotPlace(slot);
     const ColumnPlaces& column = place.leftColumn ? kLeftColumn : kRightColumn;
     // Whole pixels a row, so that every row of every page is spaced alike.
+    // Labels take the height of their list and centre on it, whatever the font.
     const int rowTop = scale.px(kRowPitch) * (place.row - 1);
 
     numberLabel_ = new QLabel(QStringLiteral("%1:").arg(slot), page);
     numberLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    numberLabel_->setGeometry(scale.rect(column.numberLeft, kLabelDrop, 315, 195).translated(0, rowTop));
+    numberLabel_->setGeometry(scale.rect(column.numberLeft, 0, 315, 315).translated(0, rowTop));
 
     itemList_ = new QComboBox(page);
     itemList_->setObjectName(QStringLiteral("cmbItems_%1").arg(slot));
-    // Measuring 512 labels for a size hint is wasted work: the place is fixed.
-    itemList_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // Nothing here may ask for the list's popup or its size hint: either
+    // would make a view, or measure 512 labels, for each of 512 lists.
     itemList_->setModel(&toolkit::CatalogueListModel::shared());
     itemList_->setCurrentIndex(-1);
     itemList_->setGeometry(scale.rect(column.itemsLeft, 0, column.itemsWidth, 315).translated(0, rowTop));
     numberLabel_->setBuddy(itemList_);
 
     quantityLabel_ = new QLabel(QStringLiteral("Q:"), page);
-    quantityLabel_->setGeometry(scale.rect(column.quantityLabelLeft, kLabelDrop, 225, 195).translated(0, rowTop));
+    quantityLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    quantityLabel_->setGeometry(scale.rect(column.quantityLabelLeft, 0, 225, 315).translated(0, rowTop));
 
     quantityBox_ = new QuantityBox(beeper, page);
     quantityBox_->setObjectName(QStringLiteral("txtQuantity_%1").arg(kSlotCount + slot));
@@ -106,7 +107,7 @@ void SlotControls::updateTip()
 {
     QString tip;
     if (holdsUnshownBytes(record_)) {
-        tip = QStringLiteral("Slot %1 holds values this editor does not recognise (item byte %2, quantity byte %3). "
+        tip = QStringLiteral("Slot %1 holds values this editor does not recognise\n(item byte %2, quantity byte %3).\n"
                              "They stay in the file unless you change this slot.")
                   .arg(slot_)
                   .arg(byteText(record_.storedItemByte), byteText(record_.storedQuantityByte));

@@ -47,7 +47,6 @@ frmItemSearch::frmItemSearch(toolkit::Toolkit& toolkit, QWidget* parent)
 
     itemList_ = new QComboBox(this);
     itemList_->setObjectName(QStringLiteral("cmbItems"));
-    itemList_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     itemList_->setModel(&toolkit::CatalogueListModel::shared());
     itemList_->setCurrentIndex(-1);
     itemList_->setGeometry(scale.rect(120, 1560, 5115, 315).translated(0, shift));
