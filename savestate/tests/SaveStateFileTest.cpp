@@ -1,12 +1,10 @@
 #include "savestate/FaultInjector.h"
 #include "savestate/FieldAccess.h"
 #include "savestate/SaveStateFile.h"
+#include "tests/support/OrdinaryUser.h"
 #include "tests/support/SaveStateFixture.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -170,38 +168,14 @@ TEST(SaveStateFile, FoldersAndMissingFoldersDoNotOpen)
     EXPECT_FALSE(fs::exists(folder.file("missing")));
 }
 
-// Permission bits do not bind the superuser, so as root the test takes on an
-// ordinary user's identity for the file operations it checks.
-class OrdinaryUser {
-public:
-    explicit OrdinaryUser(const fs::path& folder)
-    {
-        if (::geteuid() != 0) return;
-        ::chmod(folder.c_str(), 0755);
-        active_ = ::seteuid(65534) == 0;
-        failed_ = !active_;
-    }
-    ~OrdinaryUser()
-    {
-        if (active_) static_cast<void>(::seteuid(0));
-    }
-    OrdinaryUser(const OrdinaryUser&) = delete;
-    OrdinaryUser& operator=(const OrdinaryUser&) = delete;
-    bool failed() const { return failed_; }
-
-private:
-    bool active_ = false;
-    bool failed_ = false;
-};
-
 TEST(SaveStateFile, AReadOnlyFileOpensForViewingButNotForSaving)
 {
     const Bytes before = testing::randomSaveState(11, 0x9100);
     testing::TemporaryFolder folder;
     const auto path = folder.write("locked.zst", before);
-    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    testing::makeReadOnly(path);
 
-    OrdinaryUser user(folder.path());
+    testing::OrdinaryUser user(folder.path());
     if (user.failed()) GTEST_SKIP() << "cannot drop the superuser's rights here";
     {
         SaveStateFile file;
