@@ -1,6 +1,7 @@
 #include "savestate/FaultInjector.h"
 #include "savestate/FieldAccess.h"
 #include "savestate/SaveStateFile.h"
+#include "tests/support/FailAtOffset.h"
 #include "tests/support/OrdinaryUser.h"
 #include "tests/support/SaveStateFixture.h"
 
@@ -190,24 +191,13 @@ TEST(SaveStateFile, AReadOnlyFileOpensForViewingButNotForSaving)
     EXPECT_EQ(testing::readFile(path), before);
 }
 
-// Makes a read or write at one offset fail, as a bad sector would.
-class FailAtOffset final : public FaultInjector {
-public:
-    FailAtOffset(FileOperation operation, std::uint32_t offset) : operation_(operation), offset_(offset) {}
-    bool shouldFail(const FileStep& step) override { return step.operation == operation_ && step.offset == offset_; }
-
-private:
-    FileOperation operation_;
-    std::uint32_t offset_;
-};
-
 TEST(StepRunner, YesSkipsAFailedWriteAndTheRestGoOn)
 {
     const Bytes before = testing::realisticSaveState(0x100);
     testing::TemporaryFolder folder;
     const auto path = folder.write("state.zst", before);
 
-    FailAtOffset faults(FileOperation::Write, 0x41);
+    testing::FailAtOffset faults(FileOperation::Write, 0x41);
     SaveStateFile file(&faults);
     ASSERT_TRUE(file.open(path, OpenPurpose::Save));
     int questions = 0;
@@ -264,7 +254,7 @@ TEST(StepRunner, AFailedReadGivesNoValueAndTheNextReadsGoOn)
     bytes[0x40] = 7;
     bytes[0x41] = 8;
     testing::TemporaryFolder folder;
-    FailAtOffset faults(FileOperation::Read, 0x40);
+    testing::FailAtOffset faults(FileOperation::Read, 0x40);
     SaveStateFile file(&faults);
     ASSERT_TRUE(file.open(folder.write("state.zst", bytes), OpenPurpose::Load));
     StepRunner steps([] { return true; });
