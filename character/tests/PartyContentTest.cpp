@@ -272,6 +272,45 @@ TEST(PartyContent, ASaveWithoutChangesLeavesEveryByteAsItWas)
     EXPECT_EQ(editor.character(1).name.shown, "");  // an empty name is not filled with "0"
 }
 
+// Every byte the main editor owns, from the layout as the save state has it.
+std::vector<std::uint32_t> ownedOffsets()
+{
+    std::vector<std::uint32_t> offsets;
+    auto add = [&](std::uint32_t first, int count) {
+        for (int i = 0; i < count; ++i) offsets.push_back(first + static_cast<std::uint32_t>(i));
+    };
+    for (int c = 0; c < kCharacterCount; ++c) {
+        add(at(kName, c), 8);
+        for (const auto& n : kNumbers) add(at(n.offset, c), n.width);
+        add(at(kStatus, c), 1);
+        for (auto place : kEquipment) add(at(place, c), 2);
+        add(at(kFirstTalents, c), 1);
+        add(at(kSecondTalents, c), 1);
+        add(technique(c, 1), 32);
+    }
+    add(kFol, 4);
+    add(kEncounters, 2);
+    return offsets;
+}
+
+TEST(PartyContent, ASaveWritesBackEveryFieldItReadAndNoOtherByte)
+{
+    // The file changes under the editor between the open and the save: the
+    // save puts back every value the window holds and leaves the rest.
+    const Bytes opened = oddSaveState();
+    const Bytes changedMeanwhile = support::randomSaveState(11);
+    support::TemporaryFolder folder;
+    const auto path = folder.write("game.zs1", opened);
+    MainEditor editor;
+    editor.open(path);
+    support::writeFile(path, changedMeanwhile);
+
+    EXPECT_EQ(editor.save(), SaveResult::Saved);
+    Bytes expected = changedMeanwhile;
+    for (auto offset : ownedOffsets()) expected[offset] = opened[offset];
+    expectSameFile(expected, path);
+}
+
 TEST(PartyContent, ASaveWritesExactlyTheChangedFields)
 {
     Bytes before = support::randomSaveState(5);
