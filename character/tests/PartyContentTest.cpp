@@ -387,6 +387,22 @@ TEST(PartyContent, ASaveWritesExactlyTheChangedFields)
     EXPECT_EQ(describe(reopened.party), describe(editor.party));
 }
 
+TEST(PartyContent, AShortFileShowsZeroesPastItsEndAndASaveNeverGrowsIt)
+{
+    // The file ends where the last character's techniques would begin.
+    Bytes bytes = support::randomSaveState(19, technique(7, 1));
+    support::TemporaryFolder folder;
+    const auto path = folder.write("short.zs1", bytes);
+    MainEditor editor;
+    editor.open(path);
+    for (int k = 1; k <= 32; ++k) EXPECT_FALSE(editor.character(7).technique(k).shown) << k;
+
+    editor.character(7).technique(1).edit(true);
+    EXPECT_EQ(editor.save(std::deque<bool>(32, true)), SaveResult::Saved);
+    EXPECT_EQ(editor.ui.questions.size(), 33u);  // the save question, then each technique past the end
+    EXPECT_EQ(support::readFile(path), bytes);
+}
+
 TEST(PartyContent, ValuesTheWindowClampsAfterTheOpenAreWrittenAsTheMaximum)
 {
     Bytes before = support::randomSaveState(6);

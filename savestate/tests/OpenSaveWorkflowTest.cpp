@@ -260,6 +260,39 @@ TEST(OpenSaveWorkflow, ARejectedOpenLeavesTheSaveTargetOnTheFileOpenedBefore)
     EXPECT_EQ(testing::readFile(first), expected);
 }
 
+std::size_t openHandles()
+{
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+TEST(OpenSaveWorkflow, NoWayOutOfAnOpenOrASaveLeavesTheFileOpen)
+{
+    testing::TemporaryFolder folder;
+    const auto good = folder.write("good.zs1", stateWithProbe(1, 2, 3));
+    const auto foreign = folder.write("foreign.zs1", Bytes(40, 'x'));
+    const auto empty = folder.write("empty.zs1", {});
+    Harness h;
+    const std::size_t before = openHandles();
+
+    EXPECT_EQ(h.workflow.openSaveState(empty), OpenResult::Empty);
+    EXPECT_EQ(h.workflow.openSaveState(foreign), OpenResult::NotASaveState);
+    EXPECT_EQ(h.workflow.openSaveState(good), OpenResult::Loaded);
+    h.ui.answers = {true};
+    EXPECT_EQ(h.workflow.saveChanges(), SaveResult::Saved);
+
+    FailNthOperation failedRead(kFirstContentRead);
+    h.workflow.setFaultInjector(&failedRead);
+    h.ui.answers = {false};
+    EXPECT_EQ(h.workflow.openSaveState(good), OpenResult::Stopped);
+
+    FailNthOperation failedWrite(kFirstContentWrite);
+    h.workflow.setFaultInjector(&failedWrite);
+    h.ui.answers = {true, false};
+    EXPECT_EQ(h.workflow.saveChanges(), SaveResult::Stopped);
+
+    EXPECT_EQ(openHandles(), before);
+}
+
 TEST(OpenSaveWorkflow, SaveWithoutASaveTargetDoesNothing)
 {
     Harness h;
