@@ -46,8 +46,14 @@ constexpr std::uint32_t kSecondTalents = 0x7CCB;
 constexpr std::uint32_t kFol = 0x0E86;
 constexpr std::uint32_t kEncounters = 0x0EEE;
 
-constexpr std::uint32_t at(std::uint32_t offsetForIndex0, int c) { return offsetForIndex0 + 0x100u * static_cast<std::uint32_t>(c); }
-constexpr std::uint32_t technique(int c, int k) { return 0x8FF4u + 0x20u * static_cast<std::uint32_t>(c) + static_cast<std::uint32_t>(k - 1); }
+constexpr std::uint32_t at(std::uint32_t offsetForIndex0, int c)
+{
+    return offsetForIndex0 + 0x100u * static_cast<std::uint32_t>(c);
+}
+constexpr std::uint32_t technique(int c, int k)
+{
+    return 0x8FF4u + 0x20u * static_cast<std::uint32_t>(c) + static_cast<std::uint32_t>(k - 1);
+}
 
 // Which bit of which talent byte each check box shows.
 struct TalentBit {
@@ -80,7 +86,8 @@ void putNumber(Bytes& bytes, const NumberAt& number, int c, std::int64_t value)
 {
     const auto raw = static_cast<std::uint32_t>(value);
     for (int i = 0; i < number.width; ++i) {
-        support::putU8(bytes, at(number.offset, c) + static_cast<std::uint32_t>(i), static_cast<std::uint8_t>(raw >> (8 * i)));
+        support::putU8(bytes, at(number.offset, c) + static_cast<std::uint32_t>(i),
+                       static_cast<std::uint8_t>(raw >> (8 * i)));
     }
 }
 
@@ -95,7 +102,9 @@ std::string describe(const PartyRecord& party)
         out << c << " status " << ch.status.shown << '\n';
         for (const auto& item : ch.equipment) out << c << " item " << item.shown << '\n';
         for (int t = 0; t < kTalentCount; ++t) out << c << " talent " << t << ' ' << ch.talent(t) << '\n';
-        for (int k = 1; k <= kTechniqueCount; ++k) out << c << " technique " << k << ' ' << ch.technique(k).shown << '\n';
+        for (int k = 1; k <= kTechniqueCount; ++k) {
+            out << c << " technique " << k << ' ' << ch.technique(k).shown << '\n';
+        }
     }
     out << "fol " << party.fol.shown << "\nencounters " << party.encounters.shown << '\n';
     return out.str();
@@ -173,7 +182,9 @@ TEST(PartyContent, OpenShowsEveryFieldOfAllEightCharacters)
 
     for (int c = 0; c < kCharacterCount; ++c) {
         const auto ci = static_cast<std::size_t>(c);
-        for (std::size_t k = 0; k < 8; ++k) support::putU8(bytes, at(kName, c) + static_cast<std::uint32_t>(k), names[ci][k]);
+        for (std::size_t k = 0; k < 8; ++k) {
+            support::putU8(bytes, at(kName, c) + static_cast<std::uint32_t>(k), names[ci][k]);
+        }
         for (std::size_t i = 0; i < kNumbers.size(); ++i) putNumber(bytes, kNumbers[i], c, numberValue(i, c));
         support::putU8(bytes, at(kStatus, c), statusBytes[ci]);
         for (std::size_t p = 0; p < kEquipment.size(); ++p) {
@@ -425,7 +436,8 @@ TEST(PartyContent, ValuesTheWindowClampsAfterTheOpenAreWrittenAsTheMaximum)
         for (const auto& n : kNumbers) {
             const auto& rule = ruleOf(n.field);
             if (!rule.clampMaximum) continue;
-            if (auto clamped = clampToMaximum(ch.number(n.field).shown, *rule.clampMaximum)) ch.number(n.field).edit(*clamped);
+            auto& number = ch.number(n.field);
+            if (auto clamped = clampToMaximum(number.shown, *rule.clampMaximum)) number.edit(*clamped);
         }
     }
     EXPECT_EQ(editor.save(), SaveResult::Saved);

@@ -198,7 +198,8 @@ TEST(InventoryContent, AQuantityThatCannotBeStoredAsksAndKeepsTheSlot)
     editor.slot(9).editQuantityText("21");
     EXPECT_EQ(editor.save({true, true}), SaveResult::Saved);
     EXPECT_EQ(editor.ui.questions,
-              (std::vector<Message>{messages::saveQuestion(), messages::saveErrorQuestion(), messages::saveErrorQuestion()}));
+              (std::vector<Message>{messages::saveQuestion(), messages::saveErrorQuestion(),
+                                    messages::saveErrorQuestion()}));
     expectSameFile(before, path);
 }
 

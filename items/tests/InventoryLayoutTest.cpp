@@ -17,7 +17,8 @@ TEST(InventoryLayout, TwoContiguousArraysOfItemBytesThenQuantityBytes)
         std::uint32_t itemByte;
         std::uint32_t quantityByte;
     };
-    const std::vector<Case> cases{{1, 0x8BF4, 0x8DF4}, {2, 0x8BF5, 0x8DF5}, {511, 0x8DF2, 0x8FF2}, {512, 0x8DF3, 0x8FF3}};
+    const std::vector<Case> cases{
+        {1, 0x8BF4, 0x8DF4}, {2, 0x8BF5, 0x8DF5}, {511, 0x8DF2, 0x8FF2}, {512, 0x8DF3, 0x8FF3}};
     for (const auto& c : cases) {
         EXPECT_EQ(itemByteOffset(c.slot), c.itemByte) << "slot " << c.slot;
         EXPECT_EQ(quantityByteOffset(c.slot), c.quantityByte) << "slot " << c.slot;
@@ -53,7 +54,8 @@ TEST(InventoryLayout, EncodeAndDecodeAreInverse)
     EXPECT_EQ(encodeSlot({511, 20}), (SlotBytes{0xFF, 0x94}));
     for (int code = 0; code < 512; ++code) {
         for (int quantity = 0; quantity <= 20; ++quantity) {
-            ASSERT_EQ(decodeSlot(encodeSlot({code, quantity})), (SlotValue{code, quantity})) << code << " x" << quantity;
+            ASSERT_EQ(decodeSlot(encodeSlot({code, quantity})), (SlotValue{code, quantity}))
+                << code << " x" << quantity;
         }
     }
 }

@@ -21,7 +21,8 @@ public:
 
     bool shouldFail(const FileStep& step) override
     {
-        return step.operation == operation_ && std::find(offsets_.begin(), offsets_.end(), step.offset) != offsets_.end();
+        return step.operation == operation_ &&
+               std::find(offsets_.begin(), offsets_.end(), step.offset) != offsets_.end();
     }
 
 private:
