@@ -25,18 +25,17 @@ namespace support = quillmoor::testing;
 struct NumberAt {
     NumberField field;
     std::uint32_t offset;  // for character index 0
-    int width;
-    bool isSigned;
+    int width;             // 1 is unsigned, 2 and 4 are signed
 };
 constexpr std::array<NumberAt, 16> kNumbers{{
-    {NumberField::HP, 0x7C42, 2, true},           {NumberField::MaxHP, 0x7C44, 2, true},
-    {NumberField::PresentHP, 0x7C46, 2, true},    {NumberField::MP, 0x7C48, 2, true},
-    {NumberField::MaxMP, 0x7C4A, 2, true},        {NumberField::PresentMP, 0x7C4C, 2, true},
-    {NumberField::Level, 0x7C4E, 1, false},       {NumberField::Strength, 0x7C4F, 2, true},
-    {NumberField::Constitution, 0x7C55, 2, true}, {NumberField::Evade, 0x7C5D, 2, true},
-    {NumberField::Agility, 0x7C61, 2, true},      {NumberField::Guts, 0x7C67, 1, false},
-    {NumberField::Intelligence, 0x7C6D, 2, true}, {NumberField::Experience, 0x7C9E, 4, true},
-    {NumberField::SkillPoints, 0x7CCC, 2, true},  {NumberField::Stamina, 0x7CCE, 2, true},
+    {NumberField::HP, 0x7C42, 2},           {NumberField::MaxHP, 0x7C44, 2},
+    {NumberField::PresentHP, 0x7C46, 2},    {NumberField::MP, 0x7C48, 2},
+    {NumberField::MaxMP, 0x7C4A, 2},        {NumberField::PresentMP, 0x7C4C, 2},
+    {NumberField::Level, 0x7C4E, 1},        {NumberField::Strength, 0x7C4F, 2},
+    {NumberField::Constitution, 0x7C55, 2}, {NumberField::Evade, 0x7C5D, 2},
+    {NumberField::Agility, 0x7C61, 2},      {NumberField::Guts, 0x7C67, 1},
+    {NumberField::Intelligence, 0x7C6D, 2}, {NumberField::Experience, 0x7C9E, 4},
+    {NumberField::SkillPoints, 0x7CCC, 2},  {NumberField::Stamina, 0x7CCE, 2},
 }};
 constexpr std::uint32_t kStatus = 0x7C16;
 constexpr std::uint32_t kName = 0x7CA2;
