@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QAbstractListModel>
+
+namespace quillmoor::toolkit {
+
+// The item catalogue as one list model that every item list of a program
+// shares: 512 rows, row = item code, no copy of the labels per list.
+class CatalogueListModel final : public QAbstractListModel {
+    Q_OBJECT
+public:
+    // The one model of the program, made on first use.
+    static CatalogueListModel& shared();
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+    explicit CatalogueListModel(QObject* parent = nullptr);
+    QStringList labels_;  // converted once from the catalogue
+};
+
+}  // namespace quillmoor::toolkit
