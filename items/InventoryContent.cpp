@@ -9,7 +9,7 @@ namespace {
 void showBlankFill(SlotRecord& slot)
 {
     slot.itemCode = 0;
-    slot.quantityText = "0";
+    slot.quantityText.assign(1, '0');
 }
 
 std::optional<int> quantityOf(const std::string& text)
@@ -28,6 +28,7 @@ void InventoryContent::beginLoad()
     for (auto& slot : inventory_.slots) {
         slot.storedItemByte.reset();
         slot.storedQuantityByte.reset();
+        slot.reached = false;
         slot.recognised = false;
         slot.changed = false;
     }
@@ -39,6 +40,7 @@ void InventoryContent::load(FieldReader& reader)
         SlotRecord& slot = inventory_.slot(n);
         slot.storedItemByte = reader.u8(itemByteOffset(n));
         slot.storedQuantityByte = reader.u8(quantityByteOffset(n));
+        slot.reached = true;
         slot.changed = false;
         std::optional<SlotValue> value;
         if (slot.storedItemByte && slot.storedQuantityByte) {
@@ -58,7 +60,7 @@ void InventoryContent::fillBlanks()
 {
     for (auto& slot : inventory_.slots) {
         if (slot.itemCode < 0) slot.itemCode = 0;
-        if (slot.quantityText.empty()) slot.quantityText = "0";
+        if (slot.quantityText.empty()) slot.quantityText.assign(1, '0');
     }
 }
 
