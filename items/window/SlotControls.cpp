@@ -27,12 +27,6 @@ QString byteText(const std::optional<std::uint8_t>& byte)
     return QStringLiteral("0x") + QString::number(*byte, 16).toUpper().rightJustified(2, QLatin1Char('0'));
 }
 
-// A slot that shows the blank fill while its stored bytes stay in the file.
-bool holdsUnshownBytes(const SlotRecord& record)
-{
-    return !record.recognised && !record.changed && (record.storedItemByte || record.storedQuantityByte);
-}
-
 }  // namespace
 
 SlotControls::SlotControls(int slot, SlotRecord& record, QWidget* page, const TwipsScale& scale,
@@ -106,7 +100,7 @@ void SlotControls::quantityChanged(const QString& text)
 void SlotControls::updateTip()
 {
     QString tip;
-    if (holdsUnshownBytes(record_)) {
+    if (record_.keepsUnrecognisedBytes()) {
         tip = QStringLiteral("Slot %1 holds values this editor does not recognise\n(item byte %2, quantity byte %3).\n"
                              "They stay in the file unless you change this slot.")
                   .arg(slot_)

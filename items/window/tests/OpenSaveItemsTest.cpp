@@ -2,6 +2,7 @@
 
 #include "savestate/FaultInjector.h"
 #include "savestate/Messages.h"
+#include "tests/support/FailAtOffset.h"
 
 #include <algorithm>
 
@@ -9,25 +10,13 @@ namespace quillmoor::items {
 namespace {
 
 using quillmoor::testing::differingOffsets;
+using quillmoor::testing::FailAtOffset;
 using quillmoor::testing::readFile;
 using quillmoor::testing::realisticSaveState;
 using quillmoor::testing::writeFile;
 using testing::Bytes;
 using testing::putSlot;
 using toolkit::Answer;
-
-// Fails every read of one offset.
-class FailReadAt final : public FaultInjector {
-public:
-    explicit FailReadAt(std::uint32_t offset) : offset_(offset) {}
-    bool shouldFail(const FileStep& step) override
-    {
-        return step.operation == FileOperation::Read && step.offset == offset_;
-    }
-
-private:
-    std::uint32_t offset_;
-};
 
 class OpenSaveItems : public testing::ItemWindowTest {
 protected:
@@ -134,7 +123,7 @@ TEST_F(OpenSaveItems, AFailedReadAnsweredYesBlanksItsSlotAndKeepsItsBytes)
     putSlot(bytes, 10, 0x22, 3);
     putSlot(bytes, 11, 0x33, 4);
     const auto path = folder.write("game.zs1", bytes);
-    FailReadAt failure(itemByteOffset(10));
+    FailAtOffset failure(FileOperation::Read, itemByteOffset(10));
     window->workflow().setFaultInjector(&failure);
 
     scripted.answer({Answer::Yes});
@@ -156,7 +145,7 @@ TEST_F(OpenSaveItems, AFailedReadAnsweredNoStopsWhereItWas)
     putSlot(bytes, 9, 0x11, 2);
     putSlot(bytes, 11, 0x33, 4);
     const auto path = folder.write("game.zs1", bytes);
-    FailReadAt failure(itemByteOffset(10));
+    FailAtOffset failure(FileOperation::Read, itemByteOffset(10));
     window->workflow().setFaultInjector(&failure);
 
     scripted.answer({Answer::No});

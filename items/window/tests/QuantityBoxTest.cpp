@@ -26,6 +26,7 @@ void type(QuantityBox& box, const std::string& keys)
 }
 
 struct Typing {
+    const char* name;
     const char* start;
     const char* clipboard;
     std::string keys;
@@ -51,14 +52,18 @@ TEST_P(QuantityTyping, TakesDigitsUpToTwentyAndBeepsAtAnythingElse)
 
 INSTANTIATE_TEST_SUITE_P(
     QuantityBox, QuantityTyping,
-    ::testing::Values(Typing{"7", "", "a", "7", 1}, Typing{"7", "", "-", "7", 1}, Typing{"7", "", "\r", "7", 1},
-                      Typing{"", "", " .+", "", 3}, Typing{"", "", "99", "20", 0}, Typing{"", "", "25", "20", 0},
-                      Typing{"", "", "20", "20", 0}, Typing{"", "", "05", "05", 0}, Typing{"", "", "123", "12", 0},
-                      Typing{"12", "", "\b\b", "", 0}, Typing{"12", "", "\b4", "14", 0},
+    ::testing::Values(Typing{"Letter", "7", "", "a", "7", 1}, Typing{"Minus", "7", "", "-", "7", 1},
+                      Typing{"Enter", "7", "", "\r", "7", 1}, Typing{"SpaceDotPlus", "", "", " .+", "", 3},
+                      Typing{"NineNine", "", "", "99", "20", 0}, Typing{"TwoFive", "", "", "25", "20", 0},
+                      Typing{"Twenty", "", "", "20", "20", 0}, Typing{"LeadingZero", "", "", "05", "05", 0},
+                      Typing{"ThirdDigit", "", "", "123", "12", 0}, Typing{"DeleteAll", "12", "", "\b\b", "", 0},
+                      Typing{"DeleteOne", "12", "", "\b4", "14", 0},
                       // Pasted text gets in only as digits, then the limit runs.
-                      Typing{"", "7", "\x16", "7", 0}, Typing{"", "99", "\x16", "20", 0},
-                      Typing{"", "345", "\x16", "20", 0}, Typing{"1", "x1", "\x16", "1", 1},
-                      Typing{"1", "-5", "\x16", "1", 1}));
+                      Typing{"PasteDigit", "", "7", "\x16", "7", 0}, Typing{"PasteNineNine", "", "99", "\x16", "20", 0},
+                      Typing{"PasteThreeDigits", "", "345", "\x16", "20", 0},
+                      Typing{"PasteLetter", "1", "x1", "\x16", "1", 1},
+                      Typing{"PasteNegative", "1", "-5", "\x16", "1", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QuantityBox, TheLimitAlsoHoldsForTextTheProgramSetsAndReportsOnlySettledText)
 {
