@@ -37,7 +37,9 @@ TEST_F(ItemWindowTest, StartsWithBlankDisabledSlotsOnTheFirstPage)
         EXPECT_EQ(box->accessibleName(), QStringLiteral("Quantity %1").arg(slot));
         EXPECT_FALSE(box->isEnabled());
     }
-    for (QLabel* label : page(1)->findChildren<QLabel*>()) EXPECT_FALSE(label->isEnabled()) << label->text().toStdString();
+    for (QLabel* label : page(1)->findChildren<QLabel*>()) {
+        EXPECT_FALSE(label->isEnabled()) << label->text().toStdString();
+    }
     EXPECT_EQ(items(1)->itemText(0), QStringLiteral("00 - [Nothing]"));
 }
 
