@@ -26,7 +26,6 @@ public:
 
     // Tests make file operations fail through the workflow.
     OpenSaveWorkflow& workflow() { return workflow_; }
-    const InventoryRecord& inventory() const { return inventory_; }
     const shell::EditorMenus& menus() const { return menus_; }
 
 protected:
