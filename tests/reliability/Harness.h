@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 namespace quillmoor::reliability {
@@ -74,6 +75,15 @@ inline Bytes readWhole(const std::filesystem::path& path)
     in.seekg(0);
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return bytes;
+}
+
+// Puts the bytes back into a file of the same length without truncating it,
+// which is far cheaper than writing a new file for every run of a sweep.
+inline void overwrite(const std::filesystem::path& path, const Bytes& bytes)
+{
+    std::fstream out(path, std::ios::in | std::ios::out | std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot overwrite " + path.string());
 }
 
 // Handles the process holds: a file an operation left open shows up here.
