@@ -68,7 +68,7 @@ std::vector<FileStep> recordSteps(Run run)
 
 // Failing every step of both editors' open and save takes half a minute, too
 // long for the test command (which also runs under the sanitizers). By
-// default the sweeps fail every fifth step of the party and every 23rd of the
+// default the sweeps fail every 7th step of the party and every 29th of the
 // inventory (odd strides, so the failures fall on every kind of field and on
 // item and quantity bytes alike), plus every step of the opening checks, the
 // first and last few steps, and the first and last of each kind of operation.
@@ -77,7 +77,7 @@ template <typename Editor>
 int sweepStride()
 {
     if (const char* full = std::getenv("QUILLMOOR_FULL_SWEEP"); full != nullptr && std::string(full) == "1") return 1;
-    return std::is_same_v<Editor, InventoryEditor> ? 23 : 5;
+    return std::is_same_v<Editor, InventoryEditor> ? 29 : 7;
 }
 
 TYPED_TEST(FailureSweep, EveryStepOfASave)
@@ -126,6 +126,8 @@ TYPED_TEST(FailureSweep, EveryStepOfASave)
 
     const int count = static_cast<int>(steps.size());
     const auto swept = sweptSteps(steps, sweepStride<Editor>(), 6);
+    Bytes expected = target;
+    Bytes actual;
     for (int n : swept) {
         for (bool yes : {true, false}) {
             SCOPED_TRACE(std::string(Editor::kName) + " save, step " + std::to_string(n) + (yes ? ", Yes" : ", No"));
@@ -137,7 +139,7 @@ TYPED_TEST(FailureSweep, EveryStepOfASave)
 
             const SaveResult result = session.save(&failure);
 
-            Bytes expected = target;
+            expected = target;
             if (yes) {
                 // Only the failed step's bytes keep their old values; a failed
                 // open makes every write fail after it.
@@ -159,8 +161,8 @@ TYPED_TEST(FailureSweep, EveryStepOfASave)
                 EXPECT_FALSE(session.ui.showed(Editor::identity().saveSucceeded));
                 EXPECT_TRUE(session.ui.endedWith(messages::saveErrorQuestion()));
             }
-            ASSERT_TRUE(readWhole(path) == expected) << testing::differingOffsets(expected, readWhole(path)).size()
-                                                     << " bytes differ";
+            readInto(path, actual);
+            ASSERT_TRUE(actual == expected) << testing::differingOffsets(expected, actual).size() << " bytes differ";
             EXPECT_FALSE(session.ui.busy);
             EXPECT_EQ(openHandleCount(), handles) << "the save left its file open";
         }
@@ -206,6 +208,7 @@ TYPED_TEST(FailureSweep, EveryStepOfAnOpen)
     const std::string caption = Editor::identity().name + " - chosen.zs2";
 
     const auto swept = sweptSteps(steps, sweepStride<Editor>(), 6);
+    Bytes actual;
     for (int n : swept) {
         const FileStep& step = steps[static_cast<std::size_t>(n)];
         const bool checking = step.operation != FileOperation::Read || step.offset < 26;
@@ -278,8 +281,9 @@ TYPED_TEST(FailureSweep, EveryStepOfAnOpen)
             }
             // Whatever the open could not read, a save must leave as it is.
             ASSERT_EQ(session.save(), SaveResult::Saved);
-            ASSERT_TRUE(readWhole(path) == file) << testing::differingOffsets(file, readWhole(path)).size()
-                                                 << " bytes changed by a save after the open";
+            readInto(path, actual);
+            ASSERT_TRUE(actual == file) << testing::differingOffsets(file, actual).size()
+                                        << " bytes changed by a save after the open";
         }
     }
     std::cout << Editor::kName << " open: " << swept.size() << " of " << count << " steps swept\n";

@@ -69,6 +69,7 @@ struct EditedSaveState {
     Bytes original;
     Session<Editor> session;
     Bytes expected;
+    Bytes trial;  // scratch for differentValue, always equal to original between calls
 
     // The field that owns `mustChange` gets a new value as well.
     explicit EditedSaveState(const fs::path& path, std::uint32_t mustChange = 0, std::uint32_t seed = 5)
@@ -91,18 +92,22 @@ struct EditedSaveState {
 
     // A value of the field's own kind that is written with other bytes than
     // the file holds (tried until one is found).
-    std::string differentValue(const OwnedField<typename Editor::Record>& field, std::mt19937& random) const
+    std::string differentValue(const OwnedField<typename Editor::Record>& field, std::mt19937& random)
     {
         std::string fallback = field.decode(original);
+        if (trial.empty()) trial = original;
         for (int attempt = 0; attempt < 10000; ++attempt) {
-            Bytes trial = original;
             std::string value = field.randomEdit(random, field.decode(original));
             if (auto corrected = field.rule(value)) value = *corrected;
             if (!field.encode(trial, value)) continue;
             fallback = value;
             bool allDiffer = true;
             for (const auto& range : field.ranges) {
-                for (int i = 0; i < range.width; ++i) allDiffer = allDiffer && trial[range.offset + i] != original[range.offset + i];
+                for (int i = 0; i < range.width; ++i) {
+                    const std::size_t at = range.offset + static_cast<std::size_t>(i);
+                    allDiffer = allDiffer && trial[at] != original[at];
+                    trial[at] = original[at];
+                }
             }
             if (allDiffer) return value;
         }

@@ -66,14 +66,21 @@ public:
     std::vector<FileStep> steps;
 };
 
-// The whole file in one read (the suite reads thousands of whole files).
-inline Bytes readWhole(const std::filesystem::path& path)
+// The whole file in one read, into a buffer kept between reads: the suite
+// reads thousands of whole files, also under the sanitizers, where every new
+// buffer of this size costs far more than the read.
+inline void readInto(const std::filesystem::path& path, Bytes& bytes)
 {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return {};
-    Bytes bytes(static_cast<std::size_t>(in.tellg()));
+    bytes.resize(in ? static_cast<std::size_t>(in.tellg()) : 0);
     in.seekg(0);
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline Bytes readWhole(const std::filesystem::path& path)
+{
+    Bytes bytes;
+    readInto(path, bytes);
     return bytes;
 }
 

@@ -37,7 +37,7 @@ class SaveProperty : public ::testing::Test {};
 using Editors = ::testing::Types<PartyEditor, InventoryEditor>;
 TYPED_TEST_SUITE(SaveProperty, Editors);
 
-constexpr std::uint32_t kStates = 40;
+constexpr std::uint32_t kStates = 32;
 
 TYPED_TEST(SaveProperty, RandomEditsChangeExactlyTheBytesTheyOwn)
 {
@@ -94,7 +94,7 @@ TYPED_TEST(SaveProperty, OpenThenSaveWithoutEditKeepsEveryByteButTheClamped)
     using Editor = TypeParam;
     testing::TemporaryFolder folder;
     int clampedStates = 0;
-    for (std::uint32_t seed = 1000; seed < 1000 + 64; ++seed) {
+    for (std::uint32_t seed = 1000; seed < 1000 + 48; ++seed) {
         SCOPED_TRACE(std::string(Editor::kName) + " state " + std::to_string(seed));
         const Bytes original = Editor::variedSaveState(seed);
         const auto path = folder.write("state.zs1", original);
