@@ -16,7 +16,9 @@ LinkLabel::LinkLabel(const QString& caption, QString target, toolkit::DesktopShe
     underlined.setUnderline(true);
     setFont(underlined);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    // Reached by Tab only: a click leaves the focus where it was, so Enter
+    // still presses the dialog's default button afterwards.
+    setFocusPolicy(Qt::TabFocus);
     // Room for the focus frame around the text.
     setContentsMargins(1, 0, 1, 0);
     setTextColour(restColour);

@@ -156,6 +156,11 @@ TEST_F(AboutDialogTest, OkEnterEscAndTheCloseBoxCloseIt)
         {"Esc on OK", "cmdOK", [](AboutDialog& d) { QTest::keyClick(d.focusWidget(), Qt::Key_Escape); }},
         {"Esc on a link", "lblEmail", [](AboutDialog& d) { QTest::keyClick(d.focusWidget(), Qt::Key_Escape); }},
         {"Esc in the text", "RichTextBox1", [](AboutDialog& d) { QTest::keyClick(d.focusWidget(), Qt::Key_Escape); }},
+        {"Enter after a click on a link", "cmdOK",
+         [](AboutDialog& d) {
+             QTest::mouseClick(child(d, "lblLink"), Qt::LeftButton);
+             QTest::keyClick(d.focusWidget(), Qt::Key_Return);
+         }},
         {"close box", "cmdOK", [](AboutDialog& d) { d.close(); }},
     };
     for (const Case& c : cases) {
@@ -211,8 +216,11 @@ TEST_F(AboutDialogTest, ClickingOrPressingEnterOnALinkOpensItsAddressAndKeepsThe
     EXPECT_EQ(scripted.openedAddresses,
               QStringList({"https://one.example.org/", "https://two.example.net/", "mailto:me@three.example.org"}));
 
+    // The links are reached from OK with Tab.
     QLabel* link = child(*dialog, "lblLink2");
-    link->setFocus();
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(dialog->focusWidget(), link);
     QTest::keyClick(link, Qt::Key_Return);
     QTest::keyClick(link, Qt::Key_Space);
     EXPECT_EQ(scripted.openedAddresses.mid(3), QStringList({"https://two.example.net/", "https://two.example.net/"}));
