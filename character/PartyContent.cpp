@@ -70,7 +70,7 @@ void saveNumber(FieldWriter& writer, const NumberValue& field, std::uint32_t off
 void fillBlank(NumberValue& field)
 {
     // Not a change of the user's: a field that was never read stays unwritten.
-    if (field.shown.empty()) field.shown = "0";
+    if (field.shown.empty()) field.shown.assign(1, '0');
 }
 
 void loadName(FieldReader& reader, CharacterRecord& character, int c)

@@ -9,7 +9,7 @@ namespace {
 void showBlankFill(SlotRecord& slot)
 {
     slot.itemCode = 0;
-    slot.quantityText = "0";
+    slot.quantityText.assign(1, '0');
 }
 
 std::optional<int> quantityOf(const std::string& text)
@@ -58,7 +58,7 @@ void InventoryContent::fillBlanks()
 {
     for (auto& slot : inventory_.slots) {
         if (slot.itemCode < 0) slot.itemCode = 0;
-        if (slot.quantityText.empty()) slot.quantityText = "0";
+        if (slot.quantityText.empty()) slot.quantityText.assign(1, '0');
     }
 }
 
