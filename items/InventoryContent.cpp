@@ -28,6 +28,7 @@ void InventoryContent::beginLoad()
     for (auto& slot : inventory_.slots) {
         slot.storedItemByte.reset();
         slot.storedQuantityByte.reset();
+        slot.reached = false;
         slot.recognised = false;
         slot.changed = false;
     }
@@ -39,6 +40,7 @@ void InventoryContent::load(FieldReader& reader)
         SlotRecord& slot = inventory_.slot(n);
         slot.storedItemByte = reader.u8(itemByteOffset(n));
         slot.storedQuantityByte = reader.u8(quantityByteOffset(n));
+        slot.reached = true;
         slot.changed = false;
         std::optional<SlotValue> value;
         if (slot.storedItemByte && slot.storedQuantityByte) {
