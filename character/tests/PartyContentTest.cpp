@@ -407,9 +407,12 @@ TEST(PartyContent, AShortFileShowsZeroesPastItsEndAndASaveNeverGrowsIt)
     editor.open(path);
     for (int k = 1; k <= 32; ++k) EXPECT_FALSE(editor.character(7).technique(k).shown) << k;
 
+    // Unchanged values past the end are not the file's and are not written
+    // back; a changed one cannot be stored without growing the file, so only
+    // its write fails.
     editor.character(7).technique(1).edit(true);
     EXPECT_EQ(editor.save(std::deque<bool>(32, true)), SaveResult::Saved);
-    EXPECT_EQ(editor.ui.questions.size(), 33u);  // the save question, then each technique past the end
+    EXPECT_EQ(editor.ui.questions.size(), 2u);  // the save question, then the changed technique
     EXPECT_EQ(support::readFile(path), bytes);
 }
 

@@ -251,3 +251,36 @@ TEST(InventoryContent, SlotsAnOpenNeverReachedAreNotWritten)
 
 }  // namespace
 }  // namespace quillmoor::items
+
+namespace quillmoor::items {
+namespace {
+
+TEST(InventoryContent, AShortFileSavesUnchangedWithoutQuestionsAndNeverGrows)
+{
+    // The file ends halfway through the quantity bytes: slots 257 to 512 show
+    // their item byte with the zero past the end as quantity; that zero is not
+    // the file's to write back.
+    const Bytes bytes = support::randomSaveState(23, quantityAt(257));
+    support::TemporaryFolder folder;
+    const auto path = folder.write("short.zs2", bytes);
+    ItemEditor editor;
+    editor.open(path);
+    EXPECT_EQ(editor.slot(512).itemCode, bytes[itemAt(512)]);
+    EXPECT_EQ(editor.slot(512).quantityText, "0");
+
+    EXPECT_EQ(editor.save(), SaveResult::Saved);
+    EXPECT_EQ(editor.ui.questions.size(), 1u);  // only "Are you sure"
+    EXPECT_EQ(support::readFile(path), bytes);
+
+    // A changed slot whose quantity byte lies past the end: its item byte is
+    // written, its quantity byte cannot be without growing the file.
+    editor.slot(300).editItemCode(bytes[itemAt(300)] == 7 ? 8 : 7);
+    EXPECT_EQ(editor.save({true}), SaveResult::Saved);
+    EXPECT_EQ(editor.ui.questions.size(), 2u);  // "Are you sure", then the quantity byte
+    Bytes expected = bytes;
+    expected[itemAt(300)] = bytes[itemAt(300)] == 7 ? 8 : 7;
+    EXPECT_EQ(support::readFile(path), expected);
+}
+
+}  // namespace
+}  // namespace quillmoor::items
