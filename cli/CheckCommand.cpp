@@ -53,9 +53,9 @@ int runCheck(const std::filesystem::path& file)
               << (session.otherVersion() ? " of another version than V0.6 (the editors open it with a warning)"
                                          : ", version V0.6")
               << "\n";
-    if (!session.longEnoughToSave()) {
+    if (!session.holdsEveryField()) {
         std::cout << path << ": only " << session.length()
-                  << " bytes long: fields beyond its end read as 0, and neither editor can save into it\n";
+                  << " bytes long: the fields past its end show as 0 and cannot be changed\n";
     }
     const auto findings = findingsOf(session);
     if (findings.empty()) {

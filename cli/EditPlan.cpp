@@ -87,9 +87,10 @@ private:
         if (!what.empty()) outcome_.notes.push_back(request.origin + ": " + what);
     }
 
-    void changed(const EditTarget& target, const std::string& field, std::string before, std::string after)
+    void changed(const EditTarget& target, const std::string& field, std::string before, std::string after,
+                 std::uint32_t lastOffset)
     {
-        outcome_.changes.push_back({targetHeading(target), field, std::move(before), std::move(after)});
+        outcome_.changes.push_back({targetHeading(target), field, std::move(before), std::move(after), lastOffset});
     }
 
     // A number that is the file's own value is no change, even one the window
@@ -123,7 +124,8 @@ private:
         // Before is what the file holds: a clamped number by its stored value.
         std::string before = field.kind == FieldKind::Number ? state.storedText : displayText(field, state.shown);
         if (field.kind != FieldKind::Number && !state.rawNote.empty()) before += " [stored bytes " + state.storedText + "]";
-        changed(request.target, field.name, before, displayText(field, value));
+        changed(request.target, field.name, before, displayText(field, value),
+                state.offset + static_cast<std::uint32_t>(state.stored.size()) - 1);
     }
 
     void partyValue(const EditRequest& request, PartyField field)
@@ -136,7 +138,8 @@ private:
         note(request, checked.note);
         if (*checked.value == stored) return;
         setPartyField(party_, field, *checked.value);
-        changed(EditTarget::party(), partyFieldName(field), std::to_string(stored), std::to_string(*checked.value));
+        changed(EditTarget::party(), partyFieldName(field), std::to_string(stored), std::to_string(*checked.value),
+                state.offset + static_cast<std::uint32_t>(state.stored.size()) - 1);
     }
 
     void slot(int n, const std::vector<const EditRequest*>& requests)
@@ -179,7 +182,7 @@ private:
                                                           std::to_string(state.quantity)
                                                     : "not recognised [bytes " + hexBytes(state.stored) + "]";
         changed(EditTarget::slot(n), "item, quantity", before,
-                describeItem(item) + ", quantity " + std::to_string(quantity));
+                describeItem(item) + ", quantity " + std::to_string(quantity), items::quantityByteOffset(n));
     }
 
     PartyRecord& party_;

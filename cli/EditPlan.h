@@ -50,6 +50,7 @@ struct Change {
     std::string field;
     std::string before;
     std::string after;
+    std::uint32_t lastOffset = 0;  // the highest byte the change writes
 };
 
 struct EditOutcome {

@@ -1,6 +1,7 @@
 #include "cli/FinishEdits.h"
 
 #include "cli/CommandError.h"
+#include "cli/Text.h"
 
 #include <iostream>
 
@@ -19,6 +20,18 @@ int finishEdits(SaveStateSession& session, const EditOutcome& outcome, bool dryR
         std::string message;
         for (const auto& problem : outcome.problems) message += valuesFrom + ": " + problem + "\nquillmoor-state: ";
         throw CommandError(kBadValue, message + "nothing written to " + path);
+    }
+    std::string pastTheEnd;
+    for (const auto& change : outcome.changes) {
+        if (change.lastOffset >= session.length()) {
+            pastTheEnd += "\nquillmoor-state:   " + change.target + " " + change.field + " (up to " +
+                          hexOffset(change.lastOffset) + ")";
+        }
+    }
+    if (!pastTheEnd.empty()) {
+        throw CommandError(kBadFile, path + ": the file is " + std::to_string(session.length()) +
+                                         " bytes long; these fields lie past its end:" + pastTheEnd +
+                                         "\nquillmoor-state: nothing written to " + path);
     }
     for (const auto& note : outcome.notes) std::cerr << "quillmoor-state: note: " << valuesFrom << ": " << note << "\n";
     if (outcome.changes.empty()) {

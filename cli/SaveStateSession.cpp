@@ -12,7 +12,7 @@ namespace quillmoor::cli {
 
 namespace {
 
-// The highest offset either editor writes, plus one.
+// The highest offset either editor reads and writes, plus one.
 constexpr std::uint64_t kBytesASaveReaches =
     std::max(character::techniqueOffset(character::kCharacterCount - 1, character::kTechniqueCount),
              items::quantityByteOffset(items::kSlotCount)) + 1;
@@ -112,16 +112,11 @@ void SaveStateSession::open()
 
 bool SaveStateSession::otherVersion() const { return ui_->otherVersion(); }
 
-bool SaveStateSession::longEnoughToSave() const { return length_ >= kBytesASaveReaches; }
+bool SaveStateSession::holdsEveryField() const { return length_ >= kBytesASaveReaches; }
 
 void SaveStateSession::save()
 {
     const std::string path = file_.string();
-    if (!longEnoughToSave()) {
-        throw CommandError(kBadFile, path + ": the file is " + std::to_string(length_) +
-                                         " bytes long, too short to hold every field the editors write (" +
-                                         std::to_string(kBytesASaveReaches) + " bytes); nothing written");
-    }
     if (workflow_->saveChanges() != SaveResult::Saved) {
         throw CommandError(kWriteFailed, path + ": the file could not be written; changes made before the failure "
                                                 "may have been written");

@@ -28,10 +28,12 @@ public:
     items::InventoryRecord& inventory() { return inventory_; }
     const std::filesystem::path& file() const { return file_; }
     std::uint64_t length() const { return length_; }
-    // Whether the file reaches the last byte that a save writes.
-    bool longEnoughToSave() const;
+    // Whether the file holds every field; past its end fields read as 0 and
+    // only a change there needs the bytes, which a save cannot add.
+    bool holdsEveryField() const;
 
-    // Writes what was set since the open; every other field gets back its own bytes.
+    // Writes what was set since the open; every other field read from the
+    // file gets back its own bytes.
     void save();
 
 private:

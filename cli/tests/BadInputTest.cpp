@@ -145,21 +145,27 @@ TEST(BadInput, FilesThatAreNotSaveStatesAreReportedAsSuch)
     }
 }
 
-TEST(BadInput, FileTooShortToHoldTheFieldsIsShownButNotWritten)
+TEST(BadInput, ShortFileIsShownAndTakesChangesOnlyWithinIt)
 {
     TemporaryFolder folder;
-    const Bytes bytes = realisticSaveState(0x1000);
+    Bytes bytes = realisticSaveState(0x1000);
+    putS32(bytes, 0x0E86, 77);
     const auto path = folder.write("short.zst", bytes);
 
     const auto shown = runProgram({"show", path.string()});
-    const auto set = runProgram({"set", path.string(), "--party", "fol=1"});
+    const auto past = runProgram({"set", path.string(), "--character", "1", "level=5"});
+    const Bytes unchanged = readFile(path);
+    const auto within = runProgram({"set", path.string(), "--party", "fol=1"});
 
-    // Fields past the end read as 0, as the windows read them.
+    // Fields past the end read as 0, as the windows read them, and are not
+    // written back; a change there is refused before anything is written.
     EXPECT_EQ(shown.exitCode, 0) << shown.err;
     EXPECT_NE(shown.out.find("Level:         0"), std::string::npos);
-    EXPECT_EQ(set.exitCode, kBadFile);
-    EXPECT_NE(set.err.find("too short"), std::string::npos) << set.err;
-    EXPECT_EQ(readFile(path), bytes);
+    EXPECT_EQ(past.exitCode, kBadFile);
+    EXPECT_NE(past.err.find("Character 1 (index 4) Level (up to 0x804E)"), std::string::npos) << past.err;
+    EXPECT_EQ(unchanged, bytes);
+    EXPECT_EQ(within.exitCode, 0) << within.err;
+    expectChangedBytes(bytes, readFile(path), {{0x0E86, 1}});
 }
 
 }  // namespace
