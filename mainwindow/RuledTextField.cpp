@@ -38,6 +38,14 @@ std::optional<char32_t> typedCharacter(const QKeyEvent& event)
     return static_cast<char32_t>(characters.constFirst());
 }
 
+// The standard menu's Paste entry, by the caption the line edit gives it (in
+// whatever language) or by the name later Qt versions give it.
+bool isPasteEntry(const QAction& action)
+{
+    return action.objectName() == QLatin1String("edit-paste") ||
+           action.text().section(QLatin1Char('\t'), 0, 0) == QLineEdit::tr("&Paste");
+}
+
 bool isDigit(char32_t character) { return character >= U'0' && character <= U'9'; }
 
 }  // namespace
@@ -125,7 +133,7 @@ void RuledTextField::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu* menu = createStandardContextMenu();
     for (QAction* action : menu->actions()) {
-        if (action->objectName() == QLatin1String("edit-paste")) {
+        if (isPasteEntry(*action)) {
             disconnect(action, nullptr, this, nullptr);
             connect(action, &QAction::triggered, this, &RuledTextField::pasteFromClipboard);
         }
