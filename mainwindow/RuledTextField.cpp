@@ -22,18 +22,22 @@ using character::KeyRule;
 // The character a key press types, as a key rule sees it. Ctrl with a letter
 // types its control character (Ctrl+C is 3, Ctrl+V 22), so that copying and
 // pasting by keyboard meet the rule like any other key. Keys that move or
-// delete (arrows, Home, Delete) and Alt combinations type nothing and keep
-// their usual meaning.
+// delete (arrows, Home, Delete) and Alt combinations, the menus' access keys,
+// type nothing and keep their usual meaning. Ctrl+Alt is AltGr on some
+// keyboards: the character it gives meets the rule like any other.
 std::optional<char32_t> typedCharacter(const QKeyEvent& event)
 {
     const Qt::KeyboardModifiers modifiers = event.modifiers();
-    if (modifiers & Qt::AltModifier) return std::nullopt;
+    const bool alt = modifiers.testFlag(Qt::AltModifier);
+    const bool control = modifiers.testFlag(Qt::ControlModifier);
     const int key = event.key();
-    if ((modifiers & Qt::ControlModifier) && key >= Qt::Key_A && key <= Qt::Key_Z) {
-        return static_cast<char32_t>(key - Qt::Key_A + 1);
-    }
-    if (key == Qt::Key_Delete) return std::nullopt;
+    if (key == Qt::Key_Delete || (alt && !control)) return std::nullopt;
     const QList<uint> characters = event.text().toUcs4();
+    if (alt && control) {
+        if (characters.isEmpty() || !QChar::isPrint(characters.constFirst())) return std::nullopt;
+        return static_cast<char32_t>(characters.constFirst());
+    }
+    if (control && key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<char32_t>(key - Qt::Key_A + 1);
     if (characters.isEmpty()) return std::nullopt;
     return static_cast<char32_t>(characters.constFirst());
 }
