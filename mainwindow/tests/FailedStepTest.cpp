@@ -6,6 +6,7 @@
 #include "savestate/Messages.h"
 
 #include <QAction>
+#include <QComboBox>
 
 namespace quillmoor::mainwindow::testing {
 namespace {
@@ -95,7 +96,10 @@ TEST(FailedStep, AFileThatCannotBeOpenedAsksAndThenReportsItEmpty)
         for (Answer answer : c.answers) harness.scripted().answer({answer});
         harness.open(path);
         EXPECT_EQ(harness.scripted().shownMessages, c.messages);
+        // The window behind the questions still shows nothing read.
         EXPECT_TRUE(harness.field(QStringLiteral("txtName"), 0)->text().isEmpty());
+        EXPECT_EQ(harness.control<QComboBox>(QStringLiteral("cmbWeapon_0"))->currentIndex(), -1);
+        EXPECT_EQ(harness.control<QComboBox>(QStringLiteral("cmbStatus_0"))->currentIndex(), -1);
         EXPECT_FALSE(harness.window().menus().fileSave->isEnabled());
         EXPECT_EQ(harness.window().windowTitle(), QStringLiteral("Main"));
         EXPECT_FALSE(harness.scripted().busy);

@@ -41,9 +41,9 @@ TEST_F(PageSwitching, ALeftClickOnATabShowsItsPage)
 
 TEST_F(PageSwitching, NeitherARightClickNorTheProgramSwitchesPages)
 {
-    QTest::mouseClick(tabs(), Qt::RightButton, {}, centreOfTab(3));
-    expectOnlyPage(4);
     tabs()->setCurrentIndex(2);
+    expectOnlyPage(4);
+    QTest::mouseClick(tabs(), Qt::RightButton, {}, centreOfTab(3));
     expectOnlyPage(4);
 }
 
