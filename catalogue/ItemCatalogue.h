@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace quillmoor::catalogue {
 
@@ -17,5 +18,13 @@ const std::array<std::string, kItemCodeCount>& itemLabels();
 // The labels joined one per line, each ending with a line break: line n holds
 // the label of item code n.
 const std::string& searchText();
+
+// The item's name, the label's text between "HH - " and the category,
+// e.g. "?Weapon" or "[Dummy]".
+std::string_view itemName(int code);
+
+// The item's category word, e.g. "Identification Item"; empty for the
+// "[Nothing]" and "[Dummy]" rows, which have none.
+std::string_view itemCategory(int code);
 
 }  // namespace quillmoor::catalogue

@@ -44,13 +44,23 @@ void writeNumber(FieldWriter& writer, std::uint32_t offset, Encoding encoding, s
     }
 }
 
+// A value read from the file is kept to be written back; one that failed to
+// read, or that lies past the end of a short file, is only shown.
+template <typename Shown, typename Raw>
+void loadValue(Tracked<Shown, Raw>& field, bool keep, const Shown& shown, const Raw& raw)
+{
+    if (keep) {
+        field.load(shown, raw);
+    } else {
+        field.loadFailed(shown);
+    }
+}
+
 void loadNumber(FieldReader& reader, NumberValue& field, std::uint32_t offset, Encoding encoding)
 {
-    if (auto value = readNumber(reader, offset, encoding)) {
-        field.load(std::to_string(*value), *value);
-    } else {
-        field.loadFailed("0");
-    }
+    const auto value = readNumber(reader, offset, encoding);
+    loadValue(field, value && reader.inFile(offset, widthOf(encoding)), std::to_string(value.value_or(0)),
+              value.value_or(0));
 }
 
 void saveNumber(FieldWriter& writer, const NumberValue& field, std::uint32_t offset, Encoding encoding)
@@ -70,7 +80,7 @@ void saveNumber(FieldWriter& writer, const NumberValue& field, std::uint32_t off
 void fillBlank(NumberValue& field)
 {
     // Not a change of the user's: a field that was never read stays unwritten.
-    if (field.shown.empty()) field.shown = "0";
+    if (field.shown.empty()) field.shown.assign(1, '0');
 }
 
 void loadName(FieldReader& reader, CharacterRecord& character, int c)
@@ -85,11 +95,8 @@ void loadName(FieldReader& reader, CharacterRecord& character, int c)
             complete = false;
         }
     }
-    if (complete) {
-        character.name.load(decodeName(bytes), bytes);
-    } else {
-        character.name.loadFailed(decodeName(bytes));
-    }
+    loadValue(character.name, complete && reader.inFile(characterOffset(kNameOffset, c), kNameLength),
+              decodeName(bytes), bytes);
 }
 
 void saveName(FieldWriter& writer, const CharacterRecord& character, int c)
@@ -132,38 +139,30 @@ void loadCharacter(FieldReader& reader, CharacterRecord& character, int c)
     for (const auto& layout : kNumberLayouts) {
         loadNumber(reader, character.number(layout.field), numberOffset(layout.field, c), layout.encoding);
     }
-    if (auto byte = reader.u8(characterOffset(kStatusOffset, c))) {
-        character.status.load(statusIndexOfByte(*byte), *byte);
-    } else {
-        character.status.loadFailed(0);
-    }
+    const std::uint32_t statusOffset = characterOffset(kStatusOffset, c);
+    const auto status = reader.u8(statusOffset);
+    loadValue(character.status, status && reader.inFile(statusOffset, 1), statusIndexOfByte(status.value_or(0)),
+              status.value_or(0));
     for (const auto& layout : kEquipmentLayouts) {
-        auto codeByte = reader.u8(equipmentCodeByteOffset(layout.place, c));
-        auto bankFlag = reader.u8(equipmentBankFlagOffset(layout.place, c));
-        auto& item = character.item(layout.place);
-        if (codeByte && bankFlag) {
-            const EquipmentBytes bytes{*codeByte, *bankFlag};
-            item.load(equipmentItemCode(bytes), bytes);
-        } else {
-            item.loadFailed(0);
-        }
+        const std::uint32_t offset = equipmentCodeByteOffset(layout.place, c);
+        const auto codeByte = reader.u8(offset);
+        const auto bankFlag = reader.u8(equipmentBankFlagOffset(layout.place, c));
+        const bool read = codeByte && bankFlag;
+        const EquipmentBytes bytes = read ? EquipmentBytes{*codeByte, *bankFlag} : EquipmentBytes{};
+        loadValue(character.item(layout.place), read && reader.inFile(offset, 2), equipmentItemCode(bytes), bytes);
     }
-    if (auto byte = reader.u8(characterOffset(kFirstTalentByteOffset, c))) {
-        character.firstTalentByte.load(*byte, *byte);
-    } else {
-        character.firstTalentByte.loadFailed(0);
-    }
-    if (auto byte = reader.u8(characterOffset(kSecondTalentByteOffset, c))) {
-        character.secondTalentByte.load(static_cast<std::uint8_t>(*byte & kSecondTalentByteShownBits), *byte);
-    } else {
-        character.secondTalentByte.loadFailed(0);
-    }
+    const std::uint32_t firstOffset = characterOffset(kFirstTalentByteOffset, c);
+    const auto first = reader.u8(firstOffset);
+    loadValue(character.firstTalentByte, first && reader.inFile(firstOffset, 1), first.value_or(0), first.value_or(0));
+    const std::uint32_t secondOffset = characterOffset(kSecondTalentByteOffset, c);
+    const auto second = reader.u8(secondOffset);
+    loadValue(character.secondTalentByte, second && reader.inFile(secondOffset, 1),
+              static_cast<std::uint8_t>(second.value_or(0) & kSecondTalentByteShownBits), second.value_or(0));
     for (int k = 1; k <= kTechniqueCount; ++k) {
-        if (auto byte = reader.u8(techniqueOffset(c, k))) {
-            character.technique(k).load(techniqueLearned(*byte), *byte);
-        } else {
-            character.technique(k).loadFailed(false);
-        }
+        const std::uint32_t offset = techniqueOffset(c, k);
+        const auto byte = reader.u8(offset);
+        loadValue(character.technique(k), byte && reader.inFile(offset, 1), techniqueLearned(byte.value_or(0)),
+                  byte.value_or(0));
     }
 }
 

@@ -9,7 +9,7 @@ namespace {
 void showBlankFill(SlotRecord& slot)
 {
     slot.itemCode = 0;
-    slot.quantityText = "0";
+    slot.quantityText.assign(1, '0');
 }
 
 std::optional<int> quantityOf(const std::string& text)
@@ -28,6 +28,7 @@ void InventoryContent::beginLoad()
     for (auto& slot : inventory_.slots) {
         slot.storedItemByte.reset();
         slot.storedQuantityByte.reset();
+        slot.reached = false;
         slot.recognised = false;
         slot.changed = false;
     }
@@ -37,13 +38,15 @@ void InventoryContent::load(FieldReader& reader)
 {
     for (int n = 1; n <= kSlotCount; ++n) {
         SlotRecord& slot = inventory_.slot(n);
-        slot.storedItemByte = reader.u8(itemByteOffset(n));
-        slot.storedQuantityByte = reader.u8(quantityByteOffset(n));
+        const auto itemByte = reader.u8(itemByteOffset(n));
+        const auto quantityByte = reader.u8(quantityByteOffset(n));
+        // Bytes past the end of a short file show as 0 but are not written back.
+        slot.storedItemByte = reader.inFile(itemByteOffset(n), 1) ? itemByte : std::nullopt;
+        slot.storedQuantityByte = reader.inFile(quantityByteOffset(n), 1) ? quantityByte : std::nullopt;
+        slot.reached = true;
         slot.changed = false;
         std::optional<SlotValue> value;
-        if (slot.storedItemByte && slot.storedQuantityByte) {
-            value = decodeSlot({*slot.storedItemByte, *slot.storedQuantityByte});
-        }
+        if (itemByte && quantityByte) value = decodeSlot({*itemByte, *quantityByte});
         slot.recognised = value.has_value();
         if (value) {
             slot.itemCode = value->itemCode;
@@ -58,7 +61,7 @@ void InventoryContent::fillBlanks()
 {
     for (auto& slot : inventory_.slots) {
         if (slot.itemCode < 0) slot.itemCode = 0;
-        if (slot.quantityText.empty()) slot.quantityText = "0";
+        if (slot.quantityText.empty()) slot.quantityText.assign(1, '0');
     }
 }
 

@@ -18,13 +18,15 @@ struct SlotRecord {
     std::string quantityText;  // as the quantity box holds it
     std::optional<std::uint8_t> storedItemByte;
     std::optional<std::uint8_t> storedQuantityByte;
+    bool reached = false;     // the last open came to this slot, whether or not its reads succeeded
     bool recognised = false;  // the last open could show the stored bytes
     bool changed = false;     // changed by the user since the last open
 
     void editItemCode(int code);
     void editQuantityText(const std::string& text);
-    // Read but not shown: the slot holds bytes the editor does not recognise.
-    bool keepsUnrecognisedBytes() const { return !changed && !recognised && storedItemByte && storedQuantityByte; }
+    // Reached but not shown: the slot holds bytes the editor does not
+    // recognise, or could not read, and a save leaves them as they are.
+    bool keepsUnrecognisedBytes() const { return !changed && reached && !recognised; }
 };
 
 // The 512 slots, slot n at index n - 1.

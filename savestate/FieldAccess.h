@@ -19,6 +19,10 @@ public:
     std::optional<std::int16_t> s16(std::uint32_t offset) { return checked(file_.readS16(offset)); }
     std::optional<std::int32_t> s32(std::uint32_t offset) { return checked(file_.readS32(offset)); }
 
+    // Bytes past the end of a short file read as 0 but are not the file's:
+    // a save must not try to write them back.
+    bool inFile(std::uint32_t offset, int width) const { return file_.contains(offset, width); }
+
 private:
     template <typename T>
     std::optional<T> checked(std::optional<T> value)

@@ -30,6 +30,11 @@ public:
     bool open(const std::filesystem::path& path, OpenPurpose purpose);
     bool isOpen() const { return handle_ >= 0; }
     bool isReadOnly() const { return readOnly_; }
+    // Whether the bytes lie inside the file as it was when opened.
+    bool contains(std::uint32_t offset, int width) const
+    {
+        return isOpen() && std::uint64_t{offset} + static_cast<std::uint64_t>(width) <= length_;
+    }
     void close();
 
     std::optional<std::uint64_t> length();

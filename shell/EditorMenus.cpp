@@ -1,34 +1,40 @@
 #include "shell/EditorMenus.h"
 
+#include "shell/AboutDialog.h"
+#include "shell/ProgramFiles.h"
+
 #include <QAction>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 namespace quillmoor::shell {
 
 namespace {
 
 // Text fields claim some standard keys (Ctrl+X, Ctrl+A, ...) before the
-// window's shortcuts see them. The menus of these programs come first:
-// whatever a menu entry's shortcut is acts as that entry, whatever has focus.
+// window's shortcuts see them. The menus of these programs come first: an
+// available menu entry's shortcut acts as that entry, whatever has focus.
 class MenuShortcutsFirst final : public QObject {
 public:
-    MenuShortcutsFirst(QMainWindow& window) : QObject(&window), window_(window) {}
+    MenuShortcutsFirst(QMainWindow& window, QList<QPointer<QAction>> entries)
+        : QObject(&window), window_(window), entries_(std::move(entries))
+    {
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::ShortcutOverride) return QObject::eventFilter(watched, event);
+        if (event->type() != QEvent::ShortcutOverride) return false;
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget == nullptr || widget->window() != &window_) return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        const QKeySequence pressed(key->keyCombination());
-        for (QAction* action : window_.findChildren<QAction*>()) {
-            if (!action->shortcut().isEmpty() && action->shortcut() == pressed) {
-                // Leaving the event unaccepted lets the shortcut reach the menu.
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (const QPointer<QAction>& entry : entries_) {
+            if (entry && entry->isEnabled() && entry->shortcut() == pressed) {
+                // Unaccepted and kept from the field, the key goes on to the menu.
                 event->ignore();
                 return true;
             }
@@ -38,6 +44,27 @@ protected:
 
 private:
     QMainWindow& window_;
+    QList<QPointer<QAction>> entries_;
+};
+
+// Closing the main window ends the program even while other windows of it
+// are open; nothing is asked.
+class EndOnClose final : public QObject {
+public:
+    EndOnClose(QMainWindow& window, std::function<void()> endProgram)
+        : QObject(&window), endProgram_(std::move(endProgram))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close) endProgram_();
+        return false;
+    }
+
+private:
+    std::function<void()> endProgram_;
 };
 
 QAction* addEntry(QMenu* menu, const char* objectName, const QString& caption, const QKeySequence& shortcut)
@@ -56,10 +83,61 @@ QAction* addSeparator(QMenu* menu, const char* objectName)
     return separator;
 }
 
+Message notFound(const QString& fileName, const char* kind)
+{
+    return Message{fileName.toStdString() +
+                       " couldn't be found. To fix this problem check to see if the file is in the same folder as the " +
+                       kind + " file.",
+                   "Error", MessageIcon::Error, MessageButtons::Ok};
+}
+
+void wireShellCommands(QMainWindow& window, EditorProgram program, toolkit::Toolkit& toolkit,
+                       const EditorMenus& menus, const ShellEnvironment& environment)
+{
+    // The folder is looked up when a command runs: it is where the program
+    // file is, wherever that has been moved to.
+    auto folder = [given = environment.programFolder] {
+        return given.isEmpty() ? QCoreApplication::applicationDirPath() : given;
+    };
+
+    QObject::connect(menus.fileExit, &QAction::triggered, &window, environment.endProgram);
+
+    QObject::connect(menus.helpHelp, &QAction::triggered, &window, [&window, &toolkit, program, folder] {
+        const QString name = helpTextFileName(program);
+        if (!toolkit.desktop.openDocument(folder() + QLatin1Char('/') + name)) {
+            toolkit.messages.show(&window, notFound(name, "text"));
+        }
+    });
+
+    QObject::connect(menus.editorsOther, &QAction::triggered, &window, [&window, &toolkit, program, folder] {
+        // Every use starts another process, also when one is running already.
+        const QString name = programFileName(otherProgram(program));
+        if (!toolkit.desktop.startProgram(folder() + QLatin1Char('/') + name)) {
+            toolkit.messages.show(&window, notFound(name, "exe"));
+        }
+    });
+
+    QObject::connect(menus.helpAbout, &QAction::triggered, &window, [&window, &toolkit] {
+        AboutDialog about(toolkit.desktop, &window);
+        about.exec();
+    });
+}
+
 }  // namespace
 
-EditorMenus installEditorMenus(QMainWindow& window, EditorProgram program, toolkit::Toolkit&)
+EditorMenus installEditorMenus(QMainWindow& window, EditorProgram program, toolkit::Toolkit& toolkit)
 {
+    return installEditorMenus(window, program, toolkit, {});
+}
+
+EditorMenus installEditorMenus(QMainWindow& window, EditorProgram program, toolkit::Toolkit& toolkit,
+                               ShellEnvironment environment)
+{
+    if (!environment.endProgram) {
+        // Leaves every running event loop at once: no window is asked to close.
+        environment.endProgram = [] { QCoreApplication::exit(0); };
+    }
+
     const bool main = program == EditorProgram::Main;
     EditorMenus menus;
     QMenuBar* bar = window.menuBar();
@@ -88,8 +166,16 @@ EditorMenus installEditorMenus(QMainWindow& window, EditorProgram program, toolk
     addSeparator(help, "mnuHelpDash");
     menus.helpAbout = addEntry(help, "mnuHelpAbout", QStringLiteral("&About"), QKeySequence(Qt::CTRL | Qt::Key_A));
 
-    QObject::connect(menus.fileExit, &QAction::triggered, qApp, &QApplication::quit);
-    qApp->installEventFilter(new MenuShortcutsFirst(window));
+    wireShellCommands(window, program, toolkit, menus, environment);
+
+    QList<QPointer<QAction>> entries;
+    for (QMenu* menu : {file, editors, help}) {
+        for (QAction* action : menu->actions()) {
+            if (!action->shortcut().isEmpty()) entries << action;
+        }
+    }
+    QCoreApplication::instance()->installEventFilter(new MenuShortcutsFirst(window, std::move(entries)));
+    window.installEventFilter(new EndOnClose(window, environment.endProgram));
     return menus;
 }
 

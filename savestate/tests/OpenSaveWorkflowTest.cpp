@@ -1,0 +1,415 @@
+#include "savestate/FaultInjector.h"
+#include "savestate/Messages.h"
+#include "savestate/OpenSaveWorkflow.h"
+#include "tests/support/OrdinaryUser.h"
+#include "tests/support/RecordingWorkflowUi.h"
+#include "tests/support/SaveStateFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillmoor {
+namespace {
+
+using testing::Bytes;
+namespace fs = std::filesystem;
+
+const std::string kProgram = "Quillmoor Save State Editor - Main";
+
+// A program's content reduced to three bytes: what it read, and the order in
+// which the workflow called it.
+class ProbeContent final : public SaveStateContent {
+public:
+    static constexpr std::uint32_t kOffset = 0x100;
+    static constexpr std::array<std::uint8_t, 3> kWritten{0xA1, 0xA2, 0xA3};
+
+    std::vector<std::optional<std::uint8_t>> read;
+    std::vector<std::string> calls;
+
+    void beginLoad() override
+    {
+        calls.push_back("begin");
+        read.clear();
+    }
+    void load(FieldReader& reader) override
+    {
+        calls.push_back("load");
+        for (std::uint32_t i = 0; i < 3; ++i) read.push_back(reader.u8(kOffset + i));
+    }
+    void fillBlanks() override { calls.push_back("fill"); }
+    void save(FieldWriter& writer) override
+    {
+        calls.push_back("save");
+        for (std::uint32_t i = 0; i < 3; ++i) writer.u8(kOffset + i, kWritten[i]);
+    }
+};
+
+// File operations of an open before the content's reads: open, length, the
+// 21 signature bytes and the 5 version bytes.
+constexpr int kFirstContentRead = 28;
+// A save opens the file, then the content writes.
+constexpr int kFirstContentWrite = 1;
+
+Bytes stateWithProbe(std::uint8_t a, std::uint8_t b, std::uint8_t c)
+{
+    Bytes bytes = testing::randomSaveState(5, 0x400);
+    bytes[ProbeContent::kOffset] = a;
+    bytes[ProbeContent::kOffset + 1] = b;
+    bytes[ProbeContent::kOffset + 2] = c;
+    return bytes;
+}
+
+struct Harness {
+    testing::RecordingWorkflowUi ui;
+    ProbeContent content;
+    OpenSaveWorkflow workflow{{kProgram, messages::mainSaveSucceeded()}, ui, content};
+};
+
+TEST(Messages, TextsTitlesIconsAndButtonsAreExact)
+{
+    using enum MessageIcon;
+    using enum MessageButtons;
+    const std::string p = "/saves/game.zs1";
+    const std::vector<std::pair<Message, Message>> cases{
+        {messages::emptyFile(p), {"The file, /saves/game.zs1  is empty.", "Error", Error, Ok}},
+        {messages::notASaveState(p),
+         {"The file, /saves/game.zs1 is not a valid ZSNES Save State File.", "Error", Error, Ok}},
+        {messages::otherVersion(p),
+         {"The file, /saves/game.zs1 isn't the same version of the save states in ZSNES that this editor was "
+          "tested in. You can still continue and edit the file if you want, but some things might mess up in the "
+          "loading and saving and some things can mess up in the game.",
+          "Error", Warning, Ok}},
+        {messages::openSucceeded(), {"Opening the file was successful!", "Success", Information, Ok}},
+        {messages::loadErrorQuestion(),
+         {"An error has occured when recieving the data off of the save state. Do you want to continue on?",
+          "Error", Error, YesNo}},
+        {messages::saveQuestion(), {"Are you sure you want to save changes?", "Save Changes?", Question, YesNo}},
+        {messages::saveErrorQuestion(),
+         {"An error has occured while saving changes. Do you want to continue on?", "Error", Error, YesNo}},
+        {messages::mainSaveSucceeded(), {"Saving was successful.", "Success", Information, Ok}},
+        {messages::itemSaveSucceeded(),
+         {"Saving the data into the file was successful.", "Success", Information, Ok}},
+    };
+    for (const auto& [actual, expected] : cases) EXPECT_EQ(actual, expected) << expected.text;
+}
+
+TEST(OpenSaveWorkflow, EachOpeningOutcomeEndsAsItShould)
+{
+    const Bytes valid = stateWithProbe(1, 2, 3);
+    Bytes wrongCase = valid;
+    wrongCase[6] = 's';  // "ZSNES save State File"
+    Bytes otherVersion = valid;
+    otherVersion[25] = '7';
+
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        OpenResult result;
+        std::vector<Message (*)(const std::string&)> messages;
+        std::vector<bool> busyChanges;
+    };
+    const auto opened = [](const std::string&) { return messages::openSucceeded(); };
+    const std::vector<Case> cases{
+        {"empty", {}, OpenResult::Empty, {messages::emptyFile}, {}},
+        {"twenty bytes", Bytes(valid.begin(), valid.begin() + 20), OpenResult::NotASaveState,
+         {messages::notASaveState}, {true, false}},
+        {"wrong case", wrongCase, OpenResult::NotASaveState, {messages::notASaveState}, {true, false}},
+        {"other version", otherVersion, OpenResult::Loaded, {messages::otherVersion, opened}, {true, false}},
+        {"valid", valid, OpenResult::Loaded, {opened}, {true, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TemporaryFolder folder;
+        const auto path = folder.write("game.zs1", c.bytes);
+        Harness h;
+        EXPECT_EQ(h.workflow.openSaveState(path), c.result);
+
+        std::vector<Message> expected;
+        for (auto message : c.messages) expected.push_back(message(path.string()));
+        EXPECT_EQ(h.ui.messages, expected);
+        EXPECT_TRUE(h.ui.questions.empty());
+        EXPECT_EQ(h.ui.busyChanges, c.busyChanges);
+        EXPECT_EQ(testing::readFile(path), c.bytes);
+        if (c.result == OpenResult::Loaded) {
+            EXPECT_EQ(h.workflow.saveTarget(), path);
+            EXPECT_EQ(h.ui.captions, std::vector<std::string>{kProgram + " - game.zs1"});
+            EXPECT_EQ(h.ui.enableCount, 1);
+            EXPECT_EQ(h.content.calls, (std::vector<std::string>{"begin", "load"}));
+            EXPECT_EQ(h.content.read, (std::vector<std::optional<std::uint8_t>>{1, 2, 3}));
+            EXPECT_FALSE(h.ui.busyDuringLastMessage);  // the success message comes after the pointer is back
+        } else {
+            EXPECT_FALSE(h.workflow.hasSaveTarget());
+            EXPECT_TRUE(h.ui.captions.empty());
+            EXPECT_EQ(h.ui.enableCount, 0);
+            EXPECT_TRUE(h.content.calls.empty());
+        }
+    }
+}
+
+TEST(OpenSaveWorkflow, APathThatNamesNoFileIsCreatedEmptyAndReportedEmpty)
+{
+    testing::TemporaryFolder folder;
+    const auto path = folder.file("new.zs1");
+    Harness h;
+    EXPECT_EQ(h.workflow.openSaveState(path), OpenResult::Empty);
+    EXPECT_EQ(h.ui.messages, std::vector<Message>{messages::emptyFile(path.string())});
+    EXPECT_TRUE(h.ui.busyChanges.empty());
+    ASSERT_TRUE(fs::exists(path));
+    EXPECT_EQ(fs::file_size(path), 0u);
+}
+
+TEST(OpenSaveWorkflow, YesAtAFailedReadSkipsItAndTheOpenFinishes)
+{
+    testing::TemporaryFolder folder;
+    const auto path = folder.write("game.zs1", stateWithProbe(1, 2, 3));
+    Harness h;
+    FailNthOperation faults(kFirstContentRead + 1);
+    h.workflow.setFaultInjector(&faults);
+    h.ui.answers = {true};
+
+    EXPECT_EQ(h.workflow.openSaveState(path), OpenResult::Loaded);
+    EXPECT_EQ(h.ui.questions, std::vector<Message>{messages::loadErrorQuestion()});
+    EXPECT_EQ(h.content.read, (std::vector<std::optional<std::uint8_t>>{1, std::nullopt, 3}));
+    EXPECT_EQ(h.ui.messages, std::vector<Message>{messages::openSucceeded()});
+    EXPECT_EQ(h.ui.captions.size(), 1u);
+}
+
+TEST(OpenSaveWorkflow, NoAtAFailedReadStopsWithoutSuccessAndRestoresThePointer)
+{
+    testing::TemporaryFolder folder;
+    const auto path = folder.write("game.zs1", stateWithProbe(1, 2, 3));
+    Harness h;
+    FailNthOperation faults(kFirstContentRead + 1);
+    h.workflow.setFaultInjector(&faults);
+    h.ui.answers = {false};
+
+    EXPECT_EQ(h.workflow.openSaveState(path), OpenResult::Stopped);
+    EXPECT_EQ(h.ui.questions, std::vector<Message>{messages::loadErrorQuestion()});
+    EXPECT_TRUE(h.ui.messages.empty());
+    EXPECT_FALSE(h.ui.busy);
+    EXPECT_TRUE(h.ui.captions.empty());
+    EXPECT_EQ(h.content.read, (std::vector<std::optional<std::uint8_t>>{1}));
+    // The checks had passed: the file is the save target and editing is on.
+    EXPECT_EQ(h.workflow.saveTarget(), path);
+    EXPECT_EQ(h.ui.enableCount, 1);
+    // Nothing stops after the last read it asked about.
+    EXPECT_EQ(faults.operationsSeen(), kFirstContentRead + 2);
+}
+
+TEST(OpenSaveWorkflow, AFileThatCannotBeOpenedAsksAndEndsEmptyOrStops)
+{
+    const Bytes bytes = stateWithProbe(1, 2, 3);
+    for (bool goOn : {true, false}) {
+        SCOPED_TRACE(goOn ? "Yes" : "No");
+        testing::TemporaryFolder folder;
+        const auto path = folder.write("locked.zs1", bytes);
+        Harness h;
+        FailNthOperation faults(0);
+        h.workflow.setFaultInjector(&faults);
+        h.ui.answers = goOn ? std::deque<bool>{true, true} : std::deque<bool>{false};
+
+        if (goOn) {
+            // The length cannot be found either, and going on from there is the empty file.
+            EXPECT_EQ(h.workflow.openSaveState(path), OpenResult::Empty);
+            EXPECT_EQ(h.ui.questions.size(), 2u);
+            EXPECT_EQ(h.ui.messages, std::vector<Message>{messages::emptyFile(path.string())});
+            EXPECT_TRUE(h.ui.busyChanges.empty());
+        } else {
+            EXPECT_EQ(h.workflow.openSaveState(path), OpenResult::Stopped);
+            EXPECT_EQ(h.ui.questions.size(), 1u);
+            EXPECT_TRUE(h.ui.messages.empty());
+            EXPECT_FALSE(h.ui.busy);
+        }
+        for (const auto& question : h.ui.questions) EXPECT_EQ(question, messages::loadErrorQuestion());
+        EXPECT_FALSE(h.workflow.hasSaveTarget());
+        EXPECT_TRUE(h.content.calls.empty());
+        EXPECT_EQ(h.ui.enableCount, 0);
+        EXPECT_EQ(testing::readFile(path), bytes);
+    }
+}
+
+TEST(OpenSaveWorkflow, ARejectedOpenLeavesTheSaveTargetOnTheFileOpenedBefore)
+{
+    testing::TemporaryFolder folder;
+    const Bytes good = stateWithProbe(1, 2, 3);
+    const auto first = folder.write("good.zs1", good);
+    Bytes foreign = good;
+    foreign[0] = 'X';
+    const auto second = folder.write("foreign.zs1", foreign);
+    const auto third = folder.write("empty.zs1", {});
+
+    Harness h;
+    ASSERT_EQ(h.workflow.openSaveState(first), OpenResult::Loaded);
+    EXPECT_EQ(h.workflow.openSaveState(second), OpenResult::NotASaveState);
+    EXPECT_EQ(h.workflow.openSaveState(third), OpenResult::Empty);
+    EXPECT_EQ(h.workflow.saveTarget(), first);
+    EXPECT_EQ(h.ui.captions.size(), 1u);
+    EXPECT_EQ(h.content.calls, (std::vector<std::string>{"begin", "load"}));
+
+    h.ui.answers = {true};
+    EXPECT_EQ(h.workflow.saveChanges(), SaveResult::Saved);
+    EXPECT_EQ(testing::readFile(second), foreign);
+    EXPECT_EQ(testing::readFile(third), Bytes{});
+    Bytes expected = good;
+    std::copy(ProbeContent::kWritten.begin(), ProbeContent::kWritten.end(), expected.begin() + ProbeContent::kOffset);
+    EXPECT_EQ(testing::readFile(first), expected);
+}
+
+std::size_t openHandles()
+{
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+TEST(OpenSaveWorkflow, NoWayOutOfAnOpenOrASaveLeavesTheFileOpen)
+{
+    testing::TemporaryFolder folder;
+    const auto good = folder.write("good.zs1", stateWithProbe(1, 2, 3));
+    const auto foreign = folder.write("foreign.zs1", Bytes(40, 'x'));
+    const auto empty = folder.write("empty.zs1", {});
+    Harness h;
+    const std::size_t before = openHandles();
+
+    EXPECT_EQ(h.workflow.openSaveState(empty), OpenResult::Empty);
+    EXPECT_EQ(h.workflow.openSaveState(foreign), OpenResult::NotASaveState);
+    EXPECT_EQ(h.workflow.openSaveState(good), OpenResult::Loaded);
+    h.ui.answers = {true};
+    EXPECT_EQ(h.workflow.saveChanges(), SaveResult::Saved);
+
+    FailNthOperation failedRead(kFirstContentRead);
+    h.workflow.setFaultInjector(&failedRead);
+    h.ui.answers = {false};
+    EXPECT_EQ(h.workflow.openSaveState(good), OpenResult::Stopped);
+
+    FailNthOperation failedWrite(kFirstContentWrite);
+    h.workflow.setFaultInjector(&failedWrite);
+    h.ui.answers = {true, false};
+    EXPECT_EQ(h.workflow.saveChanges(), SaveResult::Stopped);
+
+    EXPECT_EQ(openHandles(), before);
+}
+
+TEST(OpenSaveWorkflow, SaveWithoutASaveTargetDoesNothing)
+{
+    Harness h;
+    EXPECT_EQ(h.workflow.saveChanges(), SaveResult::NoSaveTarget);
+    EXPECT_TRUE(h.ui.questions.empty());
+    EXPECT_TRUE(h.ui.busyChanges.empty());
+    EXPECT_TRUE(h.content.calls.empty());
+}
+
+TEST(OpenSaveWorkflow, NoToTheSaveQuestionWritesNothingAndNeverShowsBusy)
+{
+    testing::TemporaryFolder folder;
+    const Bytes bytes = stateWithProbe(1, 2, 3);
+    const auto path = folder.write("game.zs1", bytes);
+    Harness h;
+    ASSERT_EQ(h.workflow.openSaveState(path), OpenResult::Loaded);
+    const auto modified = fs::last_write_time(path);
+    h.ui.clear();
+
+    h.ui.answers = {false};
+    EXPECT_EQ(h.workflow.saveChanges(), SaveResult::Declined);
+    EXPECT_EQ(h.ui.questions, std::vector<Message>{messages::saveQuestion()});
+    EXPECT_TRUE(h.ui.busyChanges.empty());
+    EXPECT_TRUE(h.ui.messages.empty());
+    EXPECT_EQ(h.content.calls, (std::vector<std::string>{"begin", "load"}));
+    EXPECT_EQ(testing::readFile(path), bytes);
+    EXPECT_EQ(fs::last_write_time(path), modified);
+}
+
+TEST(OpenSaveWorkflow, SaveFillsBlanksWritesAndReportsWithTheProgramsMessage)
+{
+    testing::TemporaryFolder folder;
+    const Bytes bytes = stateWithProbe(1, 2, 3);
+    const auto path = folder.write("game.zs1", bytes);
+    testing::RecordingWorkflowUi ui;
+    ProbeContent content;
+    OpenSaveWorkflow workflow({"Quillmoor Save State Editor - Item", messages::itemSaveSucceeded()}, ui, content);
+    ASSERT_EQ(workflow.openSaveState(path), OpenResult::Loaded);
+    ui.clear();
+
+    ui.answers = {true};
+    EXPECT_EQ(workflow.saveChanges(), SaveResult::Saved);
+    EXPECT_EQ(content.calls, (std::vector<std::string>{"begin", "load", "fill", "save"}));
+    EXPECT_EQ(ui.busyChanges, (std::vector<bool>{true, false}));
+    EXPECT_EQ(ui.messages, std::vector<Message>{messages::itemSaveSucceeded()});
+    EXPECT_FALSE(ui.busyDuringLastMessage);
+    EXPECT_TRUE(ui.captions.empty());
+    EXPECT_EQ(testing::differingOffsets(bytes, testing::readFile(path)),
+              (std::vector<std::uint32_t>{0x100, 0x101, 0x102}));
+}
+
+TEST(OpenSaveWorkflow, AFailedWriteAsksAndYesKeepsItsBytesWhileNoStopsThere)
+{
+    const Bytes bytes = stateWithProbe(1, 2, 3);
+    for (bool goOn : {true, false}) {
+        SCOPED_TRACE(goOn ? "Yes" : "No");
+        testing::TemporaryFolder folder;
+        const auto path = folder.write("game.zs1", bytes);
+        Harness h;
+        ASSERT_EQ(h.workflow.openSaveState(path), OpenResult::Loaded);
+        h.ui.clear();
+        FailNthOperation faults(kFirstContentWrite + 1);
+        h.workflow.setFaultInjector(&faults);
+
+        h.ui.answers = {true, goOn};
+        EXPECT_EQ(h.workflow.saveChanges(), goOn ? SaveResult::Saved : SaveResult::Stopped);
+        EXPECT_EQ(h.ui.questions, (std::vector<Message>{messages::saveQuestion(), messages::saveErrorQuestion()}));
+        EXPECT_FALSE(h.ui.busy);
+        Bytes expected = bytes;
+        expected[0x100] = 0xA1;
+        if (goOn) expected[0x102] = 0xA3;
+        EXPECT_EQ(testing::readFile(path), expected);
+        if (goOn) {
+            EXPECT_EQ(h.ui.messages, std::vector<Message>{messages::mainSaveSucceeded()});
+        } else {
+            EXPECT_TRUE(h.ui.messages.empty());
+        }
+    }
+}
+
+TEST(OpenSaveWorkflow, ASaveTargetThatIsGoneIsNeverCreated)
+{
+    testing::TemporaryFolder folder;
+    const auto path = folder.write("game.zs1", stateWithProbe(1, 2, 3));
+    Harness h;
+    ASSERT_EQ(h.workflow.openSaveState(path), OpenResult::Loaded);
+    fs::remove(path);
+    h.ui.clear();
+
+    // Yes to the question, then Yes at the open and at each of the three writes.
+    h.ui.answers = {true, true, true, true, true};
+    EXPECT_EQ(h.workflow.saveChanges(), SaveResult::Saved);
+    EXPECT_EQ(h.ui.questions.size(), 5u);
+    for (std::size_t i = 1; i < h.ui.questions.size(); ++i) EXPECT_EQ(h.ui.questions[i], messages::saveErrorQuestion());
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST(OpenSaveWorkflow, AReadOnlySaveStateOpensForViewingAndItsSaveFailsAtTheOpen)
+{
+    testing::TemporaryFolder folder;
+    const Bytes bytes = stateWithProbe(7, 8, 9);
+    const auto path = folder.write("locked.zs1", bytes);
+    testing::makeReadOnly(path);
+    testing::OrdinaryUser user(folder.path());
+    if (user.failed()) GTEST_SKIP() << "cannot drop the superuser's rights here";
+
+    Harness h;
+    ASSERT_EQ(h.workflow.openSaveState(path), OpenResult::Loaded);
+    EXPECT_TRUE(h.ui.questions.empty());
+    EXPECT_EQ(h.content.read, (std::vector<std::optional<std::uint8_t>>{7, 8, 9}));
+
+    h.ui.answers = {true, false};
+    EXPECT_EQ(h.workflow.saveChanges(), SaveResult::Stopped);
+    EXPECT_EQ(h.ui.questions, (std::vector<Message>{messages::saveQuestion(), messages::saveErrorQuestion()}));
+    EXPECT_FALSE(h.ui.busy);
+    EXPECT_EQ(testing::readFile(path), bytes);
+}
+
+}  // namespace
+}  // namespace quillmoor

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds an optimised tree and prints the benchmark tables: start-up of both
+# editors against a bare window, the core's load and save against raw I/O,
+# and the windows' open and save. Not part of the tests.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+runs="${1:-15}"
+"$root/scripts/install-dependencies.sh"
+build="$root/build-bench"
+BUILD_TYPE=Release "$root/scripts/build.sh" "$build" >/dev/null
+export QT_QPA_PLATFORM=offscreen
+
+echo "== Start-up: process start to first paint"
+probes=("$build/bench/bare_window_probe")
+for probe in main_window_probe item_window_probe; do
+  [[ -x "$build/bench/$probe" ]] && probes+=("$build/bench/$probe")
+done
+"$build/bench/startup_benchmark" "$runs" "${probes[@]}"
+
+echo
+echo "== Core: load and save through the library against one pread/pwrite per field"
+"$build/bench/core_benchmark" --benchmark_min_time=0.5
+
+if [[ -x "$build/bench/window_fill_benchmark" ]]; then
+  echo
+  echo "== Windows: open a save state and save it back, message boxes excluded"
+  "$build/bench/window_fill_benchmark" --benchmark_min_time=0.5
+fi

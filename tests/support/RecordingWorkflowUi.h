@@ -1,0 +1,68 @@
+#pragma once
+
+// A window for the open and save workflow that answers questions from a
+// script and remembers everything it was asked to do.
+
+#include "savestate/OpenSaveWorkflow.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace quillmoor::testing {
+
+class RecordingWorkflowUi final : public WorkflowUi {
+public:
+    // Answers to the coming Yes/No questions, in order (true for Yes). A
+    // question with no answer left fails the test and is answered No.
+    std::deque<bool> answers;
+
+    std::vector<Message> messages;   // OK messages, in order
+    std::vector<Message> questions;  // Yes/No questions, in order
+    std::vector<bool> busyChanges;   // every setBusy, in order
+    std::vector<std::string> captions;
+    int enableCount = 0;
+    bool busy = false;
+    bool busyDuringLastMessage = false;
+
+    void showMessage(const Message& message) override
+    {
+        messages.push_back(message);
+        busyDuringLastMessage = busy;
+    }
+
+    bool askYesNo(const Message& message) override
+    {
+        questions.push_back(message);
+        if (answers.empty()) {
+            ADD_FAILURE() << "unexpected question: " << message.text;
+            return false;
+        }
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
+    void setBusy(bool value) override
+    {
+        busy = value;
+        busyChanges.push_back(value);
+    }
+
+    void enableEditing() override { ++enableCount; }
+    void setCaption(const std::string& caption) override { captions.push_back(caption); }
+    void refreshView() override {}
+
+    void clear()
+    {
+        messages.clear();
+        questions.clear();
+        busyChanges.clear();
+        captions.clear();
+        enableCount = 0;
+    }
+};
+
+}  // namespace quillmoor::testing
