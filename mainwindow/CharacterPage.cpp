@@ -18,7 +18,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <optional>
 
 namespace quillmoor::mainwindow {
 
@@ -80,6 +79,8 @@ QLabel* captionLabel(const QString& arrayName, const QString& caption, int index
     return label;
 }
 
+// Only a value that differs is set; setting it is a change like a typed one,
+// so the field's clamp runs on it.
 void setTextAsChange(QLineEdit* field, const std::string& text)
 {
     const QString shown = QString::fromStdString(text);
