@@ -15,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -81,6 +83,22 @@ QLabel* captionLabel(const QString& arrayName, const QString& caption, int index
 
 // Only a value that differs is set; setting it is a change like a typed one,
 // so the field's clamp runs on it.
+// Wide enough that the longest item label shows whole, measured once per list
+// rather than by the list itself, which would measure all 512 labels again
+// for each of its 56 fellows.
+int widthForEveryItem(const QComboBox& list)
+{
+    const QFontMetrics metrics = list.fontMetrics();
+    const QAbstractItemModel& items = *list.model();
+    int widest = 0;
+    for (int row = 0; row < items.rowCount(); ++row) {
+        widest = std::max(widest, metrics.horizontalAdvance(items.index(row, 0).data().toString()));
+    }
+    QStyleOptionComboBox option;
+    option.initFrom(&list);
+    return list.style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(widest, metrics.height()), &list).width();
+}
+
 void setTextAsChange(QLineEdit* field, const std::string& text)
 {
     const QString shown = QString::fromStdString(text);
@@ -148,11 +166,11 @@ CharacterPage::CharacterPage(int characterIndex, character::CharacterRecord& rec
     for (const auto& layout : character::kEquipmentLayouts) {
         QComboBox* list = addList(arrayName("cmb", layout.name), fromView(layout.name) + QLatin1Char(':'), lists,
                                   static_cast<int>(layout.place), 0);
-        list->setMinimumWidth(scale.px(kEquipmentWidthTwips));
         // Every item list shows the one catalogue model; its row is the item code.
         list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         list->setModel(&toolkit::CatalogueListModel::shared());
         list->setCurrentIndex(-1);
+        list->setMinimumWidth(std::max(scale.px(kEquipmentWidthTwips), widthForEveryItem(*list)));
         equipment_[static_cast<std::size_t>(layout.place)] = list;
     }
     lists->setVerticalSpacing(std::max(0, scale.px(kRowStepTwips) - equipment_[0]->sizeHint().height()));

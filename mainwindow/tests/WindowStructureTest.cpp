@@ -123,6 +123,13 @@ TEST(WindowStructure, NoCaptionIsClipped)
             EXPECT_GE(widget->height(), widget->minimumSizeHint().height()) << widget->objectName().toStdString();
         }
     }
+    // The item lists show even the longest catalogue label whole.
+    auto* weapon = harness.control<QComboBox>(QStringLiteral("cmbWeapon_4"));
+    int widest = 0;
+    for (int row = 0; row < weapon->count(); ++row) {
+        widest = std::max(widest, weapon->fontMetrics().horizontalAdvance(weapon->itemText(row)));
+    }
+    EXPECT_GT(weapon->width(), widest);
 }
 
 TEST(WindowStructure, TabWalksThePageAsItReads)
