@@ -22,6 +22,21 @@ int openHandle(const std::filesystem::path& path, int flags)
     return handle;
 }
 
+// Writes what the system takes of `width` bytes at `offset`, going on after
+// interruptions and short writes; the number of bytes that got through.
+int writeAsMuchAsTaken(int handle, const std::uint8_t* bytes, int width, std::uint32_t offset)
+{
+    int written = 0;
+    while (written < width) {
+        const ssize_t put = ::pwrite(handle, bytes + written, static_cast<size_t>(width - written),
+                                     static_cast<off_t>(offset) + written);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) break;
+        written += static_cast<int>(put);
+    }
+    return written;
+}
+
 bool isPermissionProblem(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
 template <typename Unsigned>
@@ -109,15 +124,21 @@ bool SaveStateFile::writeBytes(std::uint32_t offset, const std::uint8_t* bytes, 
 {
     if (injectedFailure(FileOperation::Write, offset, width) || !isOpen() || readOnly_) return false;
     if (std::uint64_t{offset} + static_cast<std::uint64_t>(width) > length_) return false;
-    int written = 0;
-    while (written < width) {
-        ssize_t put = ::pwrite(handle_, bytes + written, static_cast<size_t>(width - written),
-                               static_cast<off_t>(offset) + written);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        written += static_cast<int>(put);
+    // The system may take the first bytes of a field and refuse the rest (a
+    // file-size limit, a full disk). A failed step must leave the field as it
+    // was, so keep what the field held to put back what got through.
+    std::array<std::uint8_t, 4> before{};
+    if (width > 1) {
+        ssize_t got;
+        do {
+            got = ::pread(handle_, before.data(), static_cast<size_t>(width), static_cast<off_t>(offset));
+        } while (got < 0 && errno == EINTR);
+        if (got != width) return false;
     }
-    return true;
+    const int written = writeAsMuchAsTaken(handle_, bytes, width, offset);
+    if (written == width) return true;
+    if (written > 0) writeAsMuchAsTaken(handle_, before.data(), written, offset);
+    return false;
 }
 
 std::optional<std::uint8_t> SaveStateFile::readU8(std::uint32_t offset)

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+
+class QComboBox;
+class QLabel;
+class QWidget;
+
+namespace quillmoor::toolkit {
+class Beeper;
+}
+
+namespace quillmoor::items {
+
+struct SlotRecord;
+class QuantityBox;
+class TwipsScale;
+
+// The four controls of one inventory slot on its page: the number label, the
+// item list, the "Q:" label and the quantity box. What the user changes goes
+// into the slot's record; showRecord() puts the record back on screen.
+class SlotControls final : public QObject {
+    Q_OBJECT
+public:
+    SlotControls(int slot, SlotRecord& record, QWidget* page, const TwipsScale& scale, toolkit::Beeper& beeper);
+
+    // Shows the record's values; this is not an edit of the slot.
+    void showRecord();
+    void setEditingEnabled(bool enabled);
+
+    QComboBox* itemList() const { return itemList_; }
+    QuantityBox* quantityBox() const { return quantityBox_; }
+
+private:
+    void itemChosen(int code);
+    void quantityChanged(const QString& text);
+    void updateTip();
+
+    int slot_;
+    SlotRecord& record_;
+    QLabel* numberLabel_;
+    QComboBox* itemList_;
+    QLabel* quantityLabel_;
+    QuantityBox* quantityBox_;
+    bool showingRecord_ = false;
+};
+
+}  // namespace quillmoor::items

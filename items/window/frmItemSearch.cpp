@@ -1,0 +1,107 @@
+#include "items/window/frmItemSearch.h"
+
+#include "items/window/TwipsScale.h"
+#include "toolkit/CatalogueListModel.h"
+#include "toolkit/Toolkit.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+#include <exception>
+
+namespace quillmoor::items {
+
+QString frmItemSearch::instructions()
+{
+    return QStringLiteral(
+        "Insert the item name in the textbox and press enter. If you didn't find the item that you were searching "
+        "for, press enter again. Once you find the item that you are looking for, look at the number(s)/letter(s). "
+        "When you are going to edit the item, click on the box and press the first number/letter that you seen when "
+        "you searched. If you can't find it in the first section, press the key again until the first section is "
+        "done and search through the second section.");
+}
+
+frmItemSearch::frmItemSearch(toolkit::Toolkit& toolkit, QWidget* parent)
+    : QDialog(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      toolkit_(toolkit)
+{
+    setObjectName(QStringLiteral("frmItemSearch"));
+    setWindowTitle(QStringLiteral("Item Search"));
+    setModal(true);
+    const TwipsScale scale(font());
+
+    instructionLabel_ = new QLabel(instructions(), this);
+    instructionLabel_->setObjectName(QStringLiteral("Label2"));
+    instructionLabel_->setWordWrap(true);
+    const int textWidth = scale.px(5055);
+    const int textHeight = std::max(scale.px(1455), instructionLabel_->heightForWidth(textWidth));
+    instructionLabel_->setGeometry(scale.px(120), scale.px(120), textWidth, textHeight);
+    // Whatever the text needs beyond its drawn height moves the rest down.
+    const int shift = textHeight - scale.px(1455);
+
+    itemList_ = new QComboBox(this);
+    itemList_->setObjectName(QStringLiteral("cmbItems"));
+    itemList_->setModel(&toolkit::CatalogueListModel::shared());
+    itemList_->setCurrentIndex(-1);
+    itemList_->setGeometry(scale.rect(120, 1560, 5115, 315).translated(0, shift));
+
+    itemName_ = new QLineEdit(this);
+    itemName_->setObjectName(QStringLiteral("txtItemName"));
+    const int rowTop = scale.px(2040) + shift;
+    const int rowHeight = std::max(scale.px(285), itemName_->sizeHint().height());
+    itemName_->setGeometry(scale.px(1080), rowTop, scale.px(2775), rowHeight);
+
+    nameLabel_ = new QLabel(QStringLiteral("Item Name:"), this);
+    nameLabel_->setObjectName(QStringLiteral("Label1"));
+    nameLabel_->setBuddy(itemName_);
+    nameLabel_->setGeometry(scale.px(120), rowTop, nameLabel_->sizeHint().width(), rowHeight);
+
+    searchButton_ = new QPushButton(QStringLiteral("Search"), this);
+    searchButton_->setObjectName(QStringLiteral("cmdSearch"));
+    searchButton_->setDefault(true);  // Enter anywhere in the dialog searches
+    searchButton_->setGeometry(scale.px(4080), rowTop, scale.px(1095), rowHeight);
+    connect(searchButton_, &QPushButton::clicked, this, &frmItemSearch::search);
+
+    setTabOrder(itemName_, searchButton_);
+    setTabOrder(searchButton_, itemList_);
+    itemName_->setFocus();
+    setFixedSize(scale.px(5355), rowTop + rowHeight + scale.px(120));
+}
+
+void frmItemSearch::keyPressEvent(QKeyEvent* event)
+{
+    // Esc does not close the dialog; only its close box does.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void frmItemSearch::search()
+{
+    try {
+        const SearchResult result = search_.press(itemName_->text().toStdString());
+        switch (result.outcome) {
+        case SearchOutcome::Shown:
+            itemList_->setCurrentIndex(result.line);
+            break;
+        case SearchOutcome::NotFound:
+            toolkit_.messages.show(this, searchNotFoundMessage());
+            break;
+        case SearchOutcome::NoMore:
+            toolkit_.messages.show(this, searchNoMoreMessage());
+            break;
+        }
+    } catch (const std::exception&) {
+        toolkit_.messages.show(this, searchErrorMessage());
+    }
+}
+
+}  // namespace quillmoor::items

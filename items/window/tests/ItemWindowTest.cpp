@@ -1,0 +1,134 @@
+#include "ItemWindowHarness.h"
+
+#include "toolkit/CatalogueListModel.h"
+
+#include <QApplication>
+#include <QLabel>
+
+namespace quillmoor::items {
+namespace {
+
+using testing::ItemWindowTest;
+using testing::Bytes;
+
+TEST_F(ItemWindowTest, StartsWithBlankDisabledSlotsOnTheFirstPage)
+{
+    EXPECT_EQ(window->objectName(), QStringLiteral("frmItem"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Quillmoor Save State Editor - Item"));
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(window->menus().fileSave->isEnabled());
+
+    ASSERT_EQ(tabStrip()->count(), 26);
+    for (int p = 1; p <= 26; ++p) EXPECT_EQ(tabStrip()->tabText(p - 1), QStringLiteral("Group %1").arg(p));
+    EXPECT_EQ(tabStrip()->currentIndex(), 0);
+    EXPECT_TRUE(page(1)->isVisible());
+    for (int p = 2; p <= 26; ++p) EXPECT_FALSE(page(p)->isVisible()) << "page " << p;
+
+    for (int slot = 1; slot <= 20; ++slot) {
+        QComboBox* list = items(slot);
+        EXPECT_EQ(list->model(), &toolkit::CatalogueListModel::shared());
+        EXPECT_FALSE(list->isEditable());
+        EXPECT_EQ(list->count(), 512);
+        EXPECT_EQ(list->currentIndex(), -1);
+        EXPECT_FALSE(list->isEnabled());
+        QLineEdit* box = quantity(slot);
+        EXPECT_TRUE(box->text().isEmpty());
+        EXPECT_EQ(box->maxLength(), 2);
+        EXPECT_EQ(box->accessibleName(), QStringLiteral("Quantity %1").arg(slot));
+        EXPECT_FALSE(box->isEnabled());
+    }
+    for (QLabel* label : page(1)->findChildren<QLabel*>()) {
+        EXPECT_FALSE(label->isEnabled()) << label->text().toStdString();
+    }
+    EXPECT_EQ(items(1)->itemText(0), QStringLiteral("00 - [Nothing]"));
+}
+
+TEST_F(ItemWindowTest, PagesStayBlankAndDisabledUntilAGoodOpenAndSaveDoesNothing)
+{
+    EXPECT_TRUE(tabStrip()->isEnabled());
+    EXPECT_FALSE(items(512)->isEnabled()) << "a page shown before any open is disabled too";
+
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(scripted.shownMessages.empty()) << "Ctrl+S before an open asks nothing";
+
+    Bytes notASaveState(100, 'x');
+    open(folder.write("notes.zs1", notASaveState));
+    EXPECT_TRUE(scripted.showed("The file, " + folder.file("notes.zs1").string() +
+                                " is not a valid ZSNES Save State File."));
+    EXPECT_FALSE(window->menus().fileSave->isEnabled());
+    EXPECT_FALSE(items(1)->isEnabled());
+
+    open(folder.write("game.zs1", quillmoor::testing::realisticSaveState()));
+    EXPECT_TRUE(window->menus().fileSave->isEnabled());
+    EXPECT_TRUE(items(1)->isEnabled());
+    EXPECT_TRUE(items(512)->isEnabled()) << "a page built before the open is enabled with the rest";
+    EXPECT_TRUE(items(300)->isEnabled()) << "and so is one built after it";
+}
+
+TEST_F(ItemWindowTest, OpenDialogAsksForSaveStatesAndACancelDoesNothing)
+{
+    window->menus().fileOpen->trigger();  // nothing chosen: a cancel
+    ASSERT_EQ(scripted.openDialogRequests.size(), 1u);
+    EXPECT_EQ(scripted.openDialogRequests[0].title, QStringLiteral("Open"));
+    EXPECT_EQ(scripted.openDialogRequests[0].filterDescription, QStringLiteral("ZSNES Save State Files (*.zs)"));
+    EXPECT_EQ(scripted.openDialogRequests[0].filterPattern, QStringLiteral("*.zs*"));
+    EXPECT_TRUE(scripted.shownMessages.empty());
+    EXPECT_TRUE(scripted.pointerChanges.empty());
+    EXPECT_FALSE(window->menus().fileSave->isEnabled());
+}
+
+TEST_F(ItemWindowTest, OnlyALeftReleaseOrAKeyReleaseOnTheTabStripChangesThePage)
+{
+    QTabBar* strip = tabStrip();
+    QTest::mouseClick(strip, Qt::LeftButton, {}, strip->tabRect(1).center());
+    EXPECT_TRUE(page(2)->isVisible());
+    EXPECT_TRUE(page(2)->isEnabled());
+    EXPECT_FALSE(page(1)->isVisible());
+    EXPECT_FALSE(page(1)->isEnabled());
+
+    strip->setCurrentIndex(2);
+    EXPECT_TRUE(page(2)->isVisible()) << "a tab chosen by the program shows nothing new";
+    QTest::mouseClick(strip, Qt::RightButton, {}, strip->tabRect(2).center());
+    EXPECT_TRUE(page(2)->isVisible()) << "a right release does nothing";
+    QTest::mouseClick(strip, Qt::LeftButton, {}, strip->tabRect(2).center());
+    EXPECT_TRUE(page(3)->isVisible());
+    EXPECT_FALSE(page(2)->isVisible());
+
+    QTest::keyClick(strip, Qt::Key_Right);
+    EXPECT_EQ(strip->currentIndex(), 3);
+    EXPECT_TRUE(page(4)->isVisible()) << "the key's release shows the next tab's page";
+    EXPECT_FALSE(page(3)->isVisible());
+
+    clickTab(26);
+    EXPECT_TRUE(page(26)->isVisible());
+    EXPECT_FALSE(page(4)->isVisible());
+    EXPECT_EQ(page(26)->findChild<QComboBox*>(QStringLiteral("cmbItems_501"))->currentIndex(), -1);
+}
+
+TEST_F(ItemWindowTest, TabWalksTheShownPagesListsThenTheTabStripThenItsQuantities)
+{
+    open(folder.write("game.zs1", quillmoor::testing::realisticSaveState()));
+    clickTab(2);
+    clickTab(1);  // page 2 is built and hidden: Tab must pass it by
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    QStringList expected;
+    for (int slot = 1; slot <= 20; ++slot) expected << QStringLiteral("cmbItems_%1").arg(slot);
+    expected << QStringLiteral("TabStrip1");
+    for (int slot = 1; slot <= 20; ++slot) expected << QStringLiteral("txtQuantity_%1").arg(512 + slot);
+    expected << QStringLiteral("cmbItems_1");
+
+    items(1)->setFocus();
+    QStringList visited{QApplication::focusWidget()->objectName()};
+    for (int press = 1; press < expected.size(); ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(visited.join(QLatin1Char(' ')).toStdString(), expected.join(QLatin1Char(' ')).toStdString());
+}
+
+}  // namespace
+}  // namespace quillmoor::items

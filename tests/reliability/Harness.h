@@ -1,0 +1,181 @@
+#pragma once
+
+// A program's data model and workflow without its window, with a window
+// double that answers the questions and records what the user would see.
+
+#include "savestate/FaultInjector.h"
+#include "savestate/Messages.h"
+#include "savestate/OpenSaveWorkflow.h"
+#include "tests/reliability/Oracle.h"
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+namespace quillmoor::reliability {
+
+class RecordingUi final : public WorkflowUi {
+public:
+    bool answerSaveQuestion = true;
+    bool answerErrorQuestions = true;
+
+    std::vector<Message> shown;  // every message and question, in order
+    int errorQuestions = 0;
+    bool busy = false;
+    bool everBusy = false;
+    std::vector<std::string> captions;
+
+    void showMessage(const Message& message) override { shown.push_back(message); }
+    bool askYesNo(const Message& message) override
+    {
+        shown.push_back(message);
+        if (message == messages::saveQuestion()) return answerSaveQuestion;
+        ++errorQuestions;
+        return answerErrorQuestions;
+    }
+    void setBusy(bool value) override
+    {
+        busy = value;
+        everBusy = everBusy || value;
+    }
+    void enableEditing() override {}
+    void setCaption(const std::string& caption) override { captions.push_back(caption); }
+    void refreshView() override {}
+
+    bool showed(const Message& message) const { return std::find(shown.begin(), shown.end(), message) != shown.end(); }
+    bool endedWith(const Message& message) const { return !shown.empty() && shown.back() == message; }
+    void clear()
+    {
+        shown.clear();
+        errorQuestions = 0;
+        everBusy = false;
+        captions.clear();
+    }
+};
+
+// Records every file operation of a run without failing any.
+class StepRecorder final : public FaultInjector {
+public:
+    bool shouldFail(const FileStep& step) override
+    {
+        steps.push_back(step);
+        return false;
+    }
+    std::vector<FileStep> steps;
+};
+
+// The whole file in one read, into a buffer kept between reads: the suite
+// reads thousands of whole files, also under the sanitizers, where every new
+// buffer of this size costs far more than the read.
+inline void readInto(const std::filesystem::path& path, Bytes& bytes)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    bytes.resize(in ? static_cast<std::size_t>(in.tellg()) : 0);
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline Bytes readWhole(const std::filesystem::path& path)
+{
+    Bytes bytes;
+    readInto(path, bytes);
+    return bytes;
+}
+
+// Puts the bytes back into a file of the same length without truncating it,
+// which is far cheaper than writing a new file for every run of a sweep.
+inline void overwrite(const std::filesystem::path& path, const Bytes& bytes)
+{
+    std::fstream out(path, std::ios::in | std::ios::out | std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot overwrite " + path.string());
+}
+
+// Handles the process holds: a file an operation left open shows up here.
+inline int openHandleCount()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+}
+
+template <typename Editor>
+struct Session {
+    typename Editor::Record record;
+    typename Editor::Content content{record};
+    RecordingUi ui;
+    OpenSaveWorkflow workflow{Editor::identity(), ui, content};
+
+    OpenResult open(const std::filesystem::path& path, FaultInjector* faults = nullptr)
+    {
+        workflow.setFaultInjector(faults);
+        return workflow.openSaveState(path);
+    }
+    SaveResult save(FaultInjector* faults = nullptr)
+    {
+        workflow.setFaultInjector(faults);
+        return workflow.saveChanges();
+    }
+};
+
+// The window's own rules on the values an open put into it (the clamps).
+template <typename Editor>
+void runWindowRulesAfterOpen(typename Editor::Record& record)
+{
+    for (const auto& field : Editor::fields()) {
+        if (auto corrected = field.rule(field.shown(record))) field.set(record, *corrected);
+    }
+}
+
+// Both the edits pushed into a model and, beside it, what the file must hold
+// after a save of them.
+template <typename Editor>
+class EditScript {
+public:
+    // Starts from the file as the open read it and the window then showed it.
+    EditScript(const Bytes& opened, const typename Editor::Record& record)
+        : opened_(opened), shown_(shownValues<Editor>(record)), changed_(shown_.size(), false)
+    {
+        const auto decoded = decodedValues<Editor>(opened);
+        for (std::size_t i = 0; i < shown_.size(); ++i) changed_[i] = shown_[i] != decoded[i];
+    }
+
+    // One change as the window makes it: the typed value, then the field's rule.
+    void edit(typename Editor::Record& record, std::size_t fieldIndex, std::mt19937& random)
+    {
+        const auto& field = Editor::fields()[fieldIndex];
+        set(record, fieldIndex, field.randomEdit(random, shown_[fieldIndex]));
+        if (auto corrected = field.rule(shown_[fieldIndex])) set(record, fieldIndex, *corrected);
+    }
+
+    void set(typename Editor::Record& record, std::size_t fieldIndex, const std::string& value)
+    {
+        Editor::fields()[fieldIndex].set(record, value);
+        if (value != shown_[fieldIndex]) changed_[fieldIndex] = true;
+        shown_[fieldIndex] = value;
+    }
+
+    // The file after a save: unchanged fields keep their bytes, changed ones
+    // hold their encoding; fields that cannot be written keep their bytes too.
+    Bytes expectedFile(int* unwritable = nullptr) const
+    {
+        Bytes file = opened_;
+        int failures = 0;
+        for (std::size_t i = 0; i < shown_.size(); ++i) {
+            if (changed_[i] && !Editor::fields()[i].encode(file, shown_[i])) ++failures;
+        }
+        if (unwritable) *unwritable = failures;
+        return file;
+    }
+
+    bool changed(std::size_t fieldIndex) const { return changed_[fieldIndex]; }
+
+private:
+    Bytes opened_;
+    std::vector<std::string> shown_;
+    std::vector<bool> changed_;
+};
+
+}  // namespace quillmoor::reliability
