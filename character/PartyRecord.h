@@ -13,13 +13,17 @@ namespace quillmoor::character {
 
 using NameBytes = std::array<std::uint8_t, kNameLength>;
 
+inline constexpr Tracked<int, EquipmentBytes> kNoItem{-1, std::nullopt, false};
+
 // One character as the main editor shows it. Numbers are decimal text, as the
 // fields hold them; lists are indexes (-1 for no selection).
 struct CharacterRecord {
     Tracked<std::string, NameBytes> name;
     std::array<Tracked<std::string, std::int64_t>, kNumberFieldCount> numbers;
     Tracked<int, std::uint8_t> status{-1, std::nullopt, false};                                // index into kStatusNames
-    std::array<Tracked<int, EquipmentBytes>, kEquipmentPlaceCount> equipment;  // item code
+    // item code; like the status, no selection until an open reads one
+    std::array<Tracked<int, EquipmentBytes>, kEquipmentPlaceCount> equipment{
+        kNoItem, kNoItem, kNoItem, kNoItem, kNoItem, kNoItem, kNoItem};
     Tracked<std::uint8_t, std::uint8_t> firstTalentByte;                    // the checked masks
     Tracked<std::uint8_t, std::uint8_t> secondTalentByte;                   // bits 0 and 1 only
     std::array<Tracked<bool, std::uint8_t>, kTechniqueCount> techniques;    // learned

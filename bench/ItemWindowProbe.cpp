@@ -1,0 +1,11 @@
+// The item editor's window, as the program starts it.
+#include "bench/StartupProbe.h"
+#include "items/window/frmItem.h"
+#include "toolkit/Toolkit.h"
+
+int main(int argc, char** argv)
+{
+    return quillmoor::bench::runStartupProbe(argc, argv, [] {
+        return std::make_unique<quillmoor::items::frmItem>(quillmoor::toolkit::systemToolkit());
+    });
+}

@@ -1,0 +1,11 @@
+// The main editor's window, as the program starts it.
+#include "bench/StartupProbe.h"
+#include "mainwindow/MainWindow.h"
+#include "toolkit/Toolkit.h"
+
+int main(int argc, char** argv)
+{
+    return quillmoor::bench::runStartupProbe(argc, argv, [] {
+        return std::make_unique<quillmoor::mainwindow::MainWindow>(quillmoor::toolkit::systemToolkit());
+    });
+}

@@ -1,0 +1,278 @@
+#include "mainwindow/CharacterPage.h"
+
+#include "character/FieldRules.h"
+#include "character/StatusCodes.h"
+#include "mainwindow/ControlNames.h"
+#include "mainwindow/RuledTextField.h"
+#include "mainwindow/TalentsPanel.h"
+#include "mainwindow/TechniquesPanel.h"
+#include "mainwindow/TwipScale.h"
+#include "toolkit/CatalogueListModel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace quillmoor::mainwindow {
+
+namespace {
+
+using character::NumberField;
+
+QString fromView(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+
+// One place of the three field columns: a numeric field, the name or the status list.
+struct FieldCell {
+    enum class Kind { Number, Name, Status } kind;
+    NumberField field = NumberField::HP;
+};
+
+constexpr int kFieldRows = 6;
+
+struct FieldColumn {
+    int fieldWidthTwips;
+    std::array<FieldCell, kFieldRows> cells;
+};
+
+using Kind = FieldCell::Kind;
+constexpr std::array<FieldColumn, 3> kFieldColumns{{
+    {450,
+     {{{Kind::Number, NumberField::HP},
+       {Kind::Number, NumberField::MaxHP},
+       {Kind::Number, NumberField::PresentHP},
+       {Kind::Number, NumberField::MP},
+       {Kind::Number, NumberField::MaxMP},
+       {Kind::Number, NumberField::PresentMP}}}},
+    {1050,
+     {{{Kind::Name},
+       {Kind::Number, NumberField::Level},
+       {Kind::Number, NumberField::Strength},
+       {Kind::Number, NumberField::Intelligence},
+       {Kind::Number, NumberField::Agility},
+       {Kind::Number, NumberField::Constitution}}}},
+    {960,
+     {{{Kind::Number, NumberField::Guts},
+       {Kind::Number, NumberField::Stamina},
+       {Kind::Number, NumberField::Evade},
+       {Kind::Number, NumberField::SkillPoints},
+       {Kind::Number, NumberField::Experience},
+       {Kind::Status}}}},
+}};
+
+constexpr int kStatusColumn = 2;
+constexpr int kStatusWidthTwips = 975;
+constexpr int kEquipmentWidthTwips = 3495;
+constexpr int kRowStepTwips = 360;
+constexpr int kColumnGapTwips = 240;
+
+QLabel* captionLabel(const QString& arrayName, const QString& caption, int index, QWidget* parent)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(indexedName(QStringLiteral("lbl") + arrayName.mid(3), index));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+// Only a value that differs is set; setting it is a change like a typed one,
+// so the field's clamp runs on it.
+// Wide enough that the longest item label shows whole, measured once per list
+// rather than by the list itself, which would measure all 512 labels again
+// for each of its 56 fellows.
+int widthForEveryItem(const QComboBox& list)
+{
+    const QFontMetrics metrics = list.fontMetrics();
+    const QAbstractItemModel& items = *list.model();
+    int widest = 0;
+    for (int row = 0; row < items.rowCount(); ++row) {
+        widest = std::max(widest, metrics.horizontalAdvance(items.index(row, 0).data().toString()));
+    }
+    QStyleOptionComboBox option;
+    option.initFrom(&list);
+    return list.style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(widest, metrics.height()), &list).width();
+}
+
+void setTextAsChange(QLineEdit* field, const std::string& text)
+{
+    const QString shown = QString::fromStdString(text);
+    if (field->text() != shown) field->setText(shown);
+}
+
+}  // namespace
+
+CharacterPage::CharacterPage(int characterIndex, character::CharacterRecord& record, toolkit::Beeper& beeper,
+                             const TwipScale& scale, QWidget* parent)
+    : QWidget(parent), index_(characterIndex), record_(record), beeper_(beeper)
+{
+    setObjectName(indexedName(QStringLiteral("ptrGroup"), characterIndex));
+    auto* page = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    page->addLayout(top);
+
+    auto* fields = new QGridLayout;
+    fields->setContentsMargins(0, scale.px(120), 0, 0);
+    top->addLayout(fields);
+    top->addSpacing(scale.px(kColumnGapTwips));
+    auto* lists = new QGridLayout;
+    top->addLayout(lists);
+    top->addStretch();
+
+    // Created column by column, so that Tab walks the page as it reads.
+    for (int column = 0; column < static_cast<int>(kFieldColumns.size()); ++column) {
+        const FieldColumn& drawn = kFieldColumns[static_cast<std::size_t>(column)];
+        QList<RuledTextField*> columnFields;
+        for (int row = 0; row < kFieldRows; ++row) {
+            const FieldCell& cell = drawn.cells[static_cast<std::size_t>(row)];
+            switch (cell.kind) {
+            case Kind::Number: {
+                const auto& layout = character::layoutOf(cell.field);
+                auto* field = addTextField(arrayName("txt", layout.name), fromView(layout.name) + QLatin1Char(':'),
+                                           character::ruleOf(cell.field), fields, row, column);
+                numbers_[static_cast<std::size_t>(cell.field)] = field;
+                columnFields << field;
+                break;
+            }
+            case Kind::Name:
+                name_ = addTextField(QStringLiteral("txtName"), QStringLiteral("Name:"), character::kNameRule, fields,
+                                     row, column);
+                columnFields << name_;
+                break;
+            case Kind::Status:
+                status_ = addList(QStringLiteral("cmbStatus"), QStringLiteral("Status:"), fields, row, column);
+                for (const auto name : character::kStatusNames) status_->addItem(fromView(name));
+                status_->setCurrentIndex(-1);
+                break;
+            }
+        }
+        // The fields of a column line up at one width: the drawn one, or what
+        // the widest of them needs to show its longest text.
+        int width = scale.px(drawn.fieldWidthTwips);
+        for (const RuledTextField* field : columnFields) width = std::max(width, field->widthFor(width));
+        for (RuledTextField* field : columnFields) field->setFixedWidth(width);
+        if (column == kStatusColumn) status_->setMinimumWidth(std::max(width, scale.px(kStatusWidthTwips)));
+    }
+    for (int column = 1; column < static_cast<int>(kFieldColumns.size()); ++column) {
+        fields->setColumnMinimumWidth(3 * column - 1, scale.px(kColumnGapTwips));
+    }
+    fields->setVerticalSpacing(std::max(0, scale.px(kRowStepTwips) - numbers_[0]->sizeHint().height()));
+
+    for (const auto& layout : character::kEquipmentLayouts) {
+        QComboBox* list = addList(arrayName("cmb", layout.name), fromView(layout.name) + QLatin1Char(':'), lists,
+                                  static_cast<int>(layout.place), 0);
+        // Every item list shows the one catalogue model; its row is the item code.
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        list->setModel(&toolkit::CatalogueListModel::shared());
+        list->setCurrentIndex(-1);
+        list->setMinimumWidth(std::max(scale.px(kEquipmentWidthTwips), widthForEveryItem(*list)));
+        equipment_[static_cast<std::size_t>(layout.place)] = list;
+    }
+    lists->setVerticalSpacing(std::max(0, scale.px(kRowStepTwips) - equipment_[0]->sizeHint().height()));
+
+    auto* frames = new QHBoxLayout;
+    page->addLayout(frames);
+    techniques_ = new TechniquesPanel(characterIndex, scale, this);
+    talents_ = new TalentsPanel(characterIndex, scale, this);
+    frames->addWidget(techniques_, 0, Qt::AlignTop);
+    frames->addSpacing(scale.px(225));
+    frames->addWidget(talents_, 0, Qt::AlignTop);
+    frames->addStretch();
+    page->addStretch();
+
+    editingControls_ << techniques_ << talents_;
+    for (int k = 1; k <= character::kTechniqueCount; ++k) {
+        editingControls_ << techniques_->box(k);
+        tabOrder_ << techniques_->box(k);
+    }
+    editingControls_ << techniques_->checkAllButton();
+    tabOrder_ << techniques_->checkAllButton();
+    for (int i = 0; i < character::kTalentCount; ++i) {
+        editingControls_ << talents_->box(i);
+        tabOrder_ << talents_->box(i);
+    }
+    for (QWidget* control : editingControls_) control->setEnabled(false);
+    setPageTabOrder();
+    bindToRecord();
+}
+
+RuledTextField* CharacterPage::addTextField(const QString& arrayName, const QString& caption,
+                                            const character::TextFieldRule& rule, QGridLayout* grid, int row,
+                                            int column)
+{
+    auto* field = new RuledTextField(rule, beeper_, this);
+    field->setObjectName(indexedName(arrayName, index_));
+    QLabel* label = captionLabel(arrayName, caption, index_, this);
+    label->setBuddy(field);
+    grid->addWidget(label, row, 3 * column);
+    grid->addWidget(field, row, 3 * column + 1, Qt::AlignLeft);
+    editingControls_ << label << field;
+    tabOrder_ << field;
+    return field;
+}
+
+QComboBox* CharacterPage::addList(const QString& arrayName, const QString& caption, QGridLayout* grid, int row,
+                                  int column)
+{
+    auto* list = new QComboBox(this);
+    list->setObjectName(indexedName(arrayName, index_));
+    QLabel* label = captionLabel(arrayName, caption, index_, this);
+    label->setBuddy(list);
+    grid->addWidget(label, row, 3 * column);
+    grid->addWidget(list, row, 3 * column + 1, Qt::AlignLeft);
+    editingControls_ << label << list;
+    tabOrder_ << list;
+    return list;
+}
+
+void CharacterPage::setPageTabOrder()
+{
+    for (qsizetype i = 1; i < tabOrder_.size(); ++i) QWidget::setTabOrder(tabOrder_[i - 1], tabOrder_[i]);
+}
+
+void CharacterPage::bindToRecord()
+{
+    connect(name_, &RuledTextField::textSettled, this,
+            [this](const QString& text) { record_.name.edit(text.toStdString()); });
+    for (const auto& layout : character::kNumberLayouts) {
+        const NumberField field = layout.field;
+        connect(numbers_[static_cast<std::size_t>(field)], &RuledTextField::textSettled, this,
+                [this, field](const QString& text) { record_.number(field).edit(text.toStdString()); });
+    }
+    connect(status_, &QComboBox::currentIndexChanged, this, [this](int index) { record_.status.edit(index); });
+    for (const auto& layout : character::kEquipmentLayouts) {
+        const auto place = layout.place;
+        connect(equipment_[static_cast<std::size_t>(place)], &QComboBox::currentIndexChanged, this,
+                [this, place](int index) { record_.item(place).edit(index); });
+    }
+    connect(techniques_, &TechniquesPanel::learnedChanged, this,
+            [this](int technique, bool learned) { record_.technique(technique).edit(learned); });
+    connect(talents_, &TalentsPanel::talentChanged, this,
+            [this](int talentIndex, bool checked) { record_.setTalent(talentIndex, checked); });
+}
+
+void CharacterPage::showRecord()
+{
+    setTextAsChange(name_, record_.name.shown);
+    for (const auto& layout : character::kNumberLayouts) {
+        setTextAsChange(numbers_[static_cast<std::size_t>(layout.field)], record_.number(layout.field).shown);
+    }
+    status_->setCurrentIndex(record_.status.shown);
+    for (const auto& layout : character::kEquipmentLayouts) {
+        equipment_[static_cast<std::size_t>(layout.place)]->setCurrentIndex(record_.item(layout.place).shown);
+    }
+    for (int i = 0; i < character::kTalentCount; ++i) talents_->box(i)->setChecked(record_.talent(i));
+    for (int k = 1; k <= character::kTechniqueCount; ++k) techniques_->setLearned(k, record_.technique(k).shown);
+}
+
+void CharacterPage::enableEditing()
+{
+    for (QWidget* control : editingControls_) control->setEnabled(true);
+}
+
+}  // namespace quillmoor::mainwindow

@@ -1,0 +1,69 @@
+#include "mainwindow/EtcFrame.h"
+
+#include "character/FieldRules.h"
+#include "mainwindow/RuledTextField.h"
+#include "mainwindow/TwipScale.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace quillmoor::mainwindow {
+
+namespace {
+
+RuledTextField* addField(QVBoxLayout* column, const QString& labelName, const QString& caption,
+                         const QString& fieldName, const character::TextFieldRule& rule, int drawnWidth,
+                         toolkit::Beeper& beeper, QWidget* frame)
+{
+    auto* label = new QLabel(caption, frame);
+    label->setObjectName(labelName);
+    auto* field = new RuledTextField(rule, beeper, frame);
+    field->setObjectName(fieldName);
+    field->setFixedWidth(field->widthFor(drawnWidth));
+    label->setBuddy(field);
+    column->addWidget(label);
+    column->addWidget(field);
+    return field;
+}
+
+}  // namespace
+
+EtcFrame::EtcFrame(character::PartyRecord& party, toolkit::Beeper& beeper, const TwipScale& scale, QWidget* parent)
+    : QGroupBox(QStringLiteral("Etc."), parent), party_(party)
+{
+    setObjectName(QStringLiteral("Frame1"));
+    auto* column = new QVBoxLayout(this);
+    fol_ = addField(column, QStringLiteral("Label28"), QStringLiteral("Fol:"), QStringLiteral("txtFol"),
+                    character::kFolRule, scale.px(720), beeper, this);
+    column->addSpacing(scale.px(120));
+    encounters_ = addField(column, QStringLiteral("Label27"), QStringLiteral("Encounters:"),
+                           QStringLiteral("txtEncounters"), character::kEncountersRule, scale.px(540), beeper, this);
+    column->addStretch();
+
+    // The frame starts disabled with all it holds, like every editing control.
+    setEnabled(false);
+    for (QWidget* child : findChildren<QWidget*>()) child->setEnabled(false);
+
+    connect(fol_, &RuledTextField::textSettled, this,
+            [this](const QString& text) { party_.fol.edit(text.toStdString()); });
+    connect(encounters_, &RuledTextField::textSettled, this,
+            [this](const QString& text) { party_.encounters.edit(text.toStdString()); });
+}
+
+void EtcFrame::enableEditing()
+{
+    setEnabled(true);
+    for (QWidget* child : findChildren<QWidget*>()) child->setEnabled(true);
+}
+
+void EtcFrame::showRecord()
+{
+    for (auto [field, value] : {std::pair{fol_, &party_.fol}, std::pair{encounters_, &party_.encounters}}) {
+        const QString shown = QString::fromStdString(value->shown);
+        if (field->text() != shown) field->setText(shown);
+    }
+}
+
+}  // namespace quillmoor::mainwindow

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "character/PartyRecord.h"
+
+#include <QGroupBox>
+
+namespace quillmoor::toolkit {
+class Beeper;
+}
+
+namespace quillmoor::mainwindow {
+
+class RuledTextField;
+class TwipScale;
+
+// The frame "Etc." with the two party-wide values, Fol and Encounters: a view
+// of the party record like the character pages.
+class EtcFrame final : public QGroupBox {
+    Q_OBJECT
+public:
+    EtcFrame(character::PartyRecord& party, toolkit::Beeper& beeper, const TwipScale& scale,
+             QWidget* parent = nullptr);
+
+    void showRecord();
+    void enableEditing();
+
+private:
+    character::PartyRecord& party_;
+    RuledTextField* fol_ = nullptr;
+    RuledTextField* encounters_ = nullptr;
+};
+
+}  // namespace quillmoor::mainwindow

@@ -1,0 +1,132 @@
+#include "mainwindow/MainWindow.h"
+
+#include "character/NameCodec.h"
+#include "mainwindow/CharacterPage.h"
+#include "mainwindow/CharacterTabStrip.h"
+#include "mainwindow/EtcFrame.h"
+#include "mainwindow/TwipScale.h"
+#include "savestate/Messages.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+
+namespace quillmoor::mainwindow {
+
+namespace {
+
+const std::string kProgramName = "Quillmoor Save State Editor - Main";
+
+Message formLoadFailed()
+{
+    return {"An error has occured when trying to load the form.", "Error", MessageIcon::Error, MessageButtons::Ok};
+}
+
+// The name table is built once, for the whole run, when the window loads.
+bool buildNameTable()
+{
+    try {
+        character::nameCharacters();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// Tab "Character 1" shows character index 4, tab 5 index 0: the order the
+// game lists its party in.
+constexpr int pageOfTab(int tabNumber) { return (tabNumber + 3) % character::kCharacterCount; }
+
+}  // namespace
+
+MainWindow::MainWindow(toolkit::Toolkit& toolkit, character::PartyRecord* party, QWidget* parent)
+    : QMainWindow(parent),
+      toolkit_(toolkit),
+      ownParty_(party == nullptr ? std::make_unique<character::PartyRecord>() : nullptr),
+      party_(party == nullptr ? *ownParty_ : *party),
+      content_(party_),
+      ui_(toolkit, *this),
+      workflow_(ProgramIdentity{kProgramName, messages::mainSaveSucceeded()}, ui_, content_)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Main"));
+    const TwipScale scale(fontMetrics());
+
+    menus_ = shell::installEditorMenus(*this, shell::EditorProgram::Main, toolkit_);
+    connect(menus_.fileOpen, &QAction::triggered, this, &MainWindow::openSaveStateCommand);
+    connect(menus_.fileSave, &QAction::triggered, this, &MainWindow::saveChangesCommand);
+
+    auto* central = new QWidget(this);
+    auto* row = new QHBoxLayout(central);
+    auto* tabArea = new QVBoxLayout;
+    tabArea->setSpacing(0);
+    row->addLayout(tabArea);
+
+    tabStrip_ = new CharacterTabStrip(central);
+    tabArea->addWidget(tabStrip_);
+    auto* pageFrame = new QFrame(central);
+    pageFrame->setFrameShape(QFrame::StyledPanel);
+    auto* pageFrameLayout = new QVBoxLayout(pageFrame);
+    pages_ = new QStackedWidget(pageFrame);
+    pageFrameLayout->addWidget(pages_);
+    tabArea->addWidget(pageFrame);
+    for (int c = 0; c < character::kCharacterCount; ++c) {
+        auto* page = new CharacterPage(c, party_.characters[static_cast<std::size_t>(c)], toolkit_.beeper, scale, pages_);
+        pages_->addWidget(page);
+        characterPages_[static_cast<std::size_t>(c)] = page;
+    }
+
+    auto* side = new QVBoxLayout;
+    side->setContentsMargins(0, scale.px(360), 0, 0);
+    etc_ = new EtcFrame(party_, toolkit_.beeper, scale, central);
+    etc_->setMinimumWidth(std::max(scale.px(1095), etc_->minimumSizeHint().width()));
+    side->addWidget(etc_);
+    side->addStretch();
+    row->addLayout(side);
+    setCentralWidget(central);
+
+    connect(tabStrip_, &CharacterTabStrip::released, this, &MainWindow::showPageOfTab);
+    showPageOfTab(tabStrip_->currentIndex() + 1);
+
+    if (!buildNameTable()) toolkit_.messages.show(this, formLoadFailed());
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::showPageOfTab(int tabNumber)
+{
+    const int shown = pageOfTab(tabNumber);
+    for (int c = 0; c < character::kCharacterCount; ++c) characterPages_[static_cast<std::size_t>(c)]->setEnabled(c == shown);
+    pages_->setCurrentIndex(shown);
+}
+
+void MainWindow::refreshView()
+{
+    for (CharacterPage* page : characterPages_) page->showRecord();
+    etc_->showRecord();
+}
+
+void MainWindow::enableEditing()
+{
+    for (CharacterPage* page : characterPages_) page->enableEditing();
+    etc_->enableEditing();
+    menus_.fileSave->setEnabled(true);
+}
+
+void MainWindow::openSaveStateCommand()
+{
+    const QString chosen = toolkit_.openDialog.chooseFile(
+        this, {QString(), QStringLiteral("ZSNES Save State Files (*.zs)"), QStringLiteral("*.zs*")});
+    if (chosen.isEmpty()) return;
+    workflow_.openSaveState(std::filesystem::path(QFile::encodeName(chosen).toStdString()));
+}
+
+void MainWindow::saveChangesCommand() { workflow_.saveChanges(); }
+
+}  // namespace quillmoor::mainwindow

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "character/PartyContent.h"
+#include "character/PartyRecord.h"
+#include "mainwindow/MainWindowUi.h"
+#include "savestate/OpenSaveWorkflow.h"
+#include "shell/EditorMenus.h"
+#include "toolkit/Toolkit.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <memory>
+
+class QStackedWidget;
+
+namespace quillmoor::mainwindow {
+
+class CharacterPage;
+class CharacterTabStrip;
+class EtcFrame;
+
+// The main editor's window: eight character pages behind a tab strip and the
+// frame "Etc.", a thin view over a party record. File > Open and File > Save
+// run the open and save workflow on that record.
+class MainWindow final : public QMainWindow {
+    Q_OBJECT
+public:
+    // Without a party record the window keeps one of its own.
+    explicit MainWindow(toolkit::Toolkit& toolkit, character::PartyRecord* party = nullptr,
+                        QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Puts the party record into the controls; their rules run on what changes.
+    void refreshView();
+    // After the first open that passes the checks: every editing control and
+    // File > Save, for the rest of the run.
+    void enableEditing();
+
+    void openSaveStateCommand();
+    void saveChangesCommand();
+
+    OpenSaveWorkflow& workflow() { return workflow_; }
+    const character::PartyRecord& party() const { return party_; }
+    const shell::EditorMenus& menus() const { return menus_; }
+
+private:
+    void showPageOfTab(int tabNumber);
+
+    toolkit::Toolkit& toolkit_;
+    std::unique_ptr<character::PartyRecord> ownParty_;
+    character::PartyRecord& party_;
+    character::PartyContent content_;
+    MainWindowUi ui_;
+    OpenSaveWorkflow workflow_;
+    shell::EditorMenus menus_;
+    CharacterTabStrip* tabStrip_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
+    std::array<CharacterPage*, character::kCharacterCount> characterPages_{};
+    EtcFrame* etc_ = nullptr;
+};
+
+}  // namespace quillmoor::mainwindow
