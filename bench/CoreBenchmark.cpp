@@ -6,6 +6,7 @@
 #include "items/InventoryLayout.h"
 #include "savestate/OpenSaveWorkflow.h"
 #include "tests/support/SaveStateFixture.h"
+#include "tests/support/SilentWorkflowUi.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,16 +19,6 @@
 namespace {
 
 using namespace quillmoor;
-
-class SilentUi final : public WorkflowUi {
-public:
-    void showMessage(const Message&) override {}
-    bool askYesNo(const Message&) override { return true; }
-    void setBusy(bool) override {}
-    void enableEditing() override {}
-    void setCaption(const std::string&) override {}
-    void refreshView() override {}
-};
 
 struct Field {
     std::uint32_t offset;
@@ -95,7 +86,7 @@ void loadThroughCore(benchmark::State& state)
     StateFile file;
     Record record;
     Content content(record);
-    SilentUi ui;
+    testing::SilentWorkflowUi ui;
     OpenSaveWorkflow workflow({"bench", {}}, ui, content);
     for (auto _ : state) benchmark::DoNotOptimize(workflow.openSaveState(file.path));
 }
@@ -106,7 +97,7 @@ void saveThroughCore(benchmark::State& state)
     StateFile file;
     Record record;
     Content content(record);
-    SilentUi ui;
+    testing::SilentWorkflowUi ui;
     OpenSaveWorkflow workflow({"bench", {}}, ui, content);
     workflow.openSaveState(file.path);
     for (auto _ : state) benchmark::DoNotOptimize(workflow.saveChanges());

@@ -1,9 +1,9 @@
 // Any bytes as a save state: the opening checks and both loads must cope,
 // and a save with no edit must leave every byte as it was.
 #include "character/PartyContent.h"
-#include "fuzz/FuzzUi.h"
 #include "items/InventoryContent.h"
 #include "savestate/OpenSaveWorkflow.h"
+#include "tests/support/SilentWorkflowUi.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,7 +31,7 @@ void openAndSaveUnchanged(const std::vector<char>& original)
 {
     Record record;
     Content content(record);
-    quillmoor::fuzz::AnswerYes ui;
+    quillmoor::testing::SilentWorkflowUi ui;
     quillmoor::OpenSaveWorkflow workflow({"fuzz", {}}, ui, content);
     if (workflow.openSaveState(scratchPath()) != quillmoor::OpenResult::Loaded) return;
     workflow.saveChanges();

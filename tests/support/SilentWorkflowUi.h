@@ -2,10 +2,11 @@
 
 #include "savestate/OpenSaveWorkflow.h"
 
-namespace quillmoor::fuzz {
+namespace quillmoor::testing {
 
-// Answers every question Yes so that each path of an operation is walked.
-class AnswerYes final : public WorkflowUi {
+// A window that shows nothing and answers every question Yes, so that an
+// open or a save walks every step: for benchmarks and fuzzing.
+class SilentWorkflowUi final : public WorkflowUi {
 public:
     void showMessage(const Message&) override {}
     bool askYesNo(const Message&) override { return true; }
@@ -15,4 +16,4 @@ public:
     void refreshView() override {}
 };
 
-}  // namespace quillmoor::fuzz
+}  // namespace quillmoor::testing
