@@ -6,13 +6,14 @@
 #include "mainwindow/RuledTextField.h"
 #include "mainwindow/TalentsPanel.h"
 #include "mainwindow/TechniquesPanel.h"
-#include "mainwindow/TwipScale.h"
 #include "toolkit/CatalogueListModel.h"
+#include "toolkit/Toolkit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -20,6 +21,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace quillmoor::mainwindow {
 
@@ -81,24 +84,73 @@ QLabel* captionLabel(const QString& arrayName, const QString& caption, int index
     return label;
 }
 
-// Only a value that differs is set; setting it is a change like a typed one,
-// so the field's clamp runs on it.
-// Wide enough that the longest item label shows whole, measured once per list
-// rather than by the list itself, which would measure all 512 labels again
-// for each of its 56 fellows.
-int widthForEveryItem(const QComboBox& list)
+// The width of the widest item label. Shaping all 512 labels would cost more
+// than the rest of the window's start together, so each label is first
+// estimated from the advances of its characters, a few dozen distinct ones
+// measured once, and only the labels that come near the widest estimate are
+// measured whole. Kerning moves a label's width far less than that margin.
+int widestItemLabel(const QFontMetrics& metrics, const QAbstractItemModel& items)
 {
-    const QFontMetrics metrics = list.fontMetrics();
-    const QAbstractItemModel& items = *list.model();
-    int widest = 0;
+    QHash<char16_t, int> advances;
+    std::vector<std::pair<int, QString>> estimates;
+    estimates.reserve(static_cast<std::size_t>(items.rowCount()));
+    int widestEstimate = 0;
     for (int row = 0; row < items.rowCount(); ++row) {
-        widest = std::max(widest, metrics.horizontalAdvance(items.index(row, 0).data().toString()));
+        QString label = items.index(row, 0).data().toString();
+        int estimate = 0;
+        for (const QChar character : label) {
+            auto advance = advances.constFind(character.unicode());
+            if (advance == advances.cend()) {
+                advance = advances.insert(character.unicode(), metrics.horizontalAdvance(character));
+            }
+            estimate += *advance;
+        }
+        widestEstimate = std::max(widestEstimate, estimate);
+        estimates.emplace_back(estimate, std::move(label));
     }
-    QStyleOptionComboBox option;
-    option.initFrom(&list);
-    return list.style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(widest, metrics.height()), &list).width();
+    int widest = 0;
+    for (const auto& [estimate, label] : estimates) {
+        if (estimate >= widestEstimate - widestEstimate / 8) widest = std::max(widest, metrics.horizontalAdvance(label));
+    }
+    return widest;
 }
 
+// An item list of the catalogue whose size is measured once for the window.
+// Asked for its size by a layout, a plain list measures all 512 labels (and
+// again for each of its fellows); told by a size policy to measure none, it
+// makes its popup view at once. This one does neither: the view is made when
+// the list first drops down.
+class ItemList final : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+    void setMeasuredSize(QSize size)
+    {
+        measured_ = size;
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return measured_.isValid() ? measured_ : QComboBox::sizeHint(); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    QSize measured_;
+};
+
+// Wide enough that the longest item label shows whole, at least the drawn
+// width, and as high as a list of one line of text.
+QSize sizeForEveryItem(const QComboBox& list, int drawnWidth)
+{
+    const QFontMetrics metrics = list.fontMetrics();
+    const int widest = widestItemLabel(metrics, *list.model());
+    QStyleOptionComboBox option;
+    option.initFrom(&list);
+    const QSize text(widest, std::max(metrics.height(), 14) + 2);
+    const QSize size = list.style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, &list);
+    return {std::max(size.width(), drawnWidth), size.height()};
+}
+
+// Only a value that differs is set; setting it is a change like a typed one,
+// so the field's clamp runs on it.
 void setTextAsChange(QLineEdit* field, const std::string& text)
 {
     const QString shown = QString::fromStdString(text);
@@ -108,10 +160,18 @@ void setTextAsChange(QLineEdit* field, const std::string& text)
 }  // namespace
 
 CharacterPage::CharacterPage(int characterIndex, character::CharacterRecord& record, toolkit::Beeper& beeper,
-                             const TwipScale& scale, QWidget* parent)
-    : QWidget(parent), index_(characterIndex), record_(record), beeper_(beeper)
+                             PageMeasures& measures, QWidget* parent)
+    : QWidget(parent), index_(characterIndex), record_(record), beeper_(beeper), measures_(measures)
 {
     setObjectName(indexedName(QStringLiteral("ptrGroup"), characterIndex));
+}
+
+void CharacterPage::build()
+{
+    if (built_) return;
+    built_ = true;
+    const int characterIndex = index_;
+    const TwipScale& scale = measures_.scale;
     auto* page = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     page->addLayout(top);
@@ -145,7 +205,8 @@ CharacterPage::CharacterPage(int characterIndex, character::CharacterRecord& rec
                 columnFields << name_;
                 break;
             case Kind::Status:
-                status_ = addList(QStringLiteral("cmbStatus"), QStringLiteral("Status:"), fields, row, column);
+                status_ = new QComboBox(this);
+                addList(status_, QStringLiteral("cmbStatus"), QStringLiteral("Status:"), fields, row, column);
                 for (const auto name : character::kStatusNames) status_->addItem(fromView(name));
                 status_->setCurrentIndex(-1);
                 break;
@@ -164,13 +225,16 @@ CharacterPage::CharacterPage(int characterIndex, character::CharacterRecord& rec
     fields->setVerticalSpacing(std::max(0, scale.px(kRowStepTwips) - numbers_[0]->sizeHint().height()));
 
     for (const auto& layout : character::kEquipmentLayouts) {
-        QComboBox* list = addList(arrayName("cmb", layout.name), fromView(layout.name) + QLatin1Char(':'), lists,
-                                  static_cast<int>(layout.place), 0);
+        auto* list = new ItemList(this);
+        addList(list, arrayName("cmb", layout.name), fromView(layout.name) + QLatin1Char(':'), lists,
+                static_cast<int>(layout.place), 0);
         // Every item list shows the one catalogue model; its row is the item code.
-        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         list->setModel(&toolkit::CatalogueListModel::shared());
         list->setCurrentIndex(-1);
-        list->setMinimumWidth(std::max(scale.px(kEquipmentWidthTwips), widthForEveryItem(*list)));
+        if (!measures_.itemListSize.isValid()) {
+            measures_.itemListSize = sizeForEveryItem(*list, scale.px(kEquipmentWidthTwips));
+        }
+        list->setMeasuredSize(measures_.itemListSize);
         equipment_[static_cast<std::size_t>(layout.place)] = list;
     }
     lists->setVerticalSpacing(std::max(0, scale.px(kRowStepTwips) - equipment_[0]->sizeHint().height()));
@@ -196,9 +260,10 @@ CharacterPage::CharacterPage(int characterIndex, character::CharacterRecord& rec
         editingControls_ << talents_->box(i);
         tabOrder_ << talents_->box(i);
     }
-    for (QWidget* control : editingControls_) control->setEnabled(false);
+    for (QWidget* control : editingControls_) control->setEnabled(editingEnabled_);
     setPageTabOrder();
     bindToRecord();
+    showRecord();
 }
 
 RuledTextField* CharacterPage::addTextField(const QString& arrayName, const QString& caption,
@@ -216,10 +281,9 @@ RuledTextField* CharacterPage::addTextField(const QString& arrayName, const QStr
     return field;
 }
 
-QComboBox* CharacterPage::addList(const QString& arrayName, const QString& caption, QGridLayout* grid, int row,
-                                  int column)
+void CharacterPage::addList(QComboBox* list, const QString& arrayName, const QString& caption, QGridLayout* grid,
+                            int row, int column)
 {
-    auto* list = new QComboBox(this);
     list->setObjectName(indexedName(arrayName, index_));
     QLabel* label = captionLabel(arrayName, caption, index_, this);
     label->setBuddy(list);
@@ -227,7 +291,6 @@ QComboBox* CharacterPage::addList(const QString& arrayName, const QString& capti
     grid->addWidget(list, row, 3 * column + 1, Qt::AlignLeft);
     editingControls_ << label << list;
     tabOrder_ << list;
-    return list;
 }
 
 void CharacterPage::setPageTabOrder()
@@ -258,6 +321,10 @@ void CharacterPage::bindToRecord()
 
 void CharacterPage::showRecord()
 {
+    if (!built_) {
+        clampRecord();
+        return;
+    }
     setTextAsChange(name_, record_.name.shown);
     for (const auto& layout : character::kNumberLayouts) {
         setTextAsChange(numbers_[static_cast<std::size_t>(layout.field)], record_.number(layout.field).shown);
@@ -272,7 +339,21 @@ void CharacterPage::showRecord()
 
 void CharacterPage::enableEditing()
 {
+    editingEnabled_ = true;
     for (QWidget* control : editingControls_) control->setEnabled(true);
+}
+
+void CharacterPage::clampRecord()
+{
+    for (const auto& layout : character::kNumberLayouts) {
+        const auto& maximum = character::ruleOf(layout.field).clampMaximum;
+        if (!maximum) continue;
+        auto& value = record_.number(layout.field);
+        if (auto clamped = character::clampToMaximum(value.shown, *maximum)) {
+            beeper_.beep();
+            value.edit(*clamped);
+        }
+    }
 }
 
 }  // namespace quillmoor::mainwindow

@@ -58,6 +58,13 @@ void EtcFrame::enableEditing()
     for (QWidget* child : findChildren<QWidget*>()) child->setEnabled(true);
 }
 
+void EtcFrame::followInTabOrder(QWidget* previous)
+{
+    if (previous == nullptr) return;
+    QWidget::setTabOrder(previous, fol_);
+    QWidget::setTabOrder(fol_, encounters_);
+}
+
 void EtcFrame::showRecord()
 {
     for (auto [field, value] : {std::pair{fol_, &party_.fol}, std::pair{encounters_, &party_.encounters}}) {

@@ -23,6 +23,9 @@ public:
 
     void showRecord();
     void enableEditing();
+    // Puts the two fields, in their order, right after this control in the
+    // order Tab walks.
+    void followInTabOrder(QWidget* previous);
 
 private:
     character::PartyRecord& party_;

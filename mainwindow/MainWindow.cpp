@@ -1,7 +1,6 @@
 #include "mainwindow/MainWindow.h"
 
 #include "character/NameCodec.h"
-#include "mainwindow/CharacterPage.h"
 #include "mainwindow/CharacterTabStrip.h"
 #include "mainwindow/EtcFrame.h"
 #include "mainwindow/TwipScale.h"
@@ -56,7 +55,8 @@ MainWindow::MainWindow(toolkit::Toolkit& toolkit, character::PartyRecord* party,
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Main"));
-    const TwipScale scale(fontMetrics());
+    measures_ = std::make_unique<PageMeasures>(TwipScale(fontMetrics()));
+    const TwipScale& scale = measures_->scale;
 
     menus_ = shell::installEditorMenus(*this, shell::EditorProgram::Main, toolkit_);
     connect(menus_.fileOpen, &QAction::triggered, this, &MainWindow::openSaveStateCommand);
@@ -77,7 +77,8 @@ MainWindow::MainWindow(toolkit::Toolkit& toolkit, character::PartyRecord* party,
     pageFrameLayout->addWidget(pages_);
     tabArea->addWidget(pageFrame);
     for (int c = 0; c < character::kCharacterCount; ++c) {
-        auto* page = new CharacterPage(c, party_.characters[static_cast<std::size_t>(c)], toolkit_.beeper, scale, pages_);
+        auto* page =
+            new CharacterPage(c, party_.characters[static_cast<std::size_t>(c)], toolkit_.beeper, *measures_, pages_);
         pages_->addWidget(page);
         characterPages_[static_cast<std::size_t>(c)] = page;
     }
@@ -102,8 +103,23 @@ MainWindow::~MainWindow() = default;
 void MainWindow::showPageOfTab(int tabNumber)
 {
     const int shown = pageOfTab(tabNumber);
+    buildPage(*characterPages_[static_cast<std::size_t>(shown)]);
     for (int c = 0; c < character::kCharacterCount; ++c) characterPages_[static_cast<std::size_t>(c)]->setEnabled(c == shown);
     pages_->setCurrentIndex(shown);
+}
+
+void MainWindow::buildPage(CharacterPage& page)
+{
+    if (page.isBuilt()) return;
+    page.build();
+    // Made after the frame "Etc.", the page's controls come after it in the
+    // focus chain; Tab must still go from the page's last control to Fol.
+    etc_->followInTabOrder(page.lastTabStop());
+}
+
+void MainWindow::buildEveryPage()
+{
+    for (CharacterPage* page : characterPages_) buildPage(*page);
 }
 
 void MainWindow::refreshView()

@@ -2,6 +2,7 @@
 
 #include "character/PartyContent.h"
 #include "character/PartyRecord.h"
+#include "mainwindow/CharacterPage.h"
 #include "mainwindow/MainWindowUi.h"
 #include "savestate/OpenSaveWorkflow.h"
 #include "shell/EditorMenus.h"
@@ -16,7 +17,6 @@ class QStackedWidget;
 
 namespace quillmoor::mainwindow {
 
-class CharacterPage;
 class CharacterTabStrip;
 class EtcFrame;
 
@@ -37,6 +37,10 @@ public:
     // File > Save, for the rest of the run.
     void enableEditing();
 
+    // Builds every page not shown so far, as its first showing would; the
+    // visible page stays. The window itself builds a page when it is first shown.
+    void buildEveryPage();
+
     void openSaveStateCommand();
     void saveChangesCommand();
 
@@ -46,6 +50,7 @@ public:
 
 private:
     void showPageOfTab(int tabNumber);
+    void buildPage(CharacterPage& page);
 
     toolkit::Toolkit& toolkit_;
     std::unique_ptr<character::PartyRecord> ownParty_;
@@ -54,6 +59,7 @@ private:
     MainWindowUi ui_;
     OpenSaveWorkflow workflow_;
     shell::EditorMenus menus_;
+    std::unique_ptr<PageMeasures> measures_;
     CharacterTabStrip* tabStrip_ = nullptr;
     QStackedWidget* pages_ = nullptr;
     std::array<CharacterPage*, character::kCharacterCount> characterPages_{};

@@ -33,10 +33,16 @@ public:
     const quillmoor::testing::TemporaryFolder& folder() const { return folder_; }
 
     // The control of that object name; fails the test when there is none.
+    // A page makes its controls when it is first shown: a control not made
+    // yet makes the pages not shown so far, as their showing would.
     template <typename Control>
     Control* control(const QString& name)
     {
         auto* found = window_->findChild<Control*>(name);
+        if (found == nullptr) {
+            window_->buildEveryPage();
+            found = window_->findChild<Control*>(name);
+        }
         EXPECT_NE(found, nullptr) << name.toStdString();
         return found;
     }

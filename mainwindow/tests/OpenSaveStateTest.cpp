@@ -195,9 +195,11 @@ void expectShown(MainWindowHarness& harness, int c, const ShownCharacter& shown)
     EXPECT_EQ(harness.control<QPushButton>(nameOf("cmdCheckAll", "", 100 * c))->text(), shown.checkAll);
 }
 
-// Every text field, list, check box, button, label and frame of the window.
+// Every text field, list, check box, button, label and frame of the window,
+// the pages not shown so far made first.
 QList<QWidget*> editingControls(MainWindow& window)
 {
+    window.buildEveryPage();
     QList<QWidget*> controls;
     for (QWidget* control : window.centralWidget()->findChildren<QWidget*>()) {
         if (qobject_cast<QTabBar*>(control->parentWidget()) != nullptr) continue;  // the strip's scroll arrows

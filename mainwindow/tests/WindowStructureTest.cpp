@@ -136,22 +136,29 @@ TEST(WindowStructure, TabWalksThePageAsItReads)
 {
     MainWindowHarness harness;
     harness.open(harness.write("state.zst", quillmoor::testing::realisticSaveState()));
-    QWidget* first = harness.control<QWidget>(QStringLiteral("txtHP_4"));
-    first->setFocus();
-    QStringList walked{first->objectName()};
-    for (int i = 0; i < 70; ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        walked << QApplication::focusWidget()->objectName();
+    // The page shown at start, and one first shown after the open.
+    for (int c : {4, 2}) {
+        SCOPED_TRACE("character index " + std::to_string(c));
+        harness.showCharacter(c);
+        QWidget* first = harness.control<QWidget>(named("txtHP", c));
+        first->setFocus();
+        QStringList walked{first->objectName()};
+        for (int i = 0; i < 70; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << QApplication::focusWidget()->objectName();
+        }
+        QStringList expected;
+        for (const auto& entry : kPageControls) expected << named(entry.control, c);
+        for (int k = 1; k <= 32; ++k) expected << named("chkTech", 100 * c + k);
+        expected << named("cmdCheckAll", 100 * c);
+        for (const auto& talent : character::kTalents) {
+            expected << QStringLiteral("%1_%2")
+                            .arg(QString::fromLatin1(talent.checkBoxName.data(), talent.checkBoxName.size()))
+                            .arg(c);
+        }
+        expected << QStringLiteral("txtFol") << QStringLiteral("txtEncounters");
+        EXPECT_EQ(walked.mid(0, expected.size()), expected);
     }
-    QStringList expected;
-    for (const auto& entry : kPageControls) expected << named(entry.control, 4);
-    for (int k = 1; k <= 32; ++k) expected << named("chkTech", 400 + k);
-    expected << QStringLiteral("cmdCheckAll_400");
-    for (const auto& talent : character::kTalents) {
-        expected << QStringLiteral("%1_4").arg(QString::fromLatin1(talent.checkBoxName.data(), talent.checkBoxName.size()));
-    }
-    expected << QStringLiteral("txtFol") << QStringLiteral("txtEncounters");
-    EXPECT_EQ(walked.mid(0, expected.size()), expected);
 }
 
 }  // namespace
