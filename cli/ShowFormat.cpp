@@ -93,7 +93,10 @@ std::string formatRuns(const std::vector<int>& numbers)
         while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1) ++j;
         if (!text.empty()) text += ", ";
         text += std::to_string(numbers[i]);
-        if (j > i) text += "-" + std::to_string(numbers[j]);
+        if (j > i) {
+            text += '-';
+            text += std::to_string(numbers[j]);
+        }
         i = j + 1;
     }
     return text;
@@ -112,9 +115,13 @@ std::string formatShow(const character::PartyRecord& party, const items::Invento
     for (int tab = 1; tab <= character::kCharacterCount; ++tab) {
         const int c = characterIndexOfTab(tab);
         if (onlyIndex && *onlyIndex != c) continue;
-        text += (text.empty() ? "" : "\n") + characterText(party.characters[static_cast<std::size_t>(c)], c);
+        if (!text.empty()) text += '\n';
+        text += characterText(party.characters[static_cast<std::size_t>(c)], c);
     }
-    if (!onlyIndex) text += "\n" + inventoryText(inventory);
+    if (!onlyIndex) {
+        text += '\n';
+        text += inventoryText(inventory);
+    }
     return text;
 }
 

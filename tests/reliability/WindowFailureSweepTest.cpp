@@ -82,7 +82,17 @@ struct MainEditor {
     using Editor = PartyEditor;
     using Window = mainwindow::MainWindow;
     static QString captionBeforeOpen() { return QStringLiteral("Main"); }
-    static void buildPages(Window&) {}
+    // A character page's controls are made when it is first shown: show every
+    // page once, as a player clicking through the tabs would, then the first.
+    static void buildPages(Window& window)
+    {
+        auto* strip = control<QTabBar>(window, QStringLiteral("TabStrip1"));
+        if (strip == nullptr) return;
+        for (int tab = strip->count() - 1; tab >= 0; --tab) {
+            strip->setCurrentIndex(tab);
+            QTest::mouseClick(strip, Qt::LeftButton, {}, strip->tabRect(tab).center());
+        }
+    }
     // First and last character, first and last technique, the party-wide values.
     static std::vector<Spot> spots()
     {
