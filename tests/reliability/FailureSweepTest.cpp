@@ -19,51 +19,13 @@ class FailureSweep : public ::testing::Test {};
 using Editors = ::testing::Types<PartyEditor, InventoryEditor>;
 TYPED_TEST_SUITE(FailureSweep, Editors);
 
-bool overlaps(const FileStep& step, const ByteRange& range)
-{
-    const std::uint32_t end = step.offset + static_cast<std::uint32_t>(step.width);
-    return step.offset < range.offset + static_cast<std::uint32_t>(range.width) && range.offset < end;
-}
-
-// The steps a sweep fails: all of them, or every `stride`-th plus the first
-// and last few and the first and last of each kind of operation.
+// The steps a sweep fails: all of them, or every `stride`-th plus the
+// landmarks every sweep fails.
 std::vector<int> sweptSteps(const std::vector<FileStep>& steps, int stride, int ends)
 {
-    std::set<int> chosen;
-    const int count = static_cast<int>(steps.size());
-    for (int n = 0; n < count; ++n) {
-        const auto& step = steps[static_cast<std::size_t>(n)];
-        const bool openingCheck = step.operation == FileOperation::Open || step.operation == FileOperation::Length ||
-                                  (step.operation == FileOperation::Read && step.offset < 26);
-        if (n % stride == 0 || n < ends || n >= count - ends || openingCheck) chosen.insert(n);
-    }
-    for (auto kind : {FileOperation::Open, FileOperation::Length, FileOperation::Read, FileOperation::Write}) {
-        for (int n = 0; n < count; ++n) {
-            if (steps[static_cast<std::size_t>(n)].operation == kind) {
-                chosen.insert(n);
-                break;
-            }
-        }
-        for (int n = count - 1; n >= 0; --n) {
-            if (steps[static_cast<std::size_t>(n)].operation == kind) {
-                chosen.insert(n);
-                break;
-            }
-        }
-    }
+    std::set<int> chosen = landmarkSteps(steps, ends);
+    for (int n = 0; n < static_cast<int>(steps.size()); n += stride) chosen.insert(n);
     return {chosen.begin(), chosen.end()};
-}
-
-// Fails nothing: every step of a clean run, for the count and the offsets.
-template <typename Run>
-std::vector<FileStep> recordSteps(Run run)
-{
-    CountOperations counter;
-    run(&counter);
-    StepRecorder recorder;
-    run(&recorder);
-    EXPECT_EQ(static_cast<int>(recorder.steps.size()), counter.operationsSeen());
-    return recorder.steps;
 }
 
 // Failing every step of both editors' open and save takes half a minute, too

@@ -8,9 +8,12 @@
 #include "savestate/OpenSaveWorkflow.h"
 #include "tests/reliability/Oracle.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -65,6 +68,59 @@ public:
     }
     std::vector<FileStep> steps;
 };
+
+// Fails nothing: every step of a clean run, for the count and the offsets.
+template <typename Run>
+std::vector<FileStep> recordSteps(Run run)
+{
+    CountOperations counter;
+    run(&counter);
+    StepRecorder recorder;
+    run(&recorder);
+    EXPECT_EQ(static_cast<int>(recorder.steps.size()), counter.operationsSeen());
+    return recorder.steps;
+}
+
+inline bool overlaps(const FileStep& step, const ByteRange& range)
+{
+    const std::uint32_t end = step.offset + static_cast<std::uint32_t>(step.width);
+    return step.offset < range.offset + static_cast<std::uint32_t>(range.width) && range.offset < end;
+}
+
+// An operation of the opening checks: the file's open, its length, or a read
+// of the signature or the version.
+inline bool isOpeningCheck(const FileStep& step)
+{
+    return step.operation == FileOperation::Open || step.operation == FileOperation::Length ||
+           (step.operation == FileOperation::Read && step.offset < 26);
+}
+
+// The steps every sweep fails, however few it can afford: every opening
+// check, the first and last `ends` steps, and the first and last step of
+// each kind of operation.
+inline std::set<int> landmarkSteps(const std::vector<FileStep>& steps, int ends)
+{
+    std::set<int> chosen;
+    const int count = static_cast<int>(steps.size());
+    for (int n = 0; n < count; ++n) {
+        if (n < ends || n >= count - ends || isOpeningCheck(steps[static_cast<std::size_t>(n)])) chosen.insert(n);
+    }
+    for (auto kind : {FileOperation::Open, FileOperation::Length, FileOperation::Read, FileOperation::Write}) {
+        for (int n = 0; n < count; ++n) {
+            if (steps[static_cast<std::size_t>(n)].operation == kind) {
+                chosen.insert(n);
+                break;
+            }
+        }
+        for (int n = count - 1; n >= 0; --n) {
+            if (steps[static_cast<std::size_t>(n)].operation == kind) {
+                chosen.insert(n);
+                break;
+            }
+        }
+    }
+    return chosen;
+}
 
 // The whole file in one read, into a buffer kept between reads: the suite
 // reads thousands of whole files, also under the sanitizers, where every new

@@ -1,0 +1,71 @@
+#include "cli/Commands.h"
+#include "cli/EditPlan.h"
+#include "cli/FieldValues.h"
+#include "cli/SaveStateSession.h"
+
+#include <iostream>
+
+namespace quillmoor::cli {
+
+namespace {
+
+struct Finding {
+    std::string where;
+    std::string what;
+};
+
+std::vector<Finding> findingsOf(SaveStateSession& session)
+{
+    std::vector<Finding> findings;
+    for (int tab = 1; tab <= character::kCharacterCount; ++tab) {
+        const int c = characterIndexOfTab(tab);
+        const auto& record = session.party().characters[static_cast<std::size_t>(c)];
+        for (const auto& field : characterFields()) {
+            const FieldState state = characterFieldState(record, c, field);
+            if (!state.rawNote.empty()) {
+                findings.push_back({characterHeading(c) + " " + field.name + " (" + hexOffset(state.offset) + ")",
+                                    state.rawNote});
+            }
+        }
+        if (const std::string note = keptTalentBitsNote(record); !note.empty()) {
+            findings.push_back({characterHeading(c) + " Talents (" + hexOffset(secondTalentByteOffset(c)) + ")", note});
+        }
+    }
+    for (int n = 1; n <= items::kSlotCount; ++n) {
+        const SlotState state = slotState(session.inventory(), n);
+        if (!state.recognised) {
+            findings.push_back({"Slot " + std::to_string(n) + " (" + hexOffset(items::itemByteOffset(n)) + ", " +
+                                    hexOffset(items::quantityByteOffset(n)) + ")",
+                                state.rawNote});
+        }
+    }
+    return findings;
+}
+
+}  // namespace
+
+int runCheck(const std::filesystem::path& file)
+{
+    SaveStateSession session(file);
+    session.open();
+    const std::string path = file.string();
+    std::cout << path << ": a ZSNES save state"
+              << (session.otherVersion() ? " of another version than V0.6 (the editors open it with a warning)"
+                                         : ", version V0.6")
+              << "\n";
+    if (!session.holdsEveryField()) {
+        std::cout << path << ": only " << session.length()
+                  << " bytes long: the fields past its end show as 0 and cannot be changed\n";
+    }
+    const auto findings = findingsOf(session);
+    if (findings.empty()) {
+        std::cout << "Every value is shown as it is stored.\n";
+        return 0;
+    }
+    std::cout << findings.size() << (findings.size() == 1 ? " value is" : " values are")
+              << " not shown as stored:\n";
+    for (const auto& finding : findings) std::cout << "  " << finding.where << ": " << finding.what << "\n";
+    return 0;
+}
+
+}  // namespace quillmoor::cli

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace quillmoor::cli {
+
+// The program's exit status tells a script what went wrong without reading
+// the message: the command line, the save state, or a value asked for.
+enum ExitCode : int {
+    kSuccess = 0,
+    kNothingFound = 1,  // items: no label holds the text
+    kBadUsage = 2,      // the command line cannot be understood
+    kBadFile = 3,       // a file is missing, unreadable, empty or not a save state
+    kBadValue = 4,      // a field or value that the editors would not take; nothing written
+    kWriteFailed = 5,   // the save state could not be written
+    kInternalError = 70,
+};
+
+// Ends a command; main prints the message to stderr and exits with the code.
+class CommandError : public std::runtime_error {
+public:
+    CommandError(ExitCode code, const std::string& message) : std::runtime_error(message), code_(code) {}
+    ExitCode code() const { return code_; }
+
+private:
+    ExitCode code_;
+};
+
+}  // namespace quillmoor::cli

@@ -1,0 +1,51 @@
+#include "cli/FinishEdits.h"
+
+#include "cli/CommandError.h"
+#include "cli/Text.h"
+
+#include <iostream>
+
+namespace quillmoor::cli {
+
+namespace {
+
+std::string countOf(std::size_t n) { return std::to_string(n) + (n == 1 ? " change" : " changes"); }
+
+}  // namespace
+
+int finishEdits(SaveStateSession& session, const EditOutcome& outcome, bool dryRun, const std::string& valuesFrom)
+{
+    const std::string path = session.file().string();
+    if (!outcome.problems.empty()) {
+        std::string message;
+        for (const auto& problem : outcome.problems) message += valuesFrom + ": " + problem + "\nquillmoor-state: ";
+        throw CommandError(kBadValue, message + "nothing written to " + path);
+    }
+    std::string pastTheEnd;
+    for (const auto& change : outcome.changes) {
+        if (change.lastOffset >= session.length()) {
+            pastTheEnd += "\nquillmoor-state:   " + change.target + " " + change.field + " (up to " +
+                          hexOffset(change.lastOffset) + ")";
+        }
+    }
+    if (!pastTheEnd.empty()) {
+        throw CommandError(kBadFile, path + ": the file is " + std::to_string(session.length()) +
+                                         " bytes long; these fields lie past its end:" + pastTheEnd +
+                                         "\nquillmoor-state: nothing written to " + path);
+    }
+    for (const auto& note : outcome.notes) std::cerr << "quillmoor-state: note: " << valuesFrom << ": " << note << "\n";
+    if (outcome.changes.empty()) {
+        std::cout << path << ": no changes\n";
+        return kSuccess;
+    }
+    if (dryRun) {
+        std::cout << path << ": " << countOf(outcome.changes.size()) << " (dry run, nothing written):\n"
+                  << formatChanges(outcome.changes);
+        return kSuccess;
+    }
+    session.save();
+    std::cout << path << ": " << countOf(outcome.changes.size()) << " written:\n" << formatChanges(outcome.changes);
+    return kSuccess;
+}
+
+}  // namespace quillmoor::cli

@@ -1,0 +1,22 @@
+#include "cli/Commands.h"
+#include "cli/Fields.h"
+#include "cli/SaveStateSession.h"
+#include "cli/ShowFormat.h"
+
+#include <iostream>
+
+namespace quillmoor::cli {
+
+int runShow(const ShowOptions& options)
+{
+    SaveStateSession session(options.file);
+    session.open();
+    std::optional<int> only = options.index;
+    if (options.tab) only = characterIndexOfTab(*options.tab);
+    std::cout << options.file.string() << ": ZSNES save state" << (session.otherVersion() ? " of another version than V0.6" : " V0.6")
+              << "\n\n"
+              << formatShow(session.party(), session.inventory(), only);
+    return 0;
+}
+
+}  // namespace quillmoor::cli

@@ -1,0 +1,121 @@
+#include "cli/ShowFormat.h"
+
+#include "catalogue/ItemCatalogue.h"
+#include "cli/FieldValues.h"
+#include "cli/Fields.h"
+
+#include <cstdio>
+
+namespace quillmoor::cli {
+
+namespace {
+
+constexpr std::size_t kLabelWidth = 15;
+
+std::string line(const std::string& label, const std::string& value, const std::string& remark = {})
+{
+    std::string text = "  " + label + ":";
+    text += std::string(kLabelWidth > label.size() + 1 ? kLabelWidth - label.size() - 1 : 1, ' ') + value;
+    if (!remark.empty()) text += "  [" + remark + "]";
+    return text + "\n";
+}
+
+// A short remark for a value that is not shown as it is stored; `check` explains in full.
+std::string remarkOf(const CharacterField& field, const FieldState& state)
+{
+    if (state.rawNote.empty()) return {};
+    if (field.kind == FieldKind::Number) return "clamped: stored " + state.storedText;
+    return "stored bytes " + state.storedText;
+}
+
+std::string characterText(const character::CharacterRecord& record, int c)
+{
+    std::string text = characterHeading(c) + "\n";
+    std::vector<int> learned;
+    std::vector<std::string> techniqueRemarks;
+    std::string talents;
+    for (const auto& field : characterFields()) {
+        const FieldState state = characterFieldState(record, c, field);
+        switch (field.kind) {
+        case FieldKind::Technique:
+            if (std::get<bool>(state.shown)) learned.push_back(field.which);
+            if (!state.rawNote.empty()) techniqueRemarks.push_back(field.name + " stored " + state.storedText);
+            break;
+        case FieldKind::Talent:
+            if (std::get<bool>(state.shown)) talents += (talents.empty() ? "" : ", ") + field.name;
+            break;
+        default: text += line(field.name, displayText(field, state.shown), remarkOf(field, state));
+        }
+    }
+    std::string remarks;
+    for (const auto& remark : techniqueRemarks) remarks += (remarks.empty() ? "" : ", ") + remark;
+    text += line("Techniques",
+                 (learned.empty() ? std::string("none") : formatRuns(learned)) + " (" + std::to_string(learned.size()) +
+                     " of " + std::to_string(character::kTechniqueCount) + ")",
+                 remarks);
+    const std::string keptBits = keptTalentBitsNote(record);
+    text += line("Talents", talents.empty() ? "none" : talents,
+                 keptBits.empty() ? "" : "second talent byte stored " + hexBytes({record.secondTalentByte.stored.value_or(0)}) + ", bits 7-2 kept");
+    return text;
+}
+
+std::string inventoryText(const items::InventoryRecord& inventory)
+{
+    std::string rows;
+    int used = 0;
+    for (int n = 1; n <= items::kSlotCount; ++n) {
+        const SlotState state = slotState(inventory, n);
+        if (state.empty()) continue;
+        ++used;
+        char row[64];
+        if (state.recognised) {
+            std::snprintf(row, sizeof row, "  %4d  %4d  %3d  ", n, state.itemCode, state.quantity);
+            rows += row + catalogue::itemLabel(state.itemCode) + "\n";
+        } else {
+            std::snprintf(row, sizeof row, "  %4d     -    -  ", n);
+            rows += row + std::string("not recognised: item byte ") + hexByte(state.stored[0]) + ", quantity byte " +
+                    hexByte(state.stored[1]) + " (kept unless the slot is changed)\n";
+        }
+    }
+    std::string text = "Inventory: " + std::to_string(used) + " of " + std::to_string(items::kSlotCount) +
+                       " slots in use\n";
+    if (used > 0) text += "  Slot  Code  Qty  Item\n" + rows;
+    return text;
+}
+
+}  // namespace
+
+std::string formatRuns(const std::vector<int>& numbers)
+{
+    std::string text;
+    for (std::size_t i = 0; i < numbers.size();) {
+        std::size_t j = i;
+        while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1) ++j;
+        if (!text.empty()) text += ", ";
+        text += std::to_string(numbers[i]);
+        if (j > i) text += "-" + std::to_string(numbers[j]);
+        i = j + 1;
+    }
+    return text;
+}
+
+std::string formatShow(const character::PartyRecord& party, const items::InventoryRecord& inventory,
+                       std::optional<int> onlyIndex)
+{
+    std::string text;
+    if (!onlyIndex) {
+        text += "Party\n";
+        for (auto field : kPartyFields) {
+            text += line(partyFieldName(field), std::to_string(std::get<std::int64_t>(partyFieldState(party, field).shown)));
+        }
+    }
+    for (int tab = 1; tab <= character::kCharacterCount; ++tab) {
+        const int c = characterIndexOfTab(tab);
+        if (onlyIndex && *onlyIndex != c) continue;
+        text += (text.empty() ? "" : "\n") + characterText(party.characters[static_cast<std::size_t>(c)], c);
+    }
+    if (!onlyIndex) text += "\n" + inventoryText(inventory);
+    return text;
+}
+
+}  // namespace quillmoor::cli

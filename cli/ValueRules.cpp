@@ -1,0 +1,81 @@
+#include "cli/ValueRules.h"
+
+#include "character/FieldRules.h"
+#include "character/NameCodec.h"
+#include "character/StatusCodes.h"
+#include "cli/Text.h"
+
+#include <algorithm>
+
+namespace quillmoor::cli {
+
+namespace {
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+}  // namespace
+
+Checked<std::int64_t> checkNumber(const std::string& text, const NumberRule& rule)
+{
+    if (text.empty()) return Checked<std::int64_t>::refuse("needs a value");
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return Checked<std::int64_t>::refuse(quoted(text) +
+                                                 " is not a whole number: the field takes the digits 0-9 only");
+        }
+    }
+    if (static_cast<int>(text.size()) > rule.maxDigits) {
+        return Checked<std::int64_t>::refuse(quoted(text) + " is too long: the field takes at most " +
+                                             std::to_string(rule.maxDigits) + " digits");
+    }
+    if (rule.maximum) {
+        if (auto clamped = character::clampToMaximum(text, static_cast<std::int32_t>(*rule.maximum))) {
+            return Checked<std::int64_t>::accept(*rule.maximum, text + " is above the field's maximum, " + *clamped +
+                                                                     ", and was set to " + *clamped);
+        }
+    }
+    // Leading zeros are digits the field accepts; the value is what counts.
+    return Checked<std::int64_t>::accept(*character::parseWholeNumber(text));
+}
+
+Checked<std::string> checkName(const std::string& text)
+{
+    int length = 0;
+    for (char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        if (!character::isNameCharacter(code)) {
+            std::string shown = code >= 0x20 && code < 0x7F ? std::string(1, c) : "byte " + std::to_string(code);
+            return Checked<std::string>::refuse(quoted(text) + " holds \"" + shown +
+                                                "\", which a name cannot hold (no space, $, @, [ \\ ] ^ _ `, { | } ~ "
+                                                "or letters beyond A-Z and a-z)");
+        }
+        ++length;
+    }
+    if (length > character::kNameRule.maxLength) {
+        return Checked<std::string>::refuse(quoted(text) + " is too long: a name has at most " +
+                                            std::to_string(character::kNameRule.maxLength) + " characters");
+    }
+    return Checked<std::string>::accept(text);
+}
+
+Checked<int> checkStatus(const std::string& text)
+{
+    const std::string wanted = lowerCase(text);
+    std::string names;
+    for (std::size_t i = 0; i < character::kStatusNames.size(); ++i) {
+        const std::string name(character::kStatusNames[i]);
+        if (lowerCase(name) == wanted) return Checked<int>::accept(static_cast<int>(i));
+        names += (i == 0 ? "" : ", ") + name;
+    }
+    return Checked<int>::refuse(quoted(text) + " is not a status; the statuses are " + names);
+}
+
+Checked<bool> checkSwitch(const std::string& text)
+{
+    const std::string word = lowerCase(text);
+    if (word == "yes" || word == "true" || word == "on" || word == "1") return Checked<bool>::accept(true);
+    if (word == "no" || word == "false" || word == "off" || word == "0") return Checked<bool>::accept(false);
+    return Checked<bool>::refuse(quoted(text) + " is neither yes nor no (use yes/no, true/false, on/off or 1/0)");
+}
+
+}  // namespace quillmoor::cli

@@ -1,0 +1,172 @@
+#include "cli/tests/PartyFixture.h"
+#include "cli/tests/ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace quillmoor::testing {
+namespace {
+
+constexpr int kBadUsage = 2;
+constexpr int kBadFile = 3;
+constexpr int kBadValue = 4;
+
+const std::string kHeader = R"("format": "quillmoor-state", "formatVersion": 1)";
+
+struct BadCase {
+    std::string what;
+    std::vector<std::string> arguments;  // GAME and DOC stand for the save state and the document
+    std::string document;                // written to DOC
+    int exitCode;
+    std::vector<std::string> messageHolds;
+};
+
+std::vector<BadCase> badCases()
+{
+    const std::string character = "{" + kHeader + R"(, "characters": [{"index": 4, )";
+    return {
+        {"unknown field", {"set", "GAME", "--character", "1", "levl=3"}, "", kBadValue,
+         {"GAME", "Character 1 (index 4) levl", "unknown field"}},
+        {"too many digits", {"set", "GAME", "--character", "1", "level=1000"}, "", kBadValue,
+         {"GAME", "Level", "at most 3 digits"}},
+        {"negative number", {"set", "GAME", "--index", "1", "hp=-5"}, "", kBadValue, {"HP", "digits 0-9 only"}},
+        {"not a number", {"set", "GAME", "--party", "fol=12a"}, "", kBadValue, {"Party Fol", "not a whole number"}},
+        {"quantity of three digits", {"set", "GAME", "--slot", "4", "qty=100"}, "", kBadValue,
+         {"Slot 4 quantity", "at most 2 digits"}},
+        {"item code past 511", {"set", "GAME", "--slot", "4", "item=512"}, "", kBadValue, {"not an item code"}},
+        {"item text in many labels", {"set", "GAME", "--slot", "4", "item= - "}, "", kBadValue,
+         {"item labels contain"}},
+        {"item text in no label", {"set", "GAME", "--slot", "4", "item=no such thing"}, "", kBadValue,
+         {"no item label contains"}},
+        {"status not in the list", {"set", "GAME", "--index", "0", "status=asleep"}, "", kBadValue,
+         {"Status", "not a status"}},
+        {"name character without a code", {"set", "GAME", "--index", "0", "name=Al@n"}, "", kBadValue,
+         {"Name", "cannot hold"}},
+        {"name of nine characters", {"set", "GAME", "--index", "0", "name=ABCDEFGHI"}, "", kBadValue,
+         {"at most 8 characters"}},
+        {"check box word", {"set", "GAME", "--index", "0", "tech1=maybe"}, "", kBadValue, {"Tech 1"}},
+        {"one bad value among good ones writes none of them",
+         {"set", "GAME", "--character", "1", "level=50", "hp=99999", "name=Bo"}, "", kBadValue, {"HP"}},
+        {"the same field twice", {"set", "GAME", "--character", "1", "level=50", "Level=51"}, "", kBadValue,
+         {"named more than once"}},
+        {"malformed JSON", {"import", "GAME", "DOC"}, "{" + kHeader + R"(, "party": {"Fol": 1,})", kBadValue,
+         {"DOC", "not valid JSON"}},
+        {"unknown key in a character", {"import", "GAME", "DOC"}, character + R"("Levl": 3}]})", kBadValue,
+         {"DOC", "characters[0].Levl", "unknown field"}},
+        {"number given as text", {"import", "GAME", "DOC"}, character + R"("Level": "3"}]})", kBadValue,
+         {"characters[0].Level", "whole number"}},
+        {"value out of range in a document", {"import", "GAME", "DOC"}, character + R"("Guts": 1234}]})", kBadValue,
+         {"characters[0].Guts (Character 1, index 4)", "at most 3 digits"}},
+        {"negative number the file does not hold", {"import", "GAME", "DOC"}, character + R"("HP": -1}]})",
+         kBadValue, {"characters[0].HP", "digits 0-9 only"}},
+        {"edited label without its code", {"import", "GAME", "DOC"},
+         character + R"("Weapon": {"code": 293, "label": "A better sword"}}]})", kBadValue,
+         {"characters[0].Weapon.label", "change the code"}},
+        {"tab and index disagree", {"import", "GAME", "DOC"},
+         "{" + kHeader + R"(, "characters": [{"index": 4, "tab": "Character 2", "Level": 1}]})", kBadValue,
+         {"characters[0]", "index 5"}},
+        {"duplicate key", {"import", "GAME", "DOC"}, character + R"("Level": 3, "Level": 4}]})", kBadValue,
+         {"\"Level\" appears twice"}},
+        {"other format version", {"import", "GAME", "DOC"}, R"({"format": "quillmoor-state", "formatVersion": 2})",
+         kBadValue, {"formatVersion", "reads version 1"}},
+        {"slot out of range", {"import", "GAME", "DOC"}, "{" + kHeader + R"(, "inventory": [{"slot": 513, "quantity": 1}]})",
+         kBadValue, {"inventory[0].slot"}},
+        {"document missing", {"import", "GAME", "nothere.json"}, "", kBadFile, {"nothere.json", "no such file"}},
+        {"a JSON file given as the save state", {"set", "DOC", "--party", "fol=1"}, "{}", kBadFile,
+         {"DOC", "not a ZSNES save state"}},
+        {"save state missing", {"show", "FOLDER/none.zst"}, "", kBadFile, {"none.zst", "no such file"}},
+        {"assignment without =", {"set", "GAME", "--party", "fol"}, "", kBadUsage, {"FIELD=VALUE"}},
+        {"no target", {"set", "GAME", "fol=1"}, "", kBadUsage, {"--character"}},
+        {"tab out of range", {"set", "GAME", "--character", "9", "hp=1"}, "", kBadUsage, {"--character"}},
+        {"two targets", {"set", "GAME", "--party", "--slot", "3", "fol=1"}, "", kBadUsage, {"excludes"}},
+        {"unknown command", {"edit", "GAME"}, "", kBadUsage, {"edit"}},
+    };
+}
+
+std::string replaced(std::string text, const std::string& word, const std::string& by)
+{
+    for (auto at = text.find(word); at != std::string::npos; at = text.find(word, at + by.size())) {
+        text.replace(at, word.size(), by);
+    }
+    return text;
+}
+
+TEST(BadInput, ChangesNothingAndSaysWhatIsWrong)
+{
+    for (const auto& c : badCases()) {
+        SCOPED_TRACE(c.what);
+        TemporaryFolder folder;
+        const Bytes before = partySaveState();
+        const auto game = folder.write("game.zst", before);
+        const auto document = folder.file("doc.json");
+        std::ofstream(document) << c.document;
+        ageFile(game);
+        auto substitute = [&](const std::string& text) {
+            return replaced(replaced(replaced(text, "GAME", game.string()), "DOC", document.string()), "FOLDER",
+                            folder.path().string());
+        };
+        std::vector<std::string> arguments;
+        for (const auto& argument : c.arguments) arguments.push_back(substitute(argument));
+
+        const auto result = runProgram(arguments);
+
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        for (const auto& part : c.messageHolds) {
+            EXPECT_NE(result.err.find(substitute(part)), std::string::npos) << "missing: " << part << "\n" << result.err;
+        }
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(readFile(game), before);
+        EXPECT_FALSE(wasWritten(game));
+        EXPECT_FALSE(std::filesystem::exists(folder.file("none.zst")));
+    }
+}
+
+TEST(BadInput, FilesThatAreNotSaveStatesAreReportedAsSuch)
+{
+    TemporaryFolder folder;
+    Bytes wrongCase = realisticSaveState(100);
+    wrongCase[6] = 's';  // "ZSNES save State File"
+    const std::vector<std::pair<std::string, Bytes>> files{
+        {"empty.zst", {}},
+        {"short.zst", Bytes{'Z', 'S', 'N', 'E', 'S'}},
+        {"case.zst", wrongCase},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        const auto path = folder.write(name, bytes);
+        for (const std::string command : {"show", "export", "check"}) {
+            const auto result = runProgram({command, path.string()});
+            EXPECT_EQ(result.exitCode, kBadFile) << command;
+            EXPECT_NE(result.err.find(path.string()), std::string::npos) << result.err;
+        }
+        EXPECT_EQ(runProgram({"set", path.string(), "--party", "fol=1"}).exitCode, kBadFile);
+        EXPECT_EQ(readFile(path), bytes);
+    }
+}
+
+TEST(BadInput, ShortFileIsShownAndTakesChangesOnlyWithinIt)
+{
+    TemporaryFolder folder;
+    Bytes bytes = realisticSaveState(0x1000);
+    putS32(bytes, 0x0E86, 77);
+    const auto path = folder.write("short.zst", bytes);
+
+    const auto shown = runProgram({"show", path.string()});
+    const auto past = runProgram({"set", path.string(), "--character", "1", "level=5"});
+    const Bytes unchanged = readFile(path);
+    const auto within = runProgram({"set", path.string(), "--party", "fol=1"});
+
+    // Fields past the end read as 0, as the windows read them, and are not
+    // written back; a change there is refused before anything is written.
+    EXPECT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_NE(shown.out.find("Level:         0"), std::string::npos);
+    EXPECT_EQ(past.exitCode, kBadFile);
+    EXPECT_NE(past.err.find("Character 1 (index 4) Level (up to 0x804E)"), std::string::npos) << past.err;
+    EXPECT_EQ(unchanged, bytes);
+    EXPECT_EQ(within.exitCode, 0) << within.err;
+    expectChangedBytes(bytes, readFile(path), {{0x0E86, 1}});
+}
+
+}  // namespace
+}  // namespace quillmoor::testing

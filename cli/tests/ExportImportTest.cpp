@@ -1,0 +1,172 @@
+#include "catalogue/ItemCatalogue.h"
+#include "cli/tests/PartyFixture.h"
+#include "cli/tests/ProgramRun.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+
+namespace quillmoor::testing {
+namespace {
+
+using nlohmann::json;
+
+json exported(const std::filesystem::path& path)
+{
+    const auto result = runProgram({"export", path.string()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    return json::parse(result.out);
+}
+
+std::filesystem::path writeText(const TemporaryFolder& folder, const std::string& name, const std::string& text)
+{
+    const auto path = folder.file(name);
+    std::ofstream(path) << text;
+    return path;
+}
+
+TEST(ExportImport, RoundTripLeavesTheFileByteIdentical)
+{
+    // Random states hold every odd value somewhere: negative numbers, clamped
+    // values, unknown status bytes and bank flags, names with gaps, technique
+    // bytes such as 0x81, slots the editors do not recognise.
+    std::vector<Bytes> states{partySaveState(), randomSaveState(1), randomSaveState(2), randomSaveState(3)};
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        SCOPED_TRACE("state " + std::to_string(i));
+        TemporaryFolder folder;
+        const auto path = folder.write("game.zst", states[i]);
+        const auto document = folder.file("party.json");
+        ASSERT_EQ(runProgram({"export", path.string(), "-o", document.string()}).exitCode, 0);
+        ageFile(path);
+
+        const auto result = runProgram({"import", path.string(), document.string()});
+
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, path.string() + ": no changes\n");
+        EXPECT_EQ(readFile(path), states[i]);
+        EXPECT_FALSE(wasWritten(path));
+    }
+}
+
+TEST(ExportImport, ExportShowsWhatTheWindowsShowAndTheBytesTheyCannot)
+{
+    TemporaryFolder folder;
+    const json document = exported(folder.write("game.zst", partySaveState()));
+
+    EXPECT_EQ(document["format"], "quillmoor-state");
+    EXPECT_EQ(document["formatVersion"], 1);
+    EXPECT_EQ(document["party"], json::parse(R"({"Fol": 123456, "Encounters": 300})"));
+
+    std::vector<int> indexes;
+    for (const auto& character : document["characters"]) indexes.push_back(character["index"]);
+    EXPECT_EQ(indexes, (std::vector<int>{4, 5, 6, 7, 0, 1, 2, 3}));
+
+    const json& first = document["characters"][0];
+    EXPECT_EQ(first["tab"], "Character 1");
+    EXPECT_EQ(first["Name"], "ALEX");
+    EXPECT_EQ(first["Level"], 12);
+    EXPECT_EQ(first["HP"], 120);
+    EXPECT_EQ(first["Stamina"], 1000);
+    EXPECT_EQ(first["raw"]["Stamina"]["bytes"], "B0 04");
+    EXPECT_EQ(first["Status"], "Normal");
+    EXPECT_EQ(first["raw"]["Status"]["bytes"], "03");
+    EXPECT_EQ(first["Weapon"], (json{{"code", 293}, {"label", catalogue::itemLabel(293)}}));
+    EXPECT_EQ(first["Techniques"]["Tech 6"], true);
+    EXPECT_EQ(first["Techniques"]["Tech 7"], false);
+    EXPECT_EQ(first["raw"]["Tech 6"]["bytes"], "81");
+    EXPECT_EQ(first["Talents"]["Love of Animals"], true);
+    EXPECT_EQ(first["Talents"]["Pitch Sense"], false);
+    EXPECT_EQ(first["Talents"]["Blessing of Mana"], true);
+    EXPECT_EQ(first["raw"]["Talents"]["bytes"], "FE");
+    EXPECT_EQ(first["raw"].size(), 4U) << first["raw"].dump();
+
+    const json& fifth = document["characters"][4];
+    EXPECT_EQ(fifth["index"], 0);
+    EXPECT_EQ(fifth["HP"], -1);
+    EXPECT_EQ(fifth["Name"], "AB");
+    EXPECT_EQ(fifth["raw"]["Name"]["bytes"], "21 00 22 00 00 00 00 00");
+    EXPECT_EQ(document["characters"][7]["Evade"], 1000);
+    EXPECT_FALSE(document["characters"][7].contains("raw"));
+
+    EXPECT_EQ(document["inventory"],
+              (json{{{"slot", 1}, {"item", {{"code", 300}, {"label", catalogue::itemLabel(300)}}}, {"quantity", 5}},
+                    {{"slot", 9},
+                     {"raw", document["inventory"][1]["raw"]}}}));
+    EXPECT_EQ(document["inventory"][1]["raw"]["bytes"], "05 32");
+}
+
+TEST(ExportImport, ImportIntoAnotherFileWritesWhatTheWindowsWouldWrite)
+{
+    TemporaryFolder folder;
+    const auto source = folder.write("source.zst", partySaveState());
+    const auto document = folder.file("party.json");
+    ASSERT_EQ(runProgram({"export", source.string(), "-o", document.string()}).exitCode, 0);
+    // The target holds HP -1 as well: the field could not take it otherwise.
+    Bytes before = realisticSaveState();
+    putU16(before, 0x7C42, 0xFFFF);
+    const auto target = folder.write("target.zst", before);
+
+    const auto result = runProgram({"import", target.string(), document.string()});
+
+    // Raw bytes that no longer match the file are not copied: the values are
+    // written as shown (Stamina 1000, technique 6 as 0x01); status "Normal"
+    // and the unrecognised slot leave the target's zeros alone.
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    std::map<std::uint32_t, std::uint8_t> expected{
+        {0x80A2, 33},   {0x80A3, 44},   {0x80A4, 37},   {0x80A5, 56},   {0x804E, 12},   {0x8042, 120},
+        {0x80CE, 0xE8}, {0x80CF, 0x03}, {0x8090, 0x25}, {0x8091, 0x01}, {0x80CA, 0x81}, {0x80CB, 0x02},
+        {0x7CA2, 33},   {0x7CA3, 34},   {0x7F5D, 0xE8}, {0x7F5E, 0x03},
+        {0x0E86, 0x40}, {0x0E87, 0xE2}, {0x0E88, 0x01}, {0x0EEE, 0x2C}, {0x0EEF, 0x01}, {0x8BF4, 0x2C},
+        {0x8DF4, 0x85}};
+    for (std::uint32_t k = 0; k < 6; ++k) expected[0x9074 + k] = 0x01;
+    expectChangedBytes(before, readFile(target), expected);
+}
+
+TEST(ExportImport, PartialDocumentChangesOnlyWhatItNames)
+{
+    TemporaryFolder folder;
+    const Bytes before = partySaveState();
+    const auto path = folder.write("game.zst", before);
+    const auto document = writeText(folder, "edit.json", R"({
+        "format": "quillmoor-state", "formatVersion": 1,
+        "party": {"Fol": 5},
+        "characters": [
+            {"tab": "Character 8", "Level": 99, "Techniques": {"Tech 1": true}, "Talents": {"Sixth Sense": true}},
+            {"index": 4, "Weapon": {"code": 300, "label": ")" + catalogue::itemLabel(300) + R"("}, "Name": "Io"}
+        ],
+        "inventory": [{"slot": 3, "item": 256, "quantity": 0}, {"slot": 1, "quantity": 7}]
+    })");
+
+    const auto result = runProgram({"import", path.string(), document.string()});
+
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    expectChangedBytes(before, readFile(path),
+                       {{0x0E86, 0x05}, {0x0E87, 0x00}, {0x0E88, 0x00},  // Fol 5
+                        {0x7F4E, 99}, {0x9054, 0x01}, {0x7FCB, 0x01},    // index 3
+                        {0x8090, 0x2C}, {0x80A2, 41}, {0x80A3, 79}, {0x80A4, 0}, {0x80A5, 0},  // index 4
+                        {0x8DF6, 0x80},                                  // slot 3: item 256, quantity 0
+                        {0x8DF4, 0x87}});                                // slot 1: item 300 kept, quantity 7
+}
+
+TEST(ExportImport, DocumentFromStandardInputAndDryRun)
+{
+    TemporaryFolder folder;
+    const Bytes before = partySaveState();
+    const auto path = folder.write("game.zst", before);
+    ageFile(path);
+    const std::string document =
+        R"({"format": "quillmoor-state", "formatVersion": 1, "characters": [{"index": 4, "Stamina": 1000, "Level": 13}]})";
+
+    const auto result = runProgram({"import", "--dry-run", path.string(), "-"}, document);
+
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("2 changes (dry run, nothing written)"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Stamina  1200 -> 1000"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Level    12 -> 13"), std::string::npos) << result.out;
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_FALSE(wasWritten(path));
+}
+
+}  // namespace
+}  // namespace quillmoor::testing

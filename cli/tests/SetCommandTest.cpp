@@ -1,0 +1,130 @@
+#include "catalogue/ItemCatalogue.h"
+#include "cli/tests/PartyFixture.h"
+#include "cli/tests/ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+namespace quillmoor::testing {
+namespace {
+
+struct SetCase {
+    std::string what;
+    std::vector<std::string> arguments;  // after "set FILE"
+    std::map<std::uint32_t, std::uint8_t> written;
+    std::string noteContains;  // on stderr, when the rules adjusted a value
+};
+
+std::vector<SetCase> setCases()
+{
+    std::map<std::uint32_t, std::uint8_t> allTechniquesOfIndex3;
+    for (std::uint32_t offset = 0x9054; offset <= 0x9073; ++offset) allTechniquesOfIndex3[offset] = 0x01;
+    return {
+        {"level of tab 1 is index 4", {"--character", "1", "level=50"}, {{0x804E, 50}}, ""},
+        {"a level above 255 is clamped", {"--character", "1", "Level=300"}, {{0x804E, 255}}, "255"},
+        {"stamina clamped to 1000", {"--character", "1", "stamina=4000"}, {{0x80CE, 0xE8}, {0x80CF, 0x03}}, "1000"},
+        {"stamina shown clamped is written when named",
+         {"--character", "1", "stamina=1000"},
+         {{0x80CE, 0xE8}, {0x80CF, 0x03}},
+         ""},
+        {"odd offset after level", {"--index", "0", "strength=513"}, {{0x7C4F, 0x01}, {0x7C50, 0x02}}, ""},
+        {"experience four bytes", {"--index", "6", "experience=99999999"},
+         {{0x829E, 0xFF}, {0x829F, 0xE0}, {0x82A0, 0xF5}, {0x82A1, 0x05}}, ""},
+        {"name fills the rest with 0", {"--character", "1", "name=Zed"},
+         {{0x80A2, 58}, {0x80A3, 69}, {0x80A4, 68}, {0x80A5, 0}}, ""},
+        {"name of eight marks", {"--index", "7", "name=!\"#%?09z"},
+         {{0x83A2, 1}, {0x83A3, 2}, {0x83A4, 3}, {0x83A5, 5}, {0x83A6, 31}, {0x83A7, 16}, {0x83A8, 25}, {0x83A9, 90}},
+         ""},
+        {"a name with a gap is rewritten when named", {"--index", "0", "name=AB"}, {{0x7CA3, 34}, {0x7CA4, 0}}, ""},
+        {"status named Normal replaces an odd byte", {"--character", "1", "status=normal"}, {{0x8016, 0x00}}, ""},
+        {"status poison", {"--index", "5", "Status=Poison"}, {{0x8116, 0x08}}, ""},
+        {"body item 300 of index 2", {"--index", "2", "body=300"}, {{0x7E92, 0x2C}, {0x7E93, 0x01}}, ""},
+        {"weapon of index 7", {"--index", "7", "weapon=511"}, {{0x8390, 0xFF}, {0x8391, 0x01}}, ""},
+        {"first talent cleared", {"--character", "1", "originality=no"}, {{0x80CA, 0x80}}, ""},
+        {"second talent keeps bits 7 to 2", {"--character", "1", "Blessing-of-Mana=no", "sixth_sense=yes"},
+         {{0x80CB, 0xFD}}, ""},
+        {"technique 32 of index 7 is the last byte", {"--index", "7", "tech32=yes"}, {{0x90F3, 0x01}}, ""},
+        {"technique stored 0x81 is rewritten when named", {"--character", "1", "tech 6=yes"}, {{0x9079, 0x01}}, ""},
+        {"check all", {"--character", "8", "techniques=all"}, allTechniquesOfIndex3, ""},
+        {"party values", {"--party", "fol=1234567", "encounters=65535"},
+         {{0x0E86, 0x87}, {0x0E87, 0xD6}, {0x0E88, 0x12}, {0x0EEE, 0xFF}, {0x0EEF, 0xFF}}, ""},
+        {"encounters clamped", {"--party", "encounters=99999"}, {{0x0EEE, 0xFF}, {0x0EEF, 0xFF}}, "65535"},
+        {"last slot, second section", {"--slot", "512", "item=511", "qty=20"}, {{0x8DF3, 0xFF}, {0x8FF3, 0x94}}, ""},
+        {"quantity clamped to 20", {"--slot", "1", "qty=25"}, {{0x8DF4, 0x94}}, "20"},
+        {"item by its label", {"--slot", "2", "item=" + catalogue::itemLabel(300)}, {{0x8BF5, 0x2C}, {0x8DF5, 0x80}},
+         ""},
+        {"slot not recognised gets item 0", {"--slot", "9", "qty=3"}, {{0x8BFC, 0x00}, {0x8DFC, 0x03}}, "item is now 0"},
+        {"a value the file holds changes nothing, even one the field could not take", {"--index", "0", "hp=-1"}, {}, ""},
+    };
+}
+
+TEST(SetCommand, WritesExactlyTheIntendedBytes)
+{
+    for (const auto& c : setCases()) {
+        SCOPED_TRACE(c.what);
+        TemporaryFolder folder;
+        const Bytes before = partySaveState();
+        const auto path = folder.write("game.zst", before);
+        std::vector<std::string> arguments{"set", path.string()};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+
+        const auto result = runProgram(arguments);
+
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        expectChangedBytes(before, readFile(path), c.written);
+        if (!c.noteContains.empty()) {
+            EXPECT_NE(result.err.find(c.noteContains), std::string::npos) << result.err;
+        }
+    }
+}
+
+TEST(SetCommand, ListsEachChangeWithItsOldAndNewValue)
+{
+    TemporaryFolder folder;
+    const auto path = folder.write("game.zst", partySaveState());
+
+    const auto result = runProgram({"set", path.string(), "--character", "1", "level=50", "stamina=900"});
+
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("2 changes written"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Character 1 (index 4)  Level    12 -> 50"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Stamina  1200 -> 900"), std::string::npos) << result.out;
+}
+
+TEST(SetCommand, ValueTheFileHoldsDoesNotTouchTheFile)
+{
+    TemporaryFolder folder;
+    const auto path = folder.write("game.zst", partySaveState());
+    ageFile(path);
+
+    const auto result = runProgram({"set", path.string(), "--character", "1", "level=12", "status=Normal"});
+
+    // Status: "Normal" is what the odd byte shows, but naming it writes it.
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(wasWritten(path));
+    ageFile(path);
+    EXPECT_EQ(runProgram({"set", path.string(), "--character", "1", "level=12", "status=Normal"}).out,
+              path.string() + ": no changes\n");
+    EXPECT_FALSE(wasWritten(path));
+}
+
+TEST(SetCommand, DryRunListsTheChangesAndWritesNothing)
+{
+    TemporaryFolder folder;
+    const Bytes before = partySaveState();
+    const auto path = folder.write("game.zst", before);
+    ageFile(path);
+
+    const auto result = runProgram({"set", path.string(), "--slot", "1", "item=0", "qty=0", "--dry-run"});
+
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("1 change (dry run, nothing written)"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Slot 1  item, quantity  300 (" + catalogue::itemLabel(300) + "), quantity 5 -> 0 (" +
+                                  catalogue::itemLabel(0) + "), quantity 0"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_FALSE(wasWritten(path));
+}
+
+}  // namespace
+}  // namespace quillmoor::testing

@@ -1,0 +1,161 @@
+#include "catalogue/ItemCatalogue.h"
+#include "cli/tests/PartyFixture.h"
+#include "cli/tests/ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+namespace quillmoor::testing {
+namespace {
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+bool hasLine(const std::string& text, const std::string& line)
+{
+    const auto lines = linesOf(text);
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST(Show, ListsTheCharactersInTabOrderAsTheMainEditorShowsThem)
+{
+    TemporaryFolder folder;
+    const auto path = folder.write("game.zst", partySaveState());
+
+    const auto result = runProgram({"show", path.string()});
+
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::size_t previous = 0;
+    for (int tab = 1; tab <= 8; ++tab) {
+        const std::string heading = "Character " + std::to_string(tab) + " (index " + std::to_string((tab + 3) % 8) + ")";
+        const auto at = result.out.find(heading + "\n");
+        ASSERT_NE(at, std::string::npos) << heading;
+        EXPECT_GT(at, previous) << heading;
+        previous = at;
+    }
+    const std::string first = result.out.substr(result.out.find("Character 1 (index 4)"));
+    const std::string firstOnly = first.substr(0, first.find("\n\n"));
+    for (const std::string line :
+         {"  Name:          ALEX", "  Level:         12", "  Stamina:       1000  [clamped: stored 1200]",
+          "  Status:        Normal  [stored bytes 03]", "  Techniques:    1-6 (6 of 32)  [Tech 6 stored 81]",
+          "  Talents:       Originality, Love of Animals, Blessing of Mana  [second talent byte stored FE, bits 7-2 kept]"}) {
+        EXPECT_TRUE(hasLine(firstOnly, line)) << line << "\n" << firstOnly;
+    }
+    EXPECT_TRUE(hasLine(firstOnly, "  Weapon:        293 (" + catalogue::itemLabel(293) + ")")) << firstOnly;
+    EXPECT_TRUE(hasLine(result.out, "  Fol:           123456"));
+    EXPECT_TRUE(hasLine(result.out, "  Encounters:    300"));
+    EXPECT_TRUE(hasLine(result.out, "Inventory: 2 of 512 slots in use"));
+    EXPECT_TRUE(hasLine(result.out, "     1   300    5  " + catalogue::itemLabel(300)));
+    EXPECT_NE(result.out.find("     9     -    -  not recognised: item byte 0x05, quantity byte 0x32"), std::string::npos);
+}
+
+TEST(Show, OneCharacterByTabOrByIndex)
+{
+    TemporaryFolder folder;
+    const auto path = folder.write("game.zst", partySaveState());
+
+    const auto byTab = runProgram({"show", path.string(), "--character", "5"});
+    const auto byIndex = runProgram({"show", path.string(), "--index", "0"});
+
+    EXPECT_EQ(byTab.exitCode, 0);
+    EXPECT_EQ(byTab.out, byIndex.out);
+    EXPECT_NE(byTab.out.find("Character 5 (index 0)"), std::string::npos);
+    EXPECT_TRUE(hasLine(byTab.out, "  Name:          AB  [stored bytes 21 00 22 00 00 00 00 00]")) << byTab.out;
+    EXPECT_TRUE(hasLine(byTab.out, "  HP:            -1"));
+    EXPECT_EQ(byTab.out.find("Character 1 "), std::string::npos);
+    EXPECT_EQ(byTab.out.find("Inventory"), std::string::npos);
+}
+
+TEST(Check, ReportsValuesNotShownAsStored)
+{
+    TemporaryFolder folder;
+    const auto path = folder.write("game.zst", partySaveState());
+
+    const auto result = runProgram({"check", path.string()});
+
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("a ZSNES save state, version V0.6"), std::string::npos);
+    EXPECT_NE(result.out.find("6 values are not shown as stored"), std::string::npos) << result.out;
+    for (const std::string where : {"Character 1 (index 4) Stamina (0x80CE): stored 1200",
+                                    "Character 1 (index 4) Status (0x8016): stored byte 0x03",
+                                    "Character 1 (index 4) Tech 6 (0x9079): stored byte 0x81",
+                                    "Character 1 (index 4) Talents (0x80CB)", "Character 5 (index 0) Name (0x7CA2)",
+                                    "Slot 9 (0x8BFC, 0x8DFC)"}) {
+        EXPECT_NE(result.out.find(where), std::string::npos) << where << "\n" << result.out;
+    }
+}
+
+TEST(Check, CleanFileAndOtherVersion)
+{
+    TemporaryFolder folder;
+    Bytes otherVersion = realisticSaveState();
+    otherVersion[25] = '5';  // " V0.5"
+    const auto clean = folder.write("clean.zst", realisticSaveState());
+    const auto other = folder.write("other.zst", otherVersion);
+
+    const auto cleanResult = runProgram({"check", clean.string()});
+    const auto otherResult = runProgram({"check", other.string()});
+
+    EXPECT_EQ(cleanResult.exitCode, 0);
+    EXPECT_NE(cleanResult.out.find("Every value is shown as it is stored."), std::string::npos) << cleanResult.out;
+    EXPECT_EQ(cleanResult.err, "");
+    // Another version only warns, as the windows do, and the command goes on.
+    EXPECT_EQ(otherResult.exitCode, 0);
+    EXPECT_NE(otherResult.out.find("of another version than V0.6"), std::string::npos);
+    EXPECT_NE(otherResult.err.find("warning: " + other.string()), std::string::npos) << otherResult.err;
+    EXPECT_EQ(runProgram({"set", other.string(), "--party", "fol=1"}).exitCode, 0);
+}
+
+TEST(Items, ListsTheCatalogueOrTheLabelsHoldingText)
+{
+    const auto all = runProgram({"items"});
+    EXPECT_EQ(all.exitCode, 0);
+    const auto allLines = linesOf(all.out);
+    ASSERT_EQ(allLines.size(), 513U);
+    EXPECT_EQ(allLines[1], "   0  000        1  " + catalogue::itemLabel(0));
+    EXPECT_EQ(allLines[512], " 511  1FF        2  " + catalogue::itemLabel(511));
+
+    // The text of one label, in other letter case, finds that label among others.
+    std::string text = catalogue::itemLabel(300).substr(5, 4);
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+        return static_cast<char>(std::islower(c) ? std::toupper(c) : std::tolower(c));
+    });
+    const auto found = runProgram({"items", text});
+    EXPECT_EQ(found.exitCode, 0);
+    EXPECT_TRUE(hasLine(found.out, " 300  12C        2  " + catalogue::itemLabel(300))) << found.out;
+    for (const auto& line : linesOf(found.out)) {
+        std::string lower = line;
+        std::string wanted = text;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::transform(wanted.begin(), wanted.end(), wanted.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (line != "Code  Hex  Section  Label") {
+            EXPECT_NE(lower.find(wanted, 20), std::string::npos) << line;
+        }
+    }
+
+    const auto none = runProgram({"items", "no such item anywhere"});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(none.out, "");
+}
+
+TEST(Help, EveryCommandHasOne)
+{
+    for (const std::string command : {"show", "export", "import", "set", "items", "check"}) {
+        const auto result = runProgram({command, "--help"});
+        EXPECT_EQ(result.exitCode, 0) << command;
+        EXPECT_NE(result.out.find("Usage: quillmoor-state " + command), std::string::npos) << result.out;
+    }
+    const auto top = runProgram({"--help"});
+    EXPECT_EQ(top.exitCode, 0);
+    EXPECT_NE(top.out.find("Exit status"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillmoor::testing

@@ -1,0 +1,509 @@
+// The failure sweep once more, through the two real windows: File > Open and
+// File > Save from their menu actions, every question answered by the scripted
+// toolkit. Besides the file, each swept step checks what only the window adds:
+// the controls, the caption, whether File > Save is available, the pointer.
+
+#include "items/window/SlotPlacement.h"
+#include "items/window/frmItem.h"
+#include "mainwindow/MainWindow.h"
+#include "tests/reliability/Harness.h"
+#include "toolkit/testing/ScriptedToolkit.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+namespace quillmoor::reliability {
+namespace {
+
+using toolkit::Answer;
+
+// ---- what the windows show -------------------------------------------------
+
+// A control that shows one owned field, read back in the oracle's form of the
+// field's shown value.
+struct Spot {
+    std::string field;  // the oracle's label
+    std::function<std::string(QWidget&)> read;
+};
+
+template <typename Control>
+Control* control(QWidget& window, const QString& name)
+{
+    auto* found = window.findChild<Control*>(name);
+    if (found == nullptr) ADD_FAILURE() << "no control " << name.toStdString();
+    return found;
+}
+
+Spot text(std::string field, QString name)
+{
+    return {std::move(field), [name](QWidget& w) {
+                auto* box = control<QLineEdit>(w, name);
+                return box ? box->text().toStdString() : "<missing>";
+            }};
+}
+
+Spot list(std::string field, QString name)
+{
+    return {std::move(field), [name](QWidget& w) {
+                auto* list = control<QComboBox>(w, name);
+                return list ? std::to_string(list->currentIndex()) : "<missing>";
+            }};
+}
+
+Spot check(std::string field, QString name)
+{
+    return {std::move(field), [name](QWidget& w) {
+                auto* box = control<QCheckBox>(w, name);
+                return box ? std::string(box->isChecked() ? "1" : "0") : "<missing>";
+            }};
+}
+
+Spot slot(int n)
+{
+    const Spot item = list("", QStringLiteral("cmbItems_%1").arg(n));
+    const Spot quantity = text("", QStringLiteral("txtQuantity_%1").arg(items::kSlotCount + n));
+    return {"slot " + std::to_string(n), [item, quantity](QWidget& w) { return item.read(w) + "/" + quantity.read(w); }};
+}
+
+struct MainEditor {
+    using Editor = PartyEditor;
+    using Window = mainwindow::MainWindow;
+    static QString captionBeforeOpen() { return QStringLiteral("Main"); }
+    static void buildPages(Window&) {}
+    // First and last character, first and last technique, the party-wide values.
+    static std::vector<Spot> spots()
+    {
+        return {text("character 0 HP", QStringLiteral("txtHP_0")),
+                text("character 2 name", QStringLiteral("txtName_2")),
+                text("character 6 Level", QStringLiteral("txtLevel_6")),
+                list("character 3 status", QStringLiteral("cmbStatus_3")),
+                list("character 7 equipment 0", QStringLiteral("cmbWeapon_7")),
+                check("character 0 technique 1", QStringLiteral("chkTech_1")),
+                check("character 7 technique 32", QStringLiteral("chkTech_732")),
+                text("Fol", QStringLiteral("txtFol")),
+                text("Encounters", QStringLiteral("txtEncounters"))};
+    }
+    // The whole model, where the window lets a test see it.
+    static std::optional<std::vector<std::string>> model(const Window& window)
+    {
+        return shownValues<Editor>(window.party());
+    }
+};
+
+struct ItemEditor {
+    using Editor = InventoryEditor;
+    using Window = items::frmItem;
+    static QString captionBeforeOpen() { return Window::programName(); }
+    // A page's controls are made when it is first shown: show the last page
+    // too, so that the first and the last slots are both on the screen.
+    static void buildPages(Window& window)
+    {
+        auto* strip = control<QTabBar>(window, QStringLiteral("TabStrip1"));
+        if (strip == nullptr) return;
+        strip->setCurrentIndex(items::kPageCount - 1);
+        QTest::mouseClick(strip, Qt::LeftButton, {}, strip->tabRect(items::kPageCount - 1).center());
+    }
+    static std::vector<Spot> spots() { return {slot(1), slot(20), slot(501), slot(512)}; }
+    static std::optional<std::vector<std::string>> model(const Window&) { return std::nullopt; }
+};
+
+// What the window shows for each field once the file's bytes went through the
+// window's own rules.
+template <typename Editor>
+std::vector<std::string> windowValues(const Bytes& file)
+{
+    std::vector<std::string> values;
+    for (const auto& field : Editor::fields()) {
+        std::string value = field.decode(file);
+        values.push_back(field.rule(value).value_or(value));
+    }
+    return values;
+}
+
+template <typename Editor>
+std::size_t fieldIndex(const std::string& label)
+{
+    const auto& fields = Editor::fields();
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+        if (fields[f].label == label) return f;
+    }
+    throw std::logic_error("no field " + label);
+}
+
+// ---- driving a window ------------------------------------------------------
+
+template <typename Kind>
+class WindowSession {
+public:
+    using Window = typename Kind::Window;
+
+    WindowSession() : window_(std::make_unique<Window>(scripted.toolkit()))
+    {
+        window_->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        Kind::buildPages(*window_);
+    }
+
+    Window& window() { return *window_; }
+    OpenSaveWorkflow& workflow() { return window_->workflow(); }
+
+    // File > Open with the file chosen in the dialog.
+    void open(const std::filesystem::path& path, FaultInjector* faults, const std::vector<Answer>& answers)
+    {
+        script(answers);
+        scripted.chooseFiles({QString::fromStdString(path.string())});
+        workflow().setFaultInjector(faults);
+        window_->menus().fileOpen->trigger();
+        workflow().setFaultInjector(nullptr);
+    }
+
+    // File > Save, Yes to the save question, then the given answers.
+    void save(FaultInjector* faults, std::vector<Answer> answers = {})
+    {
+        answers.insert(answers.begin(), Answer::Yes);
+        script(answers);
+        workflow().setFaultInjector(faults);
+        window_->menus().fileSave->trigger();
+        workflow().setFaultInjector(nullptr);
+    }
+
+    // Forgets what earlier commands showed.
+    void clear()
+    {
+        scripted.shownMessages.clear();
+        scripted.pointerChanges.clear();
+        scripted.unscriptedQuestions = 0;
+    }
+
+    int count(const Message& message) const
+    {
+        return static_cast<int>(std::count(scripted.shownMessages.begin(), scripted.shownMessages.end(), message));
+    }
+    bool endedWith(const Message& message) const
+    {
+        return !scripted.shownMessages.empty() && scripted.shownMessages.back() == message;
+    }
+    std::string caption() const { return window_->windowTitle().toStdString(); }
+
+    // What holds after any command, whatever its outcome.
+    void expectSettled()
+    {
+        EXPECT_FALSE(scripted.busy) << "the pointer stayed busy";
+        if (!scripted.pointerChanges.empty()) {
+            EXPECT_FALSE(scripted.pointerChanges.back());
+        }
+        EXPECT_EQ(scripted.unscriptedQuestions, 0) << "a question the rules do not ask";
+        EXPECT_EQ(window_->menus().fileSave->isEnabled(), workflow().hasSaveTarget());
+    }
+
+    toolkit::ScriptedToolkit scripted;
+
+private:
+    void script(const std::vector<Answer>& answers)
+    {
+        for (Answer answer : answers) scripted.answer({answer});
+    }
+
+    std::unique_ptr<Window> window_;
+};
+
+// ---- which steps -----------------------------------------------------------
+
+// The landmarks, then a seeded random sample of the rest up to `wanted`: the
+// windows redraw before every question, too slow (under the sanitizers above
+// all) to fail every step, and the core sweep already does that.
+std::vector<int> sampledSteps(const std::vector<FileStep>& steps, std::size_t wanted, std::uint32_t seed)
+{
+    std::set<int> chosen = landmarkSteps(steps, 6);
+    std::mt19937 random(seed);
+    while (chosen.size() < std::min(wanted, steps.size())) chosen.insert(static_cast<int>(random() % steps.size()));
+    return {chosen.begin(), chosen.end()};
+}
+
+constexpr std::size_t kStepsPerSweep = 56;
+
+// The first differing bytes of two files of the same length, for a failure.
+std::string differences(const Bytes& expected, const Bytes& actual)
+{
+    const auto offsets = testing::differingOffsets(expected, actual);
+    std::ostringstream out;
+    out << ' ' << offsets.size() << " bytes differ" << std::hex;
+    for (std::size_t i = 0; i < offsets.size() && i < 12; ++i) {
+        out << "; 0x" << offsets[i] << " expected 0x" << int{expected[offsets[i]]} << ", found 0x" << int{actual[offsets[i]]};
+    }
+    return out.str();
+}
+
+std::string describe(const FileStep& step)
+{
+    static const char* const kinds[] = {"open", "length", "read", "write"};
+    return std::string(kinds[static_cast<int>(step.operation)]) + " at " + std::to_string(step.offset);
+}
+
+template <typename Kind>
+class WindowFailureSweep : public ::testing::Test {};
+
+using Windows = ::testing::Types<MainEditor, ItemEditor>;
+TYPED_TEST_SUITE(WindowFailureSweep, Windows);
+
+// ---- the save --------------------------------------------------------------
+
+TYPED_TEST(WindowFailureSweep, SampledStepsOfASave)
+{
+    using Kind = TypeParam;
+    using Editor = typename Kind::Editor;
+    testing::TemporaryFolder folder;
+    const Bytes original = Editor::variedSaveState(77);
+    const auto path = folder.write("state.zs3", original);
+
+    WindowSession<Kind> session;
+    session.open(path, nullptr, {});
+    ASSERT_TRUE(session.endedWith(messages::openSucceeded()));
+    const std::string caption = session.caption();
+
+    // What the save must write, from the oracle: the file as opened, with the
+    // values the window's rules corrected.
+    Bytes saved;
+    {
+        Session<Editor> core;
+        ASSERT_EQ(core.open(path), OpenResult::Loaded);
+        runWindowRulesAfterOpen<Editor>(core.record);
+        saved = EditScript<Editor>(original, core.record).expectedFile();
+    }
+    // Every byte the save can write differs in the target, so that each single
+    // write, made or skipped, shows in the file.
+    Bytes target = original;
+    for (std::size_t i = 28; i < target.size(); ++i) target[i] = static_cast<std::uint8_t>(~target[i]);
+    Bytes fullySaved = target;
+    for (std::uint32_t offset : ownedOffsets<Editor>()) fullySaved[offset] = saved[offset];
+
+    const auto steps = recordSteps([&](FaultInjector* faults) {
+        overwrite(path, target);
+        session.save(faults);
+    });
+    ASSERT_TRUE(readWhole(path) == fullySaved) << "the window's save is not the oracle's:"
+                                               << differences(fullySaved, readWhole(path));
+    ASSERT_EQ(steps.front().operation, FileOperation::Open);
+
+    const int count = static_cast<int>(steps.size());
+    const auto swept = sampledSteps(steps, kStepsPerSweep, 2024);
+    Bytes expected;
+    Bytes actual;
+    for (int n : swept) {
+        const FileStep& step = steps[static_cast<std::size_t>(n)];
+        for (bool yes : {true, false}) {
+            SCOPED_TRACE("save, step " + std::to_string(n) + " (" + describe(step) + "), " + (yes ? "Yes" : "No"));
+            overwrite(path, target);
+            session.clear();
+            const int handles = openHandleCount();
+            FailNthOperation failure(n);
+
+            // A failed open makes every write after it fail and ask as well.
+            const int questions = yes && n == 0 ? count : 1;
+            session.save(&failure, std::vector<Answer>(static_cast<std::size_t>(questions), yes ? Answer::Yes : Answer::No));
+
+            if (yes) {
+                // Only the failed step's bytes keep their old values.
+                expected = n == 0 ? target : fullySaved;
+                for (int i = 0; i < step.width; ++i) expected[step.offset + i] = target[step.offset + i];
+                EXPECT_TRUE(session.endedWith(Editor::identity().saveSucceeded));
+            } else {
+                // Exactly the steps before it took effect; nothing is undone.
+                expected = target;
+                for (int before = 1; before < n; ++before) {
+                    const auto& done = steps[static_cast<std::size_t>(before)];
+                    for (int i = 0; i < done.width; ++i) expected[done.offset + i] = fullySaved[done.offset + i];
+                }
+                EXPECT_EQ(session.count(Editor::identity().saveSucceeded), 0);
+                EXPECT_TRUE(session.endedWith(messages::saveErrorQuestion()));
+            }
+            EXPECT_EQ(session.count(messages::saveErrorQuestion()), questions);
+            readInto(path, actual);
+            ASSERT_TRUE(actual == expected) << differences(expected, actual);
+            EXPECT_EQ(session.caption(), caption);
+            EXPECT_EQ(session.workflow().saveTarget(), path);
+            EXPECT_EQ(openHandleCount(), handles) << "the save left its file open";
+            session.expectSettled();
+        }
+    }
+    std::cout << Editor::kName << " window save: " << swept.size() << " of " << count << " steps swept\n";
+}
+
+// ---- the open --------------------------------------------------------------
+
+TYPED_TEST(WindowFailureSweep, SampledStepsOfAnOpen)
+{
+    using Kind = TypeParam;
+    using Editor = typename Kind::Editor;
+    testing::TemporaryFolder folder;
+    const Bytes earlierFile = Editor::variedSaveState(401);
+    const auto earlierPath = folder.write("earlier.zs1", earlierFile);
+    const Bytes file = Editor::variedSaveState(402);
+    const auto path = folder.write("chosen.zs2", file);
+    const auto& fields = Editor::fields();
+
+    const auto blankShown = shownValues<Editor>(typename Editor::Record{});
+    const auto earlierShown = windowValues<Editor>(earlierFile);
+    const auto fileShown = windowValues<Editor>(file);
+    const auto fileDecoded = decodedValues<Editor>(file);
+    const auto spots = Kind::spots();
+    std::vector<std::size_t> spotFields;
+    for (const auto& spot : spots) spotFields.push_back(fieldIndex<Editor>(spot.field));
+
+    const auto steps = recordSteps([&](FaultInjector* faults) {
+        WindowSession<Kind> session;
+        session.open(path, faults, {});
+        ASSERT_TRUE(session.endedWith(messages::openSucceeded()));
+    });
+    const int count = static_cast<int>(steps.size());
+    // The step after which each field is shown in full.
+    std::vector<int> lastRead(fields.size(), -1);
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+        for (int n = 0; n < count; ++n) {
+            const FileStep& step = steps[static_cast<std::size_t>(n)];
+            for (const auto& range : fields[f].ranges) {
+                if (step.operation == FileOperation::Read && overlaps(step, range)) lastRead[f] = std::max(lastRead[f], n);
+            }
+        }
+        ASSERT_GE(lastRead[f], 0) << fields[f].label << " is never read";
+    }
+    const std::string program = Editor::identity().name;
+
+    // Each step fails in a window that shows another file. Every 7th also fails
+    // in one that has not opened anything yet, answered Yes and No by turns: a
+    // new main window takes a quarter of a second to build. The checks must
+    // leave either window as it was.
+    WindowSession<Kind> shown;
+    const auto swept = sampledSteps(steps, kStepsPerSweep, 2025);
+    Bytes actual;
+    for (std::size_t i = 0; i < swept.size(); ++i) {
+        const int n = swept[i];
+        const FileStep& step = steps[static_cast<std::size_t>(n)];
+        const bool checking = isOpeningCheck(step);
+        for (bool fresh : {false, true}) {
+            for (bool yes : {true, false}) {
+                if (fresh && (i % 7 != 0 || yes != (i / 7 % 2 == 0))) continue;
+                SCOPED_TRACE("open, step " + std::to_string(n) + " (" + describe(step) + "), " + (yes ? "Yes" : "No") +
+                             (fresh ? ", fresh window" : ", after another open"));
+                // The save at the end of a run writes the clamped values into it.
+                overwrite(path, file);
+                std::optional<WindowSession<Kind>> freshSession;
+                if (fresh) freshSession.emplace();
+                WindowSession<Kind>& session = fresh ? *freshSession : shown;
+                if (!fresh) {
+                    session.open(earlierPath, nullptr, {});
+                    ASSERT_TRUE(session.endedWith(messages::openSucceeded()));
+                }
+                const auto& before = fresh ? blankShown : earlierShown;
+                const std::string captionBefore = session.caption();
+                const auto targetBefore = session.workflow().saveTarget();
+                session.clear();
+                const int handles = openHandleCount();
+                FailNthOperation failure(n);
+
+                // A failed open of the file goes on to its length, which asks again.
+                const int questions = yes && step.operation == FileOperation::Open ? 2 : 1;
+                session.open(path, &failure, std::vector<Answer>(static_cast<std::size_t>(questions), yes ? Answer::Yes : Answer::No));
+
+                EXPECT_EQ(openHandleCount(), handles) << "the open left its file open";
+                EXPECT_EQ(session.count(messages::loadErrorQuestion()), questions);
+                session.expectSettled();
+
+                std::vector<std::string> expected = fileShown;
+                // Fields that show the file's value, and fields whose value the
+                // test cannot know: the one of a read that failed and was skipped.
+                std::vector<bool> fromFile(fields.size(), true);
+                std::vector<bool> known(fields.size(), true);
+                const bool loadedAnyway = yes && step.operation == FileOperation::Read && step.offset >= 21;
+                if (checking && !loadedAnyway) {
+                    // Stopped by the user or by the checks: the window, its
+                    // caption and the save target stay as they were.
+                    expected = before;
+                    fromFile.assign(fields.size(), false);
+                    EXPECT_EQ(session.workflow().saveTarget(), targetBefore);
+                    EXPECT_EQ(session.caption(), captionBefore);
+                    EXPECT_EQ(session.count(messages::openSucceeded()), 0);
+                    if (!yes) {
+                        EXPECT_TRUE(session.endedWith(messages::loadErrorQuestion()));
+                    } else if (step.operation == FileOperation::Read) {
+                        EXPECT_TRUE(session.endedWith(messages::notASaveState(path.string())));
+                    } else {
+                        EXPECT_TRUE(session.endedWith(messages::emptyFile(path.string())));
+                        EXPECT_TRUE(session.scripted.pointerChanges.empty()) << "busy before the length was known";
+                    }
+                } else if (yes) {
+                    // Only the value of the failed read is not the file's.
+                    EXPECT_EQ(session.workflow().saveTarget(), path);
+                    EXPECT_TRUE(session.endedWith(messages::openSucceeded()));
+                    EXPECT_EQ(session.caption(), program + " - chosen.zs2");
+                    if (checking) {
+                        EXPECT_EQ(session.count(messages::otherVersion(path.string())), 1);
+                    }
+                    for (std::size_t f = 0; f < fields.size(); ++f) {
+                        known[f] = fromFile[f] = !fields[f].owns(step.offset);
+                    }
+                } else {
+                    // Exactly the reads before it reached the window, which has
+                    // already made the file its save target; the caption stays.
+                    EXPECT_EQ(session.workflow().saveTarget(), path);
+                    EXPECT_TRUE(session.endedWith(messages::loadErrorQuestion()));
+                    EXPECT_EQ(session.count(messages::openSucceeded()), 0);
+                    EXPECT_EQ(session.caption(), captionBefore);
+                    for (std::size_t f = 0; f < fields.size(); ++f) {
+                        if (lastRead[f] >= n) {
+                            expected[f] = before[f];
+                            fromFile[f] = false;
+                        }
+                    }
+                }
+
+                // The controls show what the model holds, and that is what the
+                // rules above leave.
+                for (std::size_t s = 0; s < spots.size(); ++s) {
+                    if (known[spotFields[s]]) {
+                        EXPECT_EQ(spots[s].read(session.window()), expected[spotFields[s]]) << spots[s].field;
+                    }
+                }
+                if (const auto model = Kind::model(session.window())) {
+                    for (std::size_t f = 0; f < fields.size(); ++f) {
+                        if (known[f]) {
+                            EXPECT_EQ((*model)[f], expected[f]) << fields[f].label;
+                        }
+                    }
+                }
+
+                // A save from the window then writes the values the window's
+                // rules corrected and leaves everything else, above all what the
+                // open could not read, as it is.
+                if (session.workflow().saveTarget() == path) {
+                    Bytes afterSave = file;
+                    for (std::size_t f = 0; f < fields.size(); ++f) {
+                        if (fromFile[f] && fileShown[f] != fileDecoded[f]) fields[f].encode(afterSave, fileShown[f]);
+                    }
+                    session.clear();
+                    session.save(nullptr);
+                    EXPECT_TRUE(session.endedWith(Editor::identity().saveSucceeded));
+                    readInto(path, actual);
+                    ASSERT_TRUE(actual == afterSave) << "a save after the open wrote" << differences(afterSave, actual);
+                }
+            }
+        }
+    }
+    std::cout << Editor::kName << " window open: " << swept.size() << " of " << count << " steps swept\n";
+}
+
+}  // namespace
+}  // namespace quillmoor::reliability
