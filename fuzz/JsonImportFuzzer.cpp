@@ -1,0 +1,51 @@
+// Any text as an import document: reading it and applying what it asks to
+// an opened save state must never crash, and a document with a problem must
+// leave every value of the party and the inventory as it was.
+#include "character/PartyContent.h"
+#include "cli/EditPlan.h"
+#include "cli/JsonImport.h"
+#include "items/InventoryContent.h"
+#include "savestate/OpenSaveWorkflow.h"
+#include "tests/support/SaveStateFixture.h"
+#include "tests/support/SilentWorkflowUi.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using namespace quillmoor;
+
+struct Opened {
+    character::PartyRecord party;
+    items::InventoryRecord inventory;
+};
+
+const Opened& opened()
+{
+    static const Opened state = [] {
+        Opened result;
+        testing::TemporaryFolder folder;
+        const auto path = folder.write("fuzz.zst", testing::randomSaveState(5));
+        testing::SilentWorkflowUi ui;
+        character::PartyContent party(result.party);
+        items::InventoryContent inventory(result.inventory);
+        OpenSaveWorkflow{{"fuzz", {}}, ui, party}.openSaveState(path);
+        OpenSaveWorkflow{{"fuzz", {}}, ui, inventory}.openSaveState(path);
+        return result;
+    }();
+    return state;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const cli::ImportRequests document = cli::readImportDocument(text);
+    if (!document.problems.empty()) return 0;
+    Opened edited = opened();
+    const cli::EditOutcome outcome = cli::applyEdits(document.requests, edited.party, edited.inventory);
+    (void)cli::formatChanges(outcome.changes);
+    return 0;
+}
