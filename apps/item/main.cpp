@@ -4,8 +4,15 @@
 
 #include <QApplication>
 
+#include <csignal>
+
 int main(int argc, char** argv)
 {
+#ifdef SIGXFSZ
+    // A write the system refuses for the file's size must fail as a step
+    // (with its question), not end the program with a save half written.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     QApplication application(argc, argv);
     QApplication::setApplicationName(quillmoor::items::frmItem::programName());
     quillmoor::items::frmItem window(quillmoor::toolkit::systemToolkit());
