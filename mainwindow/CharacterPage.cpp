@@ -206,7 +206,7 @@ void CharacterPage::build()
                 break;
             case Kind::Status:
                 status_ = new QComboBox(this);
-                addList(status_, QStringLiteral("cmbStatus"), QStringLiteral("Status:"), fields, row, column);
+                addLabelled(status_, QStringLiteral("cmbStatus"), QStringLiteral("Status:"), fields, row, column);
                 for (const auto name : character::kStatusNames) status_->addItem(fromView(name));
                 status_->setCurrentIndex(-1);
                 break;
@@ -226,8 +226,8 @@ void CharacterPage::build()
 
     for (const auto& layout : character::kEquipmentLayouts) {
         auto* list = new ItemList(this);
-        addList(list, arrayName("cmb", layout.name), fromView(layout.name) + QLatin1Char(':'), lists,
-                static_cast<int>(layout.place), 0);
+        addLabelled(list, arrayName("cmb", layout.name), fromView(layout.name) + QLatin1Char(':'), lists,
+                    static_cast<int>(layout.place), 0);
         // Every item list shows the one catalogue model; its row is the item code.
         list->setModel(&toolkit::CatalogueListModel::shared());
         list->setCurrentIndex(-1);
@@ -271,26 +271,22 @@ RuledTextField* CharacterPage::addTextField(const QString& arrayName, const QStr
                                             int column)
 {
     auto* field = new RuledTextField(rule, beeper_, this);
-    field->setObjectName(indexedName(arrayName, index_));
-    QLabel* label = captionLabel(arrayName, caption, index_, this);
-    label->setBuddy(field);
-    grid->addWidget(label, row, 3 * column);
-    grid->addWidget(field, row, 3 * column + 1, Qt::AlignLeft);
-    editingControls_ << label << field;
-    tabOrder_ << field;
+    addLabelled(field, arrayName, caption, grid, row, column);
     return field;
 }
 
-void CharacterPage::addList(QComboBox* list, const QString& arrayName, const QString& caption, QGridLayout* grid,
-                            int row, int column)
+// A field or list of this page with its label as buddy, in the page's grid
+// and tab order.
+void CharacterPage::addLabelled(QWidget* control, const QString& arrayName, const QString& caption,
+                                QGridLayout* grid, int row, int column)
 {
-    list->setObjectName(indexedName(arrayName, index_));
+    control->setObjectName(indexedName(arrayName, index_));
     QLabel* label = captionLabel(arrayName, caption, index_, this);
-    label->setBuddy(list);
+    label->setBuddy(control);
     grid->addWidget(label, row, 3 * column);
-    grid->addWidget(list, row, 3 * column + 1, Qt::AlignLeft);
-    editingControls_ << label << list;
-    tabOrder_ << list;
+    grid->addWidget(control, row, 3 * column + 1, Qt::AlignLeft);
+    editingControls_ << label << control;
+    tabOrder_ << control;
 }
 
 void CharacterPage::setPageTabOrder()

@@ -65,8 +65,8 @@ public:
 private:
     RuledTextField* addTextField(const QString& arrayName, const QString& caption,
                                  const character::TextFieldRule& rule, QGridLayout* grid, int row, int column);
-    void addList(QComboBox* list, const QString& arrayName, const QString& caption, QGridLayout* grid, int row,
-                 int column);
+    void addLabelled(QWidget* control, const QString& arrayName, const QString& caption, QGridLayout* grid,
+                     int row, int column);
     void bindToRecord();
     void setPageTabOrder();
     void clampRecord();

@@ -2,6 +2,7 @@
 #include "character/PartyContent.h"
 #include "character/StatusCodes.h"
 #include "savestate/Messages.h"
+#include "tests/support/ContentEditor.h"
 #include "tests/support/FailAtOffset.h"
 #include "tests/support/RecordingWorkflowUi.h"
 #include "tests/support/SaveStateFixture.h"
@@ -110,28 +111,11 @@ std::string describe(const PartyRecord& party)
 }
 
 // The main editor's model driven through File > Open and File > Save.
-struct MainEditor {
-    PartyRecord party;
-    support::RecordingWorkflowUi ui;
-    PartyContent content{party};
-    OpenSaveWorkflow workflow{{"Quillmoor Save State Editor - Main", messages::mainSaveSucceeded()}, ui, content};
+struct MainEditor : support::ContentEditor<PartyRecord, PartyContent> {
+    MainEditor() : ContentEditor({"Quillmoor Save State Editor - Main", messages::mainSaveSucceeded()}) {}
 
+    PartyRecord& party = record;
     CharacterRecord& character(int c) { return party.characters[static_cast<std::size_t>(c)]; }
-
-    void open(const std::filesystem::path& path)
-    {
-        ASSERT_EQ(workflow.openSaveState(path), OpenResult::Loaded);
-        ASSERT_TRUE(ui.questions.empty());
-    }
-
-    // Yes to the save question, then the given answers to error questions.
-    SaveResult save(std::deque<bool> errorAnswers = {})
-    {
-        ui.clear();
-        ui.answers = std::move(errorAnswers);
-        ui.answers.push_front(true);
-        return workflow.saveChanges();
-    }
 };
 
 void expectSameFile(const Bytes& expected, const std::filesystem::path& path)

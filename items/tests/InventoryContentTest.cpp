@@ -1,5 +1,6 @@
 #include "items/InventoryContent.h"
 #include "savestate/Messages.h"
+#include "tests/support/ContentEditor.h"
 #include "tests/support/FailAtOffset.h"
 #include "tests/support/RecordingWorkflowUi.h"
 #include "tests/support/SaveStateFixture.h"
@@ -26,28 +27,11 @@ void putSlot(Bytes& bytes, int slot, std::uint8_t itemByte, std::uint8_t quantit
 }
 
 // The item editor's model driven through File > Open and File > Save.
-struct ItemEditor {
-    InventoryRecord inventory;
-    support::RecordingWorkflowUi ui;
-    InventoryContent content{inventory};
-    OpenSaveWorkflow workflow{{"Quillmoor Save State Editor - Item", messages::itemSaveSucceeded()}, ui, content};
+struct ItemEditor : support::ContentEditor<InventoryRecord, InventoryContent> {
+    ItemEditor() : ContentEditor({"Quillmoor Save State Editor - Item", messages::itemSaveSucceeded()}) {}
 
+    InventoryRecord& inventory = record;
     SlotRecord& slot(int n) { return inventory.slot(n); }
-
-    void open(const std::filesystem::path& path)
-    {
-        ASSERT_EQ(workflow.openSaveState(path), OpenResult::Loaded);
-        ASSERT_TRUE(ui.questions.empty());
-    }
-
-    // Yes to the save question, then the given answers to error questions.
-    SaveResult save(std::deque<bool> errorAnswers = {})
-    {
-        ui.clear();
-        ui.answers = std::move(errorAnswers);
-        ui.answers.push_front(true);
-        return workflow.saveChanges();
-    }
 };
 
 void expectSameFile(const Bytes& expected, const std::filesystem::path& path)
