@@ -504,6 +504,7 @@ TEST(PartyContent, AnyChangedFollowsSetsOpensAndSaves)
         {"encounters", [](PartyRecord& p) { p.setEncounters("2"); }},
     };
     for (const auto& [what, set] : sets) {
+        editor.ui.clear();
         editor.open(path);
         ASSERT_FALSE(editor.party.anyChanged()) << what;
         set(editor.party);
@@ -514,6 +515,7 @@ TEST(PartyContent, AnyChangedFollowsSetsOpensAndSaves)
     editor.character(0).setNumber(NumberField::HP, "40000");
     EXPECT_EQ(editor.save({true}), savestate::SaveResult::Saved);
     EXPECT_TRUE(editor.party.anyChanged());
+    editor.ui.clear();
     editor.open(path);
     EXPECT_FALSE(editor.party.anyChanged());
 }

@@ -52,7 +52,7 @@ TEST(StateProgram, ImportsADocumentFromStandardInputAndWritesTheFile)
     const auto result = runProgram({"import", game.string(), "-"}, document);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("1 change written"), std::string::npos) << result.out;
-    expectChangedBytes(before, readFile(game), {{0x0EEE, 0x2D}, {0x0EEF, 0x01}});
+    expectChangedBytes(before, readFile(game), {{0x0EEE, 0x2D}});  // 300 was 0x012C
 }
 
 }  // namespace

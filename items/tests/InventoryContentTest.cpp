@@ -288,6 +288,7 @@ TEST(InventoryContent, AnyChangedFollowsSetsOpensAndSaves)
 
     editor.inventory.setItemCode(7, editor.slot(7).itemCode + 1);
     EXPECT_TRUE(editor.inventory.anyChanged());
+    editor.ui.clear();
     editor.open(path);
     EXPECT_FALSE(editor.inventory.anyChanged());
 
