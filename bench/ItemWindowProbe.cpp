@@ -1,11 +1,11 @@
 // The item editor's window, as the program starts it.
 #include "bench/StartupProbe.h"
-#include "items/window/frmItem.h"
+#include "items/window/ItemWindow.h"
 #include "toolkit/Toolkit.h"
 
 int main(int argc, char** argv)
 {
     return quillmoor::bench::runStartupProbe(argc, argv, [] {
-        return std::make_unique<quillmoor::items::frmItem>(quillmoor::toolkit::systemToolkit());
+        return std::make_unique<quillmoor::items::ItemWindow>(quillmoor::toolkit::systemToolkit());
     });
 }

@@ -1,6 +1,6 @@
 // Opening a realistic save state into each window and saving it back, with
 // message boxes answered by the scripted toolkit so only the work is timed.
-#include "items/window/frmItem.h"
+#include "items/window/ItemWindow.h"
 #include "mainwindow/MainWindow.h"
 #include "tests/support/SaveStateFixture.h"
 #include "toolkit/testing/ScriptedToolkit.h"
@@ -45,8 +45,8 @@ void saveFromWindow(benchmark::State& state)
 
 void MainWindowOpen(benchmark::State& state) { openIntoWindow<mainwindow::MainWindow>(state); }
 void MainWindowSave(benchmark::State& state) { saveFromWindow<mainwindow::MainWindow>(state); }
-void ItemWindowOpen(benchmark::State& state) { openIntoWindow<items::frmItem>(state); }
-void ItemWindowSave(benchmark::State& state) { saveFromWindow<items::frmItem>(state); }
+void ItemWindowOpen(benchmark::State& state) { openIntoWindow<items::ItemWindow>(state); }
+void ItemWindowSave(benchmark::State& state) { saveFromWindow<items::ItemWindow>(state); }
 
 BENCHMARK(MainWindowOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(MainWindowSave)->Unit(benchmark::kMillisecond);

@@ -142,7 +142,7 @@ void CharacterPage::build()
     if (built_) return;
     built_ = true;
     const int characterIndex = index_;
-    const TwipScale& scale = measures_.scale;
+    const toolkit::TwipScale& scale = measures_.scale;
     auto* page = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     page->addLayout(top);

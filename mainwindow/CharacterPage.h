@@ -2,7 +2,7 @@
 
 #include "character/FieldRules.h"
 #include "character/PartyRecord.h"
-#include "mainwindow/TwipScale.h"
+#include "toolkit/TwipScale.h"
 
 #include <QList>
 #include <QSize>
@@ -27,9 +27,9 @@ class TechniquesPanel;
 // item list wide enough for the longest catalogue label, measured for the
 // first list made and reused by every other.
 struct PageMeasures {
-    explicit PageMeasures(const TwipScale& twips) : scale(twips) {}
+    explicit PageMeasures(const toolkit::TwipScale& twips) : scale(twips) {}
 
-    TwipScale scale;
+    toolkit::TwipScale scale;
     QSize itemListSize;  // invalid until measured
 };
 

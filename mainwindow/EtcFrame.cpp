@@ -2,7 +2,7 @@
 
 #include "character/FieldRules.h"
 #include "mainwindow/RuledTextField.h"
-#include "mainwindow/TwipScale.h"
+#include "toolkit/TwipScale.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -30,7 +30,7 @@ RuledTextField* addField(QVBoxLayout* column, const QString& labelName, const QS
 
 }  // namespace
 
-EtcFrame::EtcFrame(character::PartyRecord& party, toolkit::Beeper& beeper, const TwipScale& scale, QWidget* parent)
+EtcFrame::EtcFrame(character::PartyRecord& party, toolkit::Beeper& beeper, const toolkit::TwipScale& scale, QWidget* parent)
     : QGroupBox(QStringLiteral("Etc."), parent), party_(party)
 {
     setObjectName(QStringLiteral("Frame1"));

@@ -5,20 +5,20 @@
 #include <QGroupBox>
 
 namespace quillmoor::toolkit {
+class TwipScale;
 class Beeper;
 }
 
 namespace quillmoor::mainwindow {
 
 class RuledTextField;
-class TwipScale;
 
 // The frame "Etc." with the two party-wide values, Fol and Encounters: a view
 // of the party record like the character pages.
 class EtcFrame final : public QGroupBox {
     Q_OBJECT
 public:
-    EtcFrame(character::PartyRecord& party, toolkit::Beeper& beeper, const TwipScale& scale,
+    EtcFrame(character::PartyRecord& party, toolkit::Beeper& beeper, const toolkit::TwipScale& scale,
              QWidget* parent = nullptr);
 
     void showRecord();

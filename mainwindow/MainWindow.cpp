@@ -4,12 +4,11 @@
 #include "character/NameCodec.h"
 #include "mainwindow/CharacterTabStrip.h"
 #include "mainwindow/EtcFrame.h"
-#include "mainwindow/TwipScale.h"
 #include "savestate/Messages.h"
 #include "savestate/ProgramNames.h"
+#include "toolkit/TwipScale.h"
 
 #include <QAction>
-#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QStackedWidget>
@@ -47,18 +46,16 @@ MainWindow::MainWindow(toolkit::Toolkit& toolkit, character::PartyRecord* party,
       ownParty_(party == nullptr ? std::make_unique<character::PartyRecord>() : nullptr),
       party_(party == nullptr ? *ownParty_ : *party),
       content_(party_),
-      ui_(toolkit, *this),
-      workflow_(savestate::ProgramIdentity{std::string(savestate::kMainProgramName), savestate::messages::mainSaveSucceeded()},
-                ui_, content_)
+      fileCommands_(toolkit, *this, savestate::ProgramIdentity{std::string(savestate::kMainProgramName), savestate::messages::mainSaveSucceeded()}, content_,
+                    {QString(), [this] { enableEditing(); }, [this] { refreshView(); }})
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Main"));
-    measures_ = std::make_unique<PageMeasures>(TwipScale(fontMetrics()));
-    const TwipScale& scale = measures_->scale;
+    measures_ = std::make_unique<PageMeasures>(toolkit::TwipScale(fontMetrics()));
+    const toolkit::TwipScale& scale = measures_->scale;
 
     menus_ = shell::installEditorMenus(*this, shell::EditorProgram::Main, toolkit_);
-    connect(menus_.fileOpen, &QAction::triggered, this, &MainWindow::openSaveStateCommand);
-    connect(menus_.fileSave, &QAction::triggered, this, &MainWindow::saveChangesCommand);
+    fileCommands_.connectMenu(*menus_.fileOpen, *menus_.fileSave);
 
     auto* central = new QWidget(this);
     auto* row = new QHBoxLayout(central);
@@ -132,15 +129,5 @@ void MainWindow::enableEditing()
     etc_->enableEditing();
     menus_.fileSave->setEnabled(true);
 }
-
-void MainWindow::openSaveStateCommand()
-{
-    const QString chosen = toolkit_.openDialog.chooseFile(
-        this, {QString(), QStringLiteral("ZSNES Save State Files (*.zs)"), QStringLiteral("*.zs*")});
-    if (chosen.isEmpty()) return;
-    workflow_.openSaveState(std::filesystem::path(QFile::encodeName(chosen).toStdString()));
-}
-
-void MainWindow::saveChangesCommand() { workflow_.saveChanges(); }
 
 }  // namespace quillmoor::mainwindow

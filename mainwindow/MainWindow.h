@@ -3,10 +3,10 @@
 #include "character/PartyContent.h"
 #include "character/PartyRecord.h"
 #include "mainwindow/CharacterPage.h"
-#include "mainwindow/MainWindowUi.h"
 #include "savestate/OpenSaveWorkflow.h"
 #include "shell/EditorMenus.h"
 #include "toolkit/Toolkit.h"
+#include "toolkit/WindowWorkflow.h"
 
 #include <QMainWindow>
 
@@ -41,10 +41,7 @@ public:
     // visible page stays. The window itself builds a page when it is first shown.
     void buildEveryPage();
 
-    void openSaveStateCommand();
-    void saveChangesCommand();
-
-    savestate::OpenSaveWorkflow& workflow() { return workflow_; }
+    savestate::OpenSaveWorkflow& workflow() { return fileCommands_.workflow(); }
     const character::PartyRecord& party() const { return party_; }
     const shell::EditorMenus& menus() const { return menus_; }
 
@@ -56,8 +53,7 @@ private:
     std::unique_ptr<character::PartyRecord> ownParty_;
     character::PartyRecord& party_;
     character::PartyContent content_;
-    MainWindowUi ui_;
-    savestate::OpenSaveWorkflow workflow_;
+    toolkit::WindowWorkflow fileCommands_;
     shell::EditorMenus menus_;
     std::unique_ptr<PageMeasures> measures_;
     CharacterTabStrip* tabStrip_ = nullptr;

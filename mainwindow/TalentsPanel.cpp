@@ -1,7 +1,7 @@
 #include "mainwindow/TalentsPanel.h"
 
 #include "mainwindow/ControlNames.h"
-#include "mainwindow/TwipScale.h"
+#include "toolkit/TwipScale.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -14,7 +14,7 @@ namespace {
 constexpr int kRowsPerColumn = 5;
 }
 
-TalentsPanel::TalentsPanel(int characterIndex, const TwipScale& scale, QWidget* parent)
+TalentsPanel::TalentsPanel(int characterIndex, const toolkit::TwipScale& scale, QWidget* parent)
     : QGroupBox(QStringLiteral("Talents"), parent)
 {
     setObjectName(indexedName(QStringLiteral("famTalents"), characterIndex));

@@ -8,15 +8,17 @@
 
 class QCheckBox;
 
-namespace quillmoor::mainwindow {
-
+namespace quillmoor::toolkit {
 class TwipScale;
+}
+
+namespace quillmoor::mainwindow {
 
 // The "Talents" frame of one character: ten boxes that toggle freely.
 class TalentsPanel final : public QGroupBox {
     Q_OBJECT
 public:
-    TalentsPanel(int characterIndex, const TwipScale& scale, QWidget* parent = nullptr);
+    TalentsPanel(int characterIndex, const toolkit::TwipScale& scale, QWidget* parent = nullptr);
 
     // talentIndex follows the order of character::kTalents
     QCheckBox* box(int talentIndex) const { return boxes_[static_cast<std::size_t>(talentIndex)]; }

@@ -1,7 +1,7 @@
 #include "mainwindow/TechniquesPanel.h"
 
 #include "mainwindow/ControlNames.h"
-#include "mainwindow/TwipScale.h"
+#include "toolkit/TwipScale.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -32,7 +32,7 @@ GridPlace placeOf(int technique)
 
 }  // namespace
 
-TechniquesPanel::TechniquesPanel(int characterIndex, const TwipScale& scale, QWidget* parent)
+TechniquesPanel::TechniquesPanel(int characterIndex, const toolkit::TwipScale& scale, QWidget* parent)
     : QGroupBox(QStringLiteral("Techniques"), parent)
 {
     setObjectName(indexedName(QStringLiteral("famTechniques"), characterIndex));

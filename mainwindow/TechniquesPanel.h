@@ -9,9 +9,11 @@
 class QCheckBox;
 class QPushButton;
 
-namespace quillmoor::mainwindow {
-
+namespace quillmoor::toolkit {
 class TwipScale;
+}
+
+namespace quillmoor::mainwindow {
 
 // The "Techniques" frame of one character: 32 boxes and a button that checks
 // or unchecks them all. The button's caption is its state: it says what a
@@ -20,7 +22,7 @@ class TwipScale;
 class TechniquesPanel final : public QGroupBox {
     Q_OBJECT
 public:
-    TechniquesPanel(int characterIndex, const TwipScale& scale, QWidget* parent = nullptr);
+    TechniquesPanel(int characterIndex, const toolkit::TwipScale& scale, QWidget* parent = nullptr);
 
     // technique runs from 1 to 32
     QCheckBox* box(int technique) const { return boxes_[static_cast<std::size_t>(technique - 1)]; }

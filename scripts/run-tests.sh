@@ -7,6 +7,10 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
 "$root/scripts/install-dependencies.sh"
 
+# The sources keep one format (.clang-format); a line that strays fails the
+# run before anything is built.
+(cd "$root" && git ls-files -z '*.cpp' '*.h' ':!:fuzz/corpus/**' | xargs -0 clang-format --dry-run --Werror)
+
 export QT_QPA_PLATFORM=offscreen
 
 "$root/scripts/build.sh" "$root/build"

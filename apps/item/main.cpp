@@ -1,21 +1,15 @@
 // The item editor: shows its window and runs until the window is closed.
-#include "items/window/frmItem.h"
+#include "items/window/ItemWindow.h"
+#include "shell/ProgramStart.h"
 #include "toolkit/Toolkit.h"
 
 #include <QApplication>
 
-#include <csignal>
-
 int main(int argc, char** argv)
 {
-#ifdef SIGXFSZ
-    // A write the system refuses for the file's size must fail as a step
-    // (with its question), not end the program with a save half written.
-    std::signal(SIGXFSZ, SIG_IGN);
-#endif
+    quillmoor::shell::prepareEditorProcess(quillmoor::shell::EditorProgram::Item);
     QApplication application(argc, argv);
-    QApplication::setApplicationName(quillmoor::items::frmItem::programName());
-    quillmoor::items::frmItem window(quillmoor::toolkit::systemToolkit());
+    quillmoor::items::ItemWindow window(quillmoor::toolkit::systemToolkit());
     window.show();
     return QApplication::exec();
 }

@@ -1,20 +1,15 @@
 // The main editor: shows its window and runs until the window closes.
 #include "mainwindow/MainWindow.h"
+#include "shell/ProgramStart.h"
 #include "toolkit/Toolkit.h"
 
 #include <QApplication>
 
-#include <csignal>
-
 int main(int argc, char** argv)
 {
-#ifdef SIGXFSZ
-    // A write the system refuses for the file's size must fail as a step
-    // (with its question), not end the program with a save half written.
-    std::signal(SIGXFSZ, SIG_IGN);
-#endif
+    quillmoor::shell::prepareEditorProcess(quillmoor::shell::EditorProgram::Main);
     QApplication application(argc, argv);
     quillmoor::mainwindow::MainWindow window(quillmoor::toolkit::systemToolkit());
     window.show();
-    return application.exec();
+    return QApplication::exec();
 }

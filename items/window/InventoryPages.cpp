@@ -8,7 +8,7 @@
 
 namespace quillmoor::items {
 
-InventoryPages::InventoryPages(InventoryRecord& record, toolkit::Beeper& beeper, const TwipsScale& scale,
+InventoryPages::InventoryPages(InventoryRecord& record, toolkit::Beeper& beeper, const toolkit::TwipScale& scale,
                                QWidget* parent)
     : QWidget(parent), record_(record), beeper_(beeper), scale_(scale)
 {

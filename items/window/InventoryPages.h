@@ -1,7 +1,7 @@
 #pragma once
 
 #include "items/window/SlotPlacement.h"
-#include "items/window/TwipsScale.h"
+#include "toolkit/TwipScale.h"
 
 #include <QWidget>
 
@@ -22,7 +22,7 @@ class SlotControls;
 class InventoryPages final : public QWidget {
     Q_OBJECT
 public:
-    InventoryPages(InventoryRecord& record, toolkit::Beeper& beeper, const TwipsScale& scale, QWidget* parent);
+    InventoryPages(InventoryRecord& record, toolkit::Beeper& beeper, const toolkit::TwipScale& scale, QWidget* parent);
 
     // The widget that sits between the item lists and the quantity boxes in
     // the order Tab walks through them.
@@ -45,7 +45,7 @@ private:
 
     InventoryRecord& record_;
     toolkit::Beeper& beeper_;
-    TwipsScale scale_;
+    toolkit::TwipScale scale_;
     QWidget* tabStrip_ = nullptr;
     std::array<QWidget*, kPageCount> pages_{};
     std::array<SlotControls*, kSlotCount> slots_{};

@@ -3,13 +3,18 @@
 #include "items/InventoryRecord.h"
 #include "items/window/QuantityBox.h"
 #include "items/window/SlotPlacement.h"
-#include "items/window/TwipsScale.h"
 #include "toolkit/CatalogueListModel.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 
 namespace quillmoor::items {
+
+toolkit::TwipScale slotNumberScale(const QFont& font)
+{
+    return toolkit::TwipScale(QFontMetrics(font), QStringLiteral("512:"), 300);
+}
 
 namespace {
 
@@ -29,7 +34,7 @@ QString byteText(const std::optional<std::uint8_t>& byte)
 
 }  // namespace
 
-SlotControls::SlotControls(int slot, InventoryRecord& inventory, QWidget* page, const TwipsScale& scale,
+SlotControls::SlotControls(int slot, InventoryRecord& inventory, QWidget* page, const toolkit::TwipScale& scale,
                            toolkit::Beeper& beeper)
     : QObject(page), slot_(slot), inventory_(inventory)
 {

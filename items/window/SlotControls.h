@@ -1,8 +1,11 @@
 #pragma once
 
+#include "toolkit/TwipScale.h"
+
 #include <QObject>
 
 class QComboBox;
+class QFont;
 class QLabel;
 class QWidget;
 
@@ -15,7 +18,10 @@ namespace quillmoor::items {
 struct InventoryRecord;
 struct SlotRecord;
 class QuantityBox;
-class TwipsScale;
+
+// The item windows' twip scale: the drawn one, grown where needed so that the
+// widest slot number, "512:", fits its label.
+toolkit::TwipScale slotNumberScale(const QFont& font);
 
 // The four controls of one inventory slot on its page: the number label, the
 // item list, the "Q:" label and the quantity box. What the user changes goes
@@ -23,7 +29,7 @@ class TwipsScale;
 class SlotControls final : public QObject {
     Q_OBJECT
 public:
-    SlotControls(int slot, InventoryRecord& inventory, QWidget* page, const TwipsScale& scale, toolkit::Beeper& beeper);
+    SlotControls(int slot, InventoryRecord& inventory, QWidget* page, const toolkit::TwipScale& scale, toolkit::Beeper& beeper);
 
     // Shows the record's values; this is not an edit of the slot.
     void showRecord();

@@ -4,7 +4,7 @@
 // the controls, the caption, whether File > Save is available, the pointer.
 
 #include "items/window/SlotPlacement.h"
-#include "items/window/frmItem.h"
+#include "items/window/ItemWindow.h"
 #include "mainwindow/MainWindow.h"
 #include "tests/reliability/Harness.h"
 #include "toolkit/testing/ScriptedToolkit.h"
@@ -115,7 +115,7 @@ struct MainEditor {
 
 struct ItemEditor {
     using Editor = InventoryEditor;
-    using Window = items::frmItem;
+    using Window = items::ItemWindow;
     static QString captionBeforeOpen() { return Window::programName(); }
     // A page's controls are made when it is first shown: show the last page
     // too, so that the first and the last slots are both on the screen.

@@ -1,4 +1,4 @@
-#include "items/window/frmItemSearch.h"
+#include "items/window/ItemSearchDialog.h"
 
 #include "ItemWindowHarness.h"
 #include "catalogue/ItemCatalogue.h"
@@ -15,9 +15,9 @@
 namespace quillmoor::items {
 namespace {
 
-class ItemSearchDialog : public ::testing::Test {
+class ItemSearchDialogTest : public ::testing::Test {
 protected:
-    ItemSearchDialog()
+    ItemSearchDialogTest()
     {
         dialog.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -39,10 +39,10 @@ protected:
     }
 
     toolkit::ScriptedToolkit scripted;
-    frmItemSearch dialog{scripted.toolkit()};
+    ItemSearchDialog dialog{scripted.toolkit()};
 };
 
-TEST_F(ItemSearchDialog, OpensFreshWithItsInstructionsAndTheFocusInTheNameBox)
+TEST_F(ItemSearchDialogTest, OpensFreshWithItsInstructionsAndTheFocusInTheNameBox)
 {
     EXPECT_EQ(dialog.objectName(), QStringLiteral("frmItemSearch"));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Item Search"));
@@ -69,7 +69,7 @@ TEST_F(ItemSearchDialog, OpensFreshWithItsInstructionsAndTheFocusInTheNameBox)
     EXPECT_TRUE(control<QPushButton>("cmdSearch")->isDefault());
 }
 
-TEST_F(ItemSearchDialog, EnterShowsTheFoundLabelInTheListOrWarns)
+TEST_F(ItemSearchDialogTest, EnterShowsTheFoundLabelInTheListOrWarns)
 {
     auto* list = control<QComboBox>("cmbItems");
     const QString label = QString::fromStdString(catalogue::itemLabel(300));
@@ -88,7 +88,7 @@ TEST_F(ItemSearchDialog, EnterShowsTheFoundLabelInTheListOrWarns)
     EXPECT_EQ(list->currentIndex(), 300) << "a failed search leaves the last label shown";
 }
 
-TEST_F(ItemSearchDialog, EscDoesNotCloseItTheCloseBoxDoes)
+TEST_F(ItemSearchDialogTest, EscDoesNotCloseItTheCloseBoxDoes)
 {
     QTest::keyClick(control<QLineEdit>("txtItemName"), Qt::Key_Escape);
     QTest::keyClick(control<QComboBox>("cmbItems"), Qt::Key_Escape);
@@ -117,7 +117,7 @@ using SearchFromTheItemWindow = testing::ItemWindowTest;
 // dialog each time, and a warning is a message box above it.
 TEST_F(SearchFromTheItemWindow, F2ShowsANewModalSearchEachTime)
 {
-    window = std::make_unique<frmItem>(toolkit::systemToolkit());
+    window = std::make_unique<ItemWindow>(toolkit::systemToolkit());
     window->show();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));

@@ -4,7 +4,7 @@
 // makes: open a file, save, show a page by its tab, find a slot's controls.
 
 #include "items/InventoryLayout.h"
-#include "items/window/frmItem.h"
+#include "items/window/ItemWindow.h"
 #include "tests/support/SaveStateFixture.h"
 #include "toolkit/testing/ScriptedToolkit.h"
 
@@ -31,7 +31,7 @@ inline void putSlot(Bytes& bytes, int slot, std::uint8_t itemByte, std::uint8_t 
 
 class ItemWindowTest : public ::testing::Test {
 protected:
-    ItemWindowTest() : window(std::make_unique<frmItem>(scripted.toolkit()))
+    ItemWindowTest() : window(std::make_unique<ItemWindow>(scripted.toolkit()))
     {
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -83,7 +83,7 @@ protected:
     }
 
     toolkit::ScriptedToolkit scripted;
-    std::unique_ptr<frmItem> window;
+    std::unique_ptr<ItemWindow> window;
     TemporaryFolder folder;
 
 private:

@@ -18,10 +18,10 @@ namespace quillmoor::items {
 // Finds an item's label from part of its name and shows it in a list of its
 // own; it changes nothing elsewhere. Made anew for every use, so every use
 // starts a fresh search. Only the close box closes it.
-class frmItemSearch final : public QDialog {
+class ItemSearchDialog final : public QDialog {
     Q_OBJECT
 public:
-    frmItemSearch(toolkit::Toolkit& toolkit, QWidget* parent = nullptr);
+    ItemSearchDialog(toolkit::Toolkit& toolkit, QWidget* parent = nullptr);
 
     static QString instructions();
 

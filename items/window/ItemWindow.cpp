@@ -1,14 +1,13 @@
-#include "items/window/frmItem.h"
+#include "items/window/ItemWindow.h"
 
 #include "items/window/InventoryPages.h"
-#include "items/window/TwipsScale.h"
-#include "items/window/frmItemSearch.h"
+#include "items/window/ItemSearchDialog.h"
+#include "items/window/SlotControls.h"
 #include "savestate/Messages.h"
 #include "savestate/ProgramNames.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QFile>
 #include <QFrame>
 #include <QMouseEvent>
 #include <QScreen>
@@ -18,35 +17,17 @@
 
 namespace quillmoor::items {
 
-frmItem::WindowUi::WindowUi(toolkit::Toolkit& toolkit, frmItem& window)
-    : ToolkitWorkflowUi(toolkit, &window), window_(window)
-{
-}
-
-void frmItem::WindowUi::enableEditing()
-{
-    window_.pages_->setEditingEnabled(true);
-    window_.menus_.fileSave->setEnabled(true);
-}
-
-void frmItem::WindowUi::setCaption(const std::string& caption)
-{
-    window_.setWindowTitle(QString::fromStdString(caption));
-}
-
-void frmItem::WindowUi::refreshView() { window_.pages_->showRecord(); }
-
-QString frmItem::programName()
+QString ItemWindow::programName()
 {
     return QString::fromUtf8(savestate::kItemProgramName.data(),
                              static_cast<qsizetype>(savestate::kItemProgramName.size()));
 }
 
-frmItem::frmItem(toolkit::Toolkit& toolkit, QWidget* parent)
+ItemWindow::ItemWindow(toolkit::Toolkit& toolkit, QWidget* parent)
     : QMainWindow(parent),
       toolkit_(toolkit),
-      ui_(toolkit, *this),
-      workflow_({programName().toStdString(), savestate::messages::itemSaveSucceeded()}, ui_, content_)
+      fileCommands_(toolkit, *this, {programName().toStdString(), savestate::messages::itemSaveSucceeded()}, content_,
+                    {QStringLiteral("Open"), [this] { enableEditing(); }, [this] { pages_->showRecord(); }})
 {
     setObjectName(QStringLiteral("frmItem"));
     setWindowTitle(programName());
@@ -54,19 +35,18 @@ frmItem::frmItem(toolkit::Toolkit& toolkit, QWidget* parent)
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
     menus_ = shell::installEditorMenus(*this, shell::EditorProgram::Item, toolkit);
-    connect(menus_.fileOpen, &QAction::triggered, this, &frmItem::fileOpen);
-    connect(menus_.fileSave, &QAction::triggered, this, &frmItem::fileSave);
+    fileCommands_.connectMenu(*menus_.fileOpen, *menus_.fileSave);
     if (menus_.helpSearchForItem != nullptr) {
-        connect(menus_.helpSearchForItem, &QAction::triggered, this, &frmItem::searchForItem);
+        connect(menus_.helpSearchForItem, &QAction::triggered, this, &ItemWindow::searchForItem);
     }
     buildWindow();
 }
 
-frmItem::~frmItem() = default;
+ItemWindow::~ItemWindow() = default;
 
-void frmItem::buildWindow()
+void ItemWindow::buildWindow()
 {
-    const TwipsScale scale(font());
+    const toolkit::TwipScale scale = slotNumberScale(font());
     auto* client = new QWidget(this);
 
     tabStrip_ = new QTabBar(client);
@@ -104,7 +84,7 @@ void frmItem::buildWindow()
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()));
 }
 
-bool frmItem::eventFilter(QObject* watched, QEvent* event)
+bool ItemWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == tabStrip_) {
         switch (event->type()) {
@@ -124,21 +104,17 @@ bool frmItem::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void frmItem::showSelectedPage() { pages_->showPage(tabStrip_->currentIndex() + 1); }
+void ItemWindow::showSelectedPage() { pages_->showPage(tabStrip_->currentIndex() + 1); }
 
-void frmItem::fileOpen()
+void ItemWindow::enableEditing()
 {
-    const QString chosen = toolkit_.openDialog.chooseFile(
-        this, {QStringLiteral("Open"), QStringLiteral("ZSNES Save State Files (*.zs)"), QStringLiteral("*.zs*")});
-    if (chosen.isEmpty()) return;
-    workflow_.openSaveState(std::filesystem::path(QFile::encodeName(chosen).toStdString()));
+    pages_->setEditingEnabled(true);
+    menus_.fileSave->setEnabled(true);
 }
 
-void frmItem::fileSave() { workflow_.saveChanges(); }
-
-void frmItem::searchForItem()
+void ItemWindow::searchForItem()
 {
-    frmItemSearch search(toolkit_, this);
+    ItemSearchDialog search(toolkit_, this);
     search.exec();
 }
 

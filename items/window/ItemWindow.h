@@ -4,7 +4,7 @@
 #include "items/InventoryRecord.h"
 #include "savestate/OpenSaveWorkflow.h"
 #include "shell/EditorMenus.h"
-#include "toolkit/ToolkitWorkflowUi.h"
+#include "toolkit/WindowWorkflow.h"
 
 #include <QMainWindow>
 
@@ -16,44 +16,31 @@ class InventoryPages;
 
 // The item editor's main window: the party's 512 inventory slots on 26 pages
 // chosen by a tab strip, with File > Open and File > Save.
-class frmItem final : public QMainWindow {
+class ItemWindow final : public QMainWindow {
     Q_OBJECT
 public:
-    explicit frmItem(toolkit::Toolkit& toolkit, QWidget* parent = nullptr);
-    ~frmItem() override;
+    explicit ItemWindow(toolkit::Toolkit& toolkit, QWidget* parent = nullptr);
+    ~ItemWindow() override;
 
     static QString programName();
 
     // Tests make file operations fail through the workflow.
-    savestate::OpenSaveWorkflow& workflow() { return workflow_; }
+    savestate::OpenSaveWorkflow& workflow() { return fileCommands_.workflow(); }
     const shell::EditorMenus& menus() const { return menus_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    class WindowUi final : public toolkit::ToolkitWorkflowUi {
-    public:
-        WindowUi(toolkit::Toolkit& toolkit, frmItem& window);
-        void enableEditing() override;
-        void setCaption(const std::string& caption) override;
-        void refreshView() override;
-
-    private:
-        frmItem& window_;
-    };
-
     void buildWindow();
     void showSelectedPage();
-    void fileOpen();
-    void fileSave();
+    void enableEditing();
     void searchForItem();
 
     toolkit::Toolkit& toolkit_;
     InventoryRecord inventory_;
     InventoryContent content_{inventory_};
-    WindowUi ui_;
-    savestate::OpenSaveWorkflow workflow_;
+    toolkit::WindowWorkflow fileCommands_;
     shell::EditorMenus menus_;
     QTabBar* tabStrip_ = nullptr;
     InventoryPages* pages_ = nullptr;

@@ -1,6 +1,6 @@
-#include "items/window/frmItemSearch.h"
+#include "items/window/ItemSearchDialog.h"
 
-#include "items/window/TwipsScale.h"
+#include "items/window/SlotControls.h"
 #include "toolkit/CatalogueListModel.h"
 #include "toolkit/Toolkit.h"
 
@@ -15,7 +15,7 @@
 
 namespace quillmoor::items {
 
-QString frmItemSearch::instructions()
+QString ItemSearchDialog::instructions()
 {
     return QStringLiteral(
         "Insert the item name in the textbox and press enter. If you didn't find the item that you were searching "
@@ -25,7 +25,7 @@ QString frmItemSearch::instructions()
         "done and search through the second section.");
 }
 
-frmItemSearch::frmItemSearch(toolkit::Toolkit& toolkit, QWidget* parent)
+ItemSearchDialog::ItemSearchDialog(toolkit::Toolkit& toolkit, QWidget* parent)
     : QDialog(parent,
               Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
@@ -34,7 +34,7 @@ frmItemSearch::frmItemSearch(toolkit::Toolkit& toolkit, QWidget* parent)
     setObjectName(QStringLiteral("frmItemSearch"));
     setWindowTitle(QStringLiteral("Item Search"));
     setModal(true);
-    const TwipsScale scale(font());
+    const toolkit::TwipScale scale = slotNumberScale(font());
 
     instructionLabel_ = new QLabel(instructions(), this);
     instructionLabel_->setObjectName(QStringLiteral("Label2"));
@@ -66,7 +66,7 @@ frmItemSearch::frmItemSearch(toolkit::Toolkit& toolkit, QWidget* parent)
     searchButton_->setObjectName(QStringLiteral("cmdSearch"));
     searchButton_->setDefault(true);  // Enter anywhere in the dialog searches
     searchButton_->setGeometry(scale.px(4080), rowTop, scale.px(1095), rowHeight);
-    connect(searchButton_, &QPushButton::clicked, this, &frmItemSearch::search);
+    connect(searchButton_, &QPushButton::clicked, this, &ItemSearchDialog::search);
 
     setTabOrder(itemName_, searchButton_);
     setTabOrder(searchButton_, itemList_);
@@ -74,7 +74,7 @@ frmItemSearch::frmItemSearch(toolkit::Toolkit& toolkit, QWidget* parent)
     setFixedSize(scale.px(5355), rowTop + rowHeight + scale.px(120));
 }
 
-void frmItemSearch::keyPressEvent(QKeyEvent* event)
+void ItemSearchDialog::keyPressEvent(QKeyEvent* event)
 {
     // Esc does not close the dialog; only its close box does.
     if (event->key() == Qt::Key_Escape) {
@@ -84,7 +84,7 @@ void frmItemSearch::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void frmItemSearch::search()
+void ItemSearchDialog::search()
 {
     try {
         const SearchResult result = search_.press(itemName_->text().toStdString());

@@ -1,0 +1,14 @@
+#include "savestate/ProcessSetup.h"
+
+#include <csignal>
+
+namespace quillmoor {
+
+void prepareProcess()
+{
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
+}  // namespace quillmoor

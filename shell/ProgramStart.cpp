@@ -1,0 +1,16 @@
+#include "shell/ProgramStart.h"
+
+#include "savestate/ProcessSetup.h"
+#include "shell/ProgramFiles.h"
+
+#include <QCoreApplication>
+
+namespace quillmoor::shell {
+
+void prepareEditorProcess(EditorProgram program)
+{
+    prepareProcess();
+    QCoreApplication::setApplicationName(programName(program));
+}
+
+}  // namespace quillmoor::shell
