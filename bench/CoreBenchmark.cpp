@@ -32,7 +32,8 @@ std::vector<Field> partyFields()
     std::vector<Field> fields;
     for (int c = 0; c < kCharacterCount; ++c) {
         fields.push_back({characterOffset(kNameOffset, c), kNameLength});
-        for (const auto& layout : kNumberLayouts) fields.push_back({numberOffset(layout.field, c), widthOf(layout.encoding)});
+        for (const auto& layout : kNumberLayouts)
+            fields.push_back({numberOffset(layout.field, c), widthOf(layout.encoding)});
         fields.push_back({characterOffset(kStatusOffset, c), 1});
         for (const auto& layout : kEquipmentLayouts) fields.push_back({equipmentCodeByteOffset(layout.place, c), 2});
         fields.push_back({characterOffset(kFirstTalentByteOffset, c), 1});

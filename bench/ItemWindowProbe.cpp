@@ -5,7 +5,6 @@
 
 int main(int argc, char** argv)
 {
-    return quillmoor::bench::runStartupProbe(argc, argv, [] {
-        return std::make_unique<quillmoor::items::ItemWindow>(quillmoor::toolkit::systemToolkit());
-    });
+    return quillmoor::bench::runStartupProbe(
+        argc, argv, [] { return std::make_unique<quillmoor::items::ItemWindow>(quillmoor::toolkit::systemToolkit()); });
 }

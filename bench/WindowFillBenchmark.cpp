@@ -5,8 +5,8 @@
 #include "tests/support/SaveStateFixture.h"
 #include "toolkit/testing/ScriptedToolkit.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
+#include <QApplication>
 
 namespace {
 

@@ -29,14 +29,28 @@ constexpr int widthOf(Encoding encoding)
 // The numeric fields of a character, in the order an open reads them and a
 // save writes them.
 enum class NumberField {
-    HP, MaxHP, PresentHP, MP, MaxMP, PresentMP, Level, Strength, Constitution,
-    Evade, Agility, Guts, Intelligence, Experience, SkillPoints, Stamina,
+    HP,
+    MaxHP,
+    PresentHP,
+    MP,
+    MaxMP,
+    PresentMP,
+    Level,
+    Strength,
+    Constitution,
+    Evade,
+    Agility,
+    Guts,
+    Intelligence,
+    Experience,
+    SkillPoints,
+    Stamina,
 };
 inline constexpr int kNumberFieldCount = 16;
 
 struct NumberLayout {
     NumberField field;
-    std::string_view name;        // the field's name as the window labels it, without the colon
+    std::string_view name;  // the field's name as the window labels it, without the colon
     std::uint32_t offsetForIndex0;
     Encoding encoding;
 };

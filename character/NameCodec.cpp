@@ -47,8 +47,7 @@ std::string decodeName(const std::array<std::uint8_t, 8>& codes)
 bool isNameCharacter(char32_t character)
 {
     if (character < 33 || character > 122) return false;
-    return decodeNameByte(static_cast<std::uint8_t>(character - 32)) ==
-           std::string(1, static_cast<char>(character));
+    return decodeNameByte(static_cast<std::uint8_t>(character - 32)) == std::string(1, static_cast<char>(character));
 }
 
 }  // namespace quillmoor::character

@@ -23,8 +23,8 @@ std::vector<Finding> findingsOf(SaveStateSession& session)
         for (const auto& field : characterFields()) {
             const FieldState state = characterFieldState(record, c, field);
             if (!state.rawNote.empty()) {
-                findings.push_back({characterHeading(c) + " " + field.name + " (" + hexOffset(state.offset) + ")",
-                                    state.rawNote});
+                findings.push_back(
+                    {characterHeading(c) + " " + field.name + " (" + hexOffset(state.offset) + ")", state.rawNote});
             }
         }
         if (const std::string note = keptTalentBitsNote(record); !note.empty()) {
@@ -50,20 +50,19 @@ int runCheck(const std::filesystem::path& file, const Streams& streams)
     session.open();
     const std::string path = file.string();
     streams.out << path << ": a ZSNES save state"
-              << (session.otherVersion() ? " of another version than V0.6 (the editors open it with a warning)"
-                                         : ", version V0.6")
-              << "\n";
+                << (session.otherVersion() ? " of another version than V0.6 (the editors open it with a warning)"
+                                           : ", version V0.6")
+                << "\n";
     if (!session.holdsEveryField()) {
         streams.out << path << ": only " << session.length()
-                  << " bytes long: the fields past its end show as 0 and cannot be changed\n";
+                    << " bytes long: the fields past its end show as 0 and cannot be changed\n";
     }
     const auto findings = findingsOf(session);
     if (findings.empty()) {
         streams.out << "Every value is shown as it is stored.\n";
         return 0;
     }
-    streams.out << findings.size() << (findings.size() == 1 ? " value is" : " values are")
-              << " not shown as stored:\n";
+    streams.out << findings.size() << (findings.size() == 1 ? " value is" : " values are") << " not shown as stored:\n";
     for (const auto& finding : findings) streams.out << "  " << finding.where << ": " << finding.what << "\n";
     return 0;
 }

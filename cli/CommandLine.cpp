@@ -61,16 +61,21 @@ std::string statusNameList()
 
 std::string setFooter()
 {
-    return wrapped("Fields of a character (--character N: the tab \"Character N\", 1-8; --index I: the "
-                   "character index, 0-7): " +
-                   characterFieldNames() + ".") +
+    return wrapped(
+               "Fields of a character (--character N: the tab \"Character N\", 1-8; --index I: the "
+               "character index, 0-7): " +
+               characterFieldNames() + ".") +
            "\n\n"
-           "Party (--party): Fol, Encounters.  Slot (--slot N, 1-" + std::to_string(items::kSlotCount) +
+           "Party (--party): Fol, Encounters.  Slot (--slot N, 1-" +
+           std::to_string(items::kSlotCount) +
            "): item, qty.\n\n"
            "Field names ignore case, spaces, hyphens and underscores (\"Max HP\", max-hp, maxhp).\n"
            "Numbers take digits only, as many as the window's field; a value above a field's maximum\n"
-           "becomes the maximum. Status: " + statusNameList() + ". Equipment and item:\n"
-           "an item code 0-" + std::to_string(catalogue::kItemCodeCount - 1) +
+           "becomes the maximum. Status: " +
+           statusNameList() +
+           ". Equipment and item:\n"
+           "an item code 0-" +
+           std::to_string(catalogue::kItemCodeCount - 1) +
            ", or text that only one label contains. Talents and techniques: yes or no.\n"
            "A value equal to what the file holds changes nothing.\n\n" +
            std::string(kExitStatus);
@@ -80,17 +85,19 @@ std::string setFooter()
 
 int runCommandLine(int argc, char** argv, const Streams& streams)
 {
-    CLI::App app{"Shows, exports, imports and edits the party and inventory of a Quillmoor save state, in place, "
-                 "with the same checks and rules as the two editor windows.",
-                 "quillmoor-state"};
+    CLI::App app{
+        "Shows, exports, imports and edits the party and inventory of a Quillmoor save state, in place, "
+        "with the same checks and rules as the two editor windows.",
+        "quillmoor-state"};
     app.require_subcommand(1);
     app.footer(kExitStatus);
 
     ShowOptions show;
     int showTab = 0;
     int showIndex = 0;
-    auto* showCommand = app.add_subcommand("show", "Show the party values, the eight characters in tab order and the "
-                                                   "inventory slots in use");
+    auto* showCommand = app.add_subcommand("show",
+                                           "Show the party values, the eight characters in tab order and the "
+                                           "inventory slots in use");
     showCommand->add_option("FILE", show.file, "The save state")->required();
     auto* showTabOption = showCommand->add_option("--character", showTab, "Only the character of tab \"Character N\"")
                               ->check(CLI::Range(1, 8));
@@ -101,8 +108,9 @@ int runCommandLine(int argc, char** argv, const Streams& streams)
 
     ExportOptions exportOptions;
     std::string output;
-    auto* exportCommand = app.add_subcommand("export", "Write the party, characters and inventory as JSON (layout: "
-                                                       "cli/SCHEMA.md)");
+    auto* exportCommand = app.add_subcommand("export",
+                                             "Write the party, characters and inventory as JSON (layout: "
+                                             "cli/SCHEMA.md)");
     exportCommand->add_option("FILE", exportOptions.file, "The save state")->required();
     auto* outputOption = exportCommand->add_option("-o,--output", output, "Write to this file instead of stdout");
     exportCommand->footer(kExitStatus);
@@ -112,10 +120,12 @@ int runCommandLine(int argc, char** argv, const Streams& streams)
         "import", "Write the values a JSON document gives (an export, whole or in part) into the save state");
     importCommand->add_option("FILE", importOptions.file, "The save state")->required();
     importCommand->add_option("DOCUMENT", importOptions.document, "The JSON document, or - for stdin")->required();
-    importCommand->add_flag("-n,--dry-run", importOptions.dryRun, "List what would change (field, old, new); write nothing");
-    importCommand->footer("Only the values the document names are written, and only where they differ from the file; "
-                          "every other byte stays.\n" +
-                          std::string(kExitStatus));
+    importCommand->add_flag("-n,--dry-run", importOptions.dryRun,
+                            "List what would change (field, old, new); write nothing");
+    importCommand->footer(
+        "Only the values the document names are written, and only where they differ from the file; "
+        "every other byte stays.\n" +
+        std::string(kExitStatus));
 
     SetOptions set;
     int setTab = 0;
@@ -129,9 +139,8 @@ int runCommandLine(int argc, char** argv, const Streams& streams)
     auto* setIndexOption =
         setCommand->add_option("--index", setIndex, "The character of this index")->check(CLI::Range(0, 7));
     auto* setPartyOption = setCommand->add_flag("--party", set.party, "The party values Fol and Encounters");
-    auto* setSlotOption =
-        setCommand->add_option("--slot", setSlot, "The inventory slot of this number")
-            ->check(CLI::Range(1, items::kSlotCount));
+    auto* setSlotOption = setCommand->add_option("--slot", setSlot, "The inventory slot of this number")
+                              ->check(CLI::Range(1, items::kSlotCount));
     const std::vector<CLI::Option*> targets{setTabOption, setIndexOption, setPartyOption, setSlotOption};
     for (auto* a : targets) {
         for (auto* b : targets) {
@@ -151,8 +160,9 @@ int runCommandLine(int argc, char** argv, const Streams& streams)
     auto* checkCommand = app.add_subcommand(
         "check", "Run the opening checks and list the values the editors do not show as they are stored");
     checkCommand->add_option("FILE", checkFile, "The save state")->required();
-    checkCommand->footer("Exit status 0 when the file is a save state the editors open (another version only warns), "
-                         "3 when it is not.");
+    checkCommand->footer(
+        "Exit status 0 when the file is a save state the editors open (another version only warns), "
+        "3 when it is not.");
 
     // Without this, a mistyped command only gets "A subcommand is required".
     if (argc > 1 && argv[1][0] != '-') {
@@ -160,7 +170,7 @@ int runCommandLine(int argc, char** argv, const Streams& streams)
         const auto commands = app.get_subcommands([](const CLI::App*) { return true; });
         if (std::none_of(commands.begin(), commands.end(), [&](const CLI::App* c) { return c->get_name() == name; })) {
             streams.err << "quillmoor-state: unknown command \"" << name
-                      << "\" (the commands are show, export, import, set, items and check; see --help)\n";
+                        << "\" (the commands are show, export, import, set, items and check; see --help)\n";
             return kBadUsage;
         }
     }

@@ -35,7 +35,8 @@ Checked<ShownValue> checkValue(const CharacterField& field, const std::string& t
     case FieldKind::Status: {
         auto checked = checkStatus(text);
         if (!checked) return Checked<ShownValue>::refuse(checked.problem);
-        return Checked<ShownValue>::accept(ShownValue(std::string(kStatusNames[static_cast<std::size_t>(*checked.value)])));
+        return Checked<ShownValue>::accept(
+            ShownValue(std::string(kStatusNames[static_cast<std::size_t>(*checked.value)])));
     }
     case FieldKind::Equipment: {
         auto checked = checkItem(text);
@@ -55,9 +56,8 @@ public:
     void add(const EditRequest& request)
     {
         const std::string name = fieldLabel(request.field);
-        if (std::find_if(seen_.begin(), seen_.end(), [&](const auto& s) {
-                return s.first == request.target && s.second == name;
-            }) != seen_.end()) {
+        if (std::find_if(seen_.begin(), seen_.end(),
+                         [&](const auto& s) { return s.first == request.target && s.second == name; }) != seen_.end()) {
             refuse(request, "named more than once");
             return;
         }
@@ -123,7 +123,8 @@ private:
         setCharacterField(record, field, value);
         // Before is what the file holds: a clamped number by its stored value.
         std::string before = field.kind == FieldKind::Number ? state.storedText : displayText(field, state.shown);
-        if (field.kind != FieldKind::Number && !state.rawNote.empty()) before += " [stored bytes " + state.storedText + "]";
+        if (field.kind != FieldKind::Number && !state.rawNote.empty())
+            before += " [stored bytes " + state.storedText + "]";
         changed(request.target, field.name, before, displayText(field, value),
                 state.offset + static_cast<std::uint32_t>(state.stored.size()) - 1);
     }
@@ -133,7 +134,8 @@ private:
         const FieldState state = partyFieldState(party_, field);
         const auto stored = std::get<std::int64_t>(state.shown);
         if (isStoredNumber(request.text, stored)) return;
-        const auto checked = checkNumber(request.text, numberRuleOf(field == PartyField::Fol ? kFolRule : kEncountersRule));
+        const auto checked =
+            checkNumber(request.text, numberRuleOf(field == PartyField::Fol ? kFolRule : kEncountersRule));
         if (!checked) return refuse(request, checked.problem);
         note(request, checked.note);
         if (*checked.value == stored) return;
@@ -178,9 +180,9 @@ private:
                                              : "item is now " + describeItem(0)));
         }
         setSlot(inventory_, n, item, quantity);
-        const std::string before = state.recognised ? describeItem(state.itemCode) + ", quantity " +
-                                                          std::to_string(state.quantity)
-                                                    : "not recognised [bytes " + hexBytes(state.stored) + "]";
+        const std::string before = state.recognised
+                                       ? describeItem(state.itemCode) + ", quantity " + std::to_string(state.quantity)
+                                       : "not recognised [bytes " + hexBytes(state.stored) + "]";
         changed(EditTarget::slot(n), "item, quantity", before,
                 describeItem(item) + ", quantity " + std::to_string(quantity), items::quantityByteOffset(n));
     }

@@ -65,8 +65,9 @@ FieldState numberState(const CharacterRecord& record, int c, NumberField number)
 {
     const auto& layout = layoutOf(number);
     const std::int64_t stored = record.number(number).stored.value_or(0);
-    FieldState state{stored, numberOffset(number, c), littleEndian(stored, widthOf(layout.encoding)),
-                     std::to_string(stored), {}, false};
+    FieldState state{
+        stored, numberOffset(number, c), littleEndian(stored, widthOf(layout.encoding)), std::to_string(stored), {},
+        false};
     const auto maximum = ruleOf(number).clampMaximum;
     if (maximum && stored > *maximum) {
         // The field clamps what an open puts into it, as it clamps typing.
@@ -87,16 +88,20 @@ FieldState storedFieldState(const CharacterRecord& record, int c, const Characte
         const std::string name = decodeName(stored);
         FieldState state{name, characterOffset(kNameOffset, c), Bytes(stored.begin(), stored.end()), {}, {}, false};
         if (encodedName(name) != stored) {
-            state.rawNote = "stored bytes " + hexBytes(state.stored) + " read as \"" + name +
-                            "\"; kept unless the name is changed";
+            state.rawNote =
+                "stored bytes " + hexBytes(state.stored) + " read as \"" + name + "\"; kept unless the name is changed";
         }
         return state;
     }
     case FieldKind::Status: {
         const std::uint8_t stored = record.status.stored.value_or(0);
         const int index = statusIndexOfByte(stored);
-        FieldState state{std::string(kStatusNames[static_cast<std::size_t>(index)]), characterOffset(kStatusOffset, c),
-                         Bytes{stored}, {}, {}, false};
+        FieldState state{std::string(kStatusNames[static_cast<std::size_t>(index)]),
+                         characterOffset(kStatusOffset, c),
+                         Bytes{stored},
+                         {},
+                         {},
+                         false};
         if (statusByteOfIndex(index) != stored) {
             state.rawNote = "stored byte " + hexByte(stored) + " shows as " + std::get<std::string>(state.shown) +
                             "; kept unless the status is changed";
@@ -106,8 +111,12 @@ FieldState storedFieldState(const CharacterRecord& record, int c, const Characte
     case FieldKind::Equipment: {
         const EquipmentBytes stored = record.item(placeOf(field)).stored.value_or(EquipmentBytes{});
         const int code = equipmentItemCode(stored);
-        FieldState state{std::int64_t{code}, equipmentCodeByteOffset(placeOf(field), c),
-                         Bytes{stored.codeByte, stored.bankFlag}, {}, {}, false};
+        FieldState state{std::int64_t{code},
+                         equipmentCodeByteOffset(placeOf(field), c),
+                         Bytes{stored.codeByte, stored.bankFlag},
+                         {},
+                         {},
+                         false};
         if (equipmentBytesOf(code) != stored) {
             state.rawNote = "stored code byte " + hexByte(stored.codeByte) + " with bank flag " +
                             hexByte(stored.bankFlag) + " shows as item " + std::to_string(code) +
@@ -125,8 +134,8 @@ FieldState storedFieldState(const CharacterRecord& record, int c, const Characte
         const bool learned = techniqueLearned(stored);
         FieldState state{learned, techniqueOffset(c, field.which), Bytes{stored}, {}, {}, false};
         if (techniqueByte(learned) != stored) {
-            state.rawNote = "stored byte " + hexByte(stored) + " shows as " +
-                            (learned ? "learned" : "not learned") + "; kept unless changed";
+            state.rawNote = "stored byte " + hexByte(stored) + " shows as " + (learned ? "learned" : "not learned") +
+                            "; kept unless changed";
         }
         return state;
     }
@@ -147,7 +156,8 @@ FieldState partyFieldState(const PartyRecord& party, PartyField field)
 {
     const bool fol = field == PartyField::Fol;
     const std::int64_t stored = (fol ? party.fol : party.encounters).stored.value_or(0);
-    return {stored, fol ? kFolOffset : kEncountersOffset, partyFieldBytes(field, stored), std::to_string(stored), {}, false};
+    return {stored, fol ? kFolOffset : kEncountersOffset, partyFieldBytes(field, stored), std::to_string(stored), {},
+            false};
 }
 
 std::string keptTalentBitsNote(const CharacterRecord& record)

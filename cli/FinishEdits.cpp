@@ -43,7 +43,7 @@ int finishEdits(SaveStateSession& session, const EditOutcome& outcome, bool dryR
     }
     if (dryRun) {
         streams.out << path << ": " << countOf(outcome.changes.size()) << " (dry run, nothing written):\n"
-                  << formatChanges(outcome.changes);
+                    << formatChanges(outcome.changes);
         return kSuccess;
     }
     session.save();

@@ -4,8 +4,8 @@
 #include "cli/ItemLookup.h"
 
 #include <cstdio>
-#include <ostream>
 #include <numeric>
+#include <ostream>
 
 namespace quillmoor::cli {
 

@@ -61,10 +61,9 @@ ordered_json slotJson(const items::InventoryRecord& inventory, int n)
         json["item"] = itemJson(state.itemCode);
         json["quantity"] = state.quantity;
     } else {
-        json["raw"] = rawJson(items::itemByteOffset(n), state.stored, state.rawNote + " (item byte at " +
-                                                                           hexOffset(items::itemByteOffset(n)) +
-                                                                           ", quantity byte at " +
-                                                                           hexOffset(items::quantityByteOffset(n)) + ")");
+        json["raw"] = rawJson(items::itemByteOffset(n), state.stored,
+                              state.rawNote + " (item byte at " + hexOffset(items::itemByteOffset(n)) +
+                                  ", quantity byte at " + hexOffset(items::quantityByteOffset(n)) + ")");
     }
     return json;
 }
@@ -79,7 +78,8 @@ ordered_json exportDocument(const character::PartyRecord& party, const items::In
     document["formatVersion"] = kDocumentFormatVersion;
     document["file"] = fileName;
     ordered_json partyJson;
-    for (auto field : kPartyFields) partyJson[partyFieldName(field)] = std::get<std::int64_t>(partyFieldState(party, field).shown);
+    for (auto field : kPartyFields)
+        partyJson[partyFieldName(field)] = std::get<std::int64_t>(partyFieldState(party, field).shown);
     document["party"] = partyJson;
     ordered_json characters = ordered_json::array();
     for (int tab = 1; tab <= character::kCharacterCount; ++tab) {

@@ -45,8 +45,9 @@ public:
             } else if (key == "inventory") {
                 inventory(value);
             } else {
-                problem(key, "unknown key (a document holds format, formatVersion, file, party, characters and "
-                             "inventory)");
+                problem(key,
+                        "unknown key (a document holds format, formatVersion, file, party, characters and "
+                        "inventory)");
             }
         }
         return std::move(result_);
@@ -65,8 +66,8 @@ private:
         if (version == document.end() || !version->is_number_integer()) {
             problem("formatVersion", "must be " + std::to_string(kDocumentFormatVersion));
         } else if (*version != kDocumentFormatVersion) {
-            problem("formatVersion", "is " + version->dump() + "; this program reads version " +
-                                         std::to_string(kDocumentFormatVersion));
+            problem("formatVersion",
+                    "is " + version->dump() + "; this program reads version " + std::to_string(kDocumentFormatVersion));
         }
     }
 
@@ -120,7 +121,8 @@ private:
     void add(EditTarget target, std::variant<CharacterField, PartyField, SlotField> field, std::string text,
              std::string origin, std::optional<Bytes> acknowledged = std::nullopt)
     {
-        result_.requests.push_back({target, std::move(field), std::move(text), std::move(acknowledged), std::move(origin)});
+        result_.requests.push_back(
+            {target, std::move(field), std::move(text), std::move(acknowledged), std::move(origin)});
     }
 
     void party(const ordered_json& value)
@@ -165,7 +167,8 @@ private:
             }
             index = ofTab;
         }
-        if (!index) problem(where, "needs the character's \"index\" (0 to 7) or \"tab\" (\"Character 1\" to \"Character 8\")");
+        if (!index)
+            problem(where, "needs the character's \"index\" (0 to 7) or \"tab\" (\"Character 1\" to \"Character 8\")");
         return index;
     }
 
@@ -234,8 +237,8 @@ private:
         }
         std::optional<Bytes> acknowledged;
         if (const auto found = raw.find(normalisedName(field.name)); found != raw.end()) acknowledged = found->second;
-        add(EditTarget::character(c), field, text,
-            where + " (" + tabCaption(c) + ", index " + std::to_string(c) + ")", acknowledged);
+        add(EditTarget::character(c), field, text, where + " (" + tabCaption(c) + ", index " + std::to_string(c) + ")",
+            acknowledged);
     }
 
     void group(int c, const ordered_json& value, const std::string& where, FieldKind kind,
@@ -245,8 +248,9 @@ private:
         for (const auto& [key, item] : value.items()) {
             const auto field = findCharacterField(key);
             if (!field || field->kind != kind) {
-                problem(where + "." + key, kind == FieldKind::Technique ? "unknown technique (\"Tech 1\" to \"Tech 32\")"
-                                                                          : "unknown talent");
+                problem(where + "." + key, kind == FieldKind::Technique
+                                               ? "unknown technique (\"Tech 1\" to \"Tech 32\")"
+                                               : "unknown talent");
                 continue;
             }
             characterField(c, *field, item, where + "." + key, raw);

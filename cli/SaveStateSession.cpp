@@ -97,7 +97,8 @@ void SaveStateSession::open()
     case savestate::OpenResult::Loaded: return;
     case savestate::OpenResult::Empty: throw CommandError(kBadFile, path + ": the file is empty, not a save state");
     case savestate::OpenResult::NotASaveState:
-        throw CommandError(kBadFile, path + ": not a ZSNES save state (it does not begin with \"ZSNES Save State File\")");
+        throw CommandError(kBadFile,
+                           path + ": not a ZSNES save state (it does not begin with \"ZSNES Save State File\")");
     case savestate::OpenResult::Stopped: throw CommandError(kBadFile, path + ": the file could not be read");
     }
 }
@@ -107,8 +108,9 @@ void SaveStateSession::save()
     const std::string path = file_.string();
     ui_->expectSaveQuestion();
     if (workflow_->saveChanges().result != savestate::SaveResult::Saved) {
-        throw CommandError(kWriteFailed, path + ": the file could not be written; changes made before the failure "
-                                                "may have been written");
+        throw CommandError(kWriteFailed, path +
+                                             ": the file could not be written; changes made before the failure "
+                                             "may have been written");
     }
 }
 

@@ -25,7 +25,8 @@ struct SetRequests {
 };
 
 // "Techniques=all" checks every technique box, as the Check All button does.
-void addAllTechniques(SetRequests& result, const EditTarget& target, const std::string& value, const std::string& origin)
+void addAllTechniques(SetRequests& result, const EditTarget& target, const std::string& value,
+                      const std::string& origin)
 {
     const std::string word = lowerCase(value);
     const bool all = word == "all" || checkSwitch(value).value == true;

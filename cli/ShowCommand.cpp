@@ -13,9 +13,9 @@ int runShow(const ShowOptions& options, const Streams& streams)
     session.open();
     std::optional<int> only = options.index;
     if (options.tab) only = characterIndexOfTab(*options.tab);
-    streams.out << options.file.string() << ": ZSNES save state" << (session.otherVersion() ? " of another version than V0.6" : " V0.6")
-              << "\n\n"
-              << formatShow(session.party(), session.inventory(), only);
+    streams.out << options.file.string() << ": ZSNES save state"
+                << (session.otherVersion() ? " of another version than V0.6" : " V0.6") << "\n\n"
+                << formatShow(session.party(), session.inventory(), only);
     return 0;
 }
 

@@ -55,7 +55,9 @@ std::string characterText(const character::CharacterRecord& record, int c)
                  remarks);
     const std::string keptBits = keptTalentBitsNote(record);
     text += line("Talents", talents.empty() ? "none" : talents,
-                 keptBits.empty() ? "" : "second talent byte stored " + hexBytes({record.secondTalentByte.stored.value_or(0)}) + ", bits 7-2 kept");
+                 keptBits.empty() ? ""
+                                  : "second talent byte stored " +
+                                        hexBytes({record.secondTalentByte.stored.value_or(0)}) + ", bits 7-2 kept");
     return text;
 }
 
@@ -77,8 +79,8 @@ std::string inventoryText(const items::InventoryRecord& inventory)
                     hexByte(state.stored[1]) + " (kept unless the slot is changed)\n";
         }
     }
-    std::string text = "Inventory: " + std::to_string(used) + " of " + std::to_string(items::kSlotCount) +
-                       " slots in use\n";
+    std::string text =
+        "Inventory: " + std::to_string(used) + " of " + std::to_string(items::kSlotCount) + " slots in use\n";
     if (used > 0) text += "  Slot  Code  Qty  Item\n" + rows;
     return text;
 }
@@ -109,7 +111,8 @@ std::string formatShow(const character::PartyRecord& party, const items::Invento
     if (!onlyIndex) {
         text += "Party\n";
         for (auto field : kPartyFields) {
-            text += line(partyFieldName(field), std::to_string(std::get<std::int64_t>(partyFieldState(party, field).shown)));
+            text += line(partyFieldName(field),
+                         std::to_string(std::get<std::int64_t>(partyFieldState(party, field).shown)));
         }
     }
     for (int tab = 1; tab <= character::kCharacterCount; ++tab) {

@@ -30,8 +30,8 @@ Checked<std::int64_t> checkNumber(const std::string& text, const NumberRule& rul
     }
     if (rule.maximum) {
         if (auto clamped = character::clampToMaximum(text, static_cast<std::int32_t>(*rule.maximum))) {
-            return Checked<std::int64_t>::accept(*rule.maximum, text + " is above the field's maximum, " + *clamped +
-                                                                     ", and was set to " + *clamped);
+            return Checked<std::int64_t>::accept(
+                *rule.maximum, text + " is above the field's maximum, " + *clamped + ", and was set to " + *clamped);
         }
     }
     // Leading zeros are digits the field accepts; the value is what counts.

@@ -5,11 +5,11 @@
 #include "savestate/OpenSaveWorkflow.h"
 #include "tests/support/SilentWorkflowUi.h"
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {

@@ -31,7 +31,10 @@ namespace {
 
 using character::NumberField;
 
-QString fromView(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+QString fromView(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 using character::FieldCell;
 using character::FieldKind;
@@ -81,7 +84,8 @@ int widestItemLabel(const QFontMetrics& metrics, const QAbstractItemModel& items
     }
     int widest = 0;
     for (const auto& [estimate, label] : estimates) {
-        if (estimate >= widestEstimate - widestEstimate / 8) widest = std::max(widest, metrics.horizontalAdvance(label));
+        if (estimate >= widestEstimate - widestEstimate / 8)
+            widest = std::max(widest, metrics.horizontalAdvance(label));
     }
     return widest;
 }
@@ -252,8 +256,8 @@ RuledTextField* CharacterPage::addTextField(const QString& arrayName, const QStr
 
 // A field or list of this page with its label as buddy, in the page's grid
 // and tab order.
-void CharacterPage::addLabelled(QWidget* control, const QString& arrayName, const QString& caption,
-                                QGridLayout* grid, int row, int column)
+void CharacterPage::addLabelled(QWidget* control, const QString& arrayName, const QString& caption, QGridLayout* grid,
+                                int row, int column)
 {
     control->setObjectName(indexedName(arrayName, index_));
     QLabel* label = captionLabel(arrayName, caption, index_, this);

@@ -63,10 +63,10 @@ public:
     QWidget* lastTabStop() const { return tabOrder_.isEmpty() ? nullptr : tabOrder_.constLast(); }
 
 private:
-    RuledTextField* addTextField(const QString& arrayName, const QString& caption,
-                                 const character::TextFieldRule& rule, QGridLayout* grid, int row, int column);
-    void addLabelled(QWidget* control, const QString& arrayName, const QString& caption, QGridLayout* grid,
-                     int row, int column);
+    RuledTextField* addTextField(const QString& arrayName, const QString& caption, const character::TextFieldRule& rule,
+                                 QGridLayout* grid, int row, int column);
+    void addLabelled(QWidget* control, const QString& arrayName, const QString& caption, QGridLayout* grid, int row,
+                     int column);
     void bindToRecord();
     void setPageTabOrder();
     void clampRecord();

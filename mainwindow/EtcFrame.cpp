@@ -30,7 +30,8 @@ RuledTextField* addField(QVBoxLayout* column, const QString& labelName, const QS
 
 }  // namespace
 
-EtcFrame::EtcFrame(character::PartyRecord& party, toolkit::Beeper& beeper, const toolkit::TwipScale& scale, QWidget* parent)
+EtcFrame::EtcFrame(character::PartyRecord& party, toolkit::Beeper& beeper, const toolkit::TwipScale& scale,
+                   QWidget* parent)
     : QGroupBox(QStringLiteral("Etc."), parent), party_(party)
 {
     setObjectName(QStringLiteral("Frame1"));

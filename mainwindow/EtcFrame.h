@@ -7,7 +7,7 @@
 namespace quillmoor::toolkit {
 class TwipScale;
 class Beeper;
-}
+}  // namespace quillmoor::toolkit
 
 namespace quillmoor::mainwindow {
 

@@ -46,8 +46,10 @@ MainWindow::MainWindow(toolkit::Toolkit& toolkit, character::PartyRecord* party,
       ownParty_(party == nullptr ? std::make_unique<character::PartyRecord>() : nullptr),
       party_(party == nullptr ? *ownParty_ : *party),
       content_(party_),
-      fileCommands_(toolkit, *this, savestate::ProgramIdentity{std::string(savestate::kMainProgramName), savestate::messages::mainSaveSucceeded()}, content_,
-                    {QString(), [this] { enableEditing(); }, [this] { refreshView(); }})
+      fileCommands_(toolkit, *this,
+                    savestate::ProgramIdentity{std::string(savestate::kMainProgramName),
+                                               savestate::messages::mainSaveSucceeded()},
+                    content_, {QString(), [this] { enableEditing(); }, [this] { refreshView(); }})
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Main"));
@@ -99,7 +101,8 @@ void MainWindow::showPageOfTab(int tabNumber)
 {
     const int shown = character::characterIndexOfTab(tabNumber);
     buildPage(*characterPages_[static_cast<std::size_t>(shown)]);
-    for (int c = 0; c < character::kCharacterCount; ++c) characterPages_[static_cast<std::size_t>(c)]->setEnabled(c == shown);
+    for (int c = 0; c < character::kCharacterCount; ++c)
+        characterPages_[static_cast<std::size_t>(c)]->setEnabled(c == shown);
     pages_->setCurrentIndex(shown);
 }
 

@@ -27,8 +27,7 @@ class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:
     // Without a party record the window keeps one of its own.
-    explicit MainWindow(toolkit::Toolkit& toolkit, character::PartyRecord* party = nullptr,
-                        QWidget* parent = nullptr);
+    explicit MainWindow(toolkit::Toolkit& toolkit, character::PartyRecord* party = nullptr, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Puts the party record into the controls; their rules run on what changes.

@@ -83,10 +83,7 @@ RuledTextField::Verdict RuledTextField::judgeTypedCharacter(char32_t character, 
     return roomLeft > 0 ? Verdict::Pass : Verdict::Refuse;
 }
 
-int RuledTextField::room() const
-{
-    return rule_.maxLength - static_cast<int>(text().size() - selectedText().size());
-}
+int RuledTextField::room() const { return rule_.maxLength - static_cast<int>(text().size() - selectedText().size()); }
 
 void RuledTextField::keyPressEvent(QKeyEvent* event)
 {

@@ -41,14 +41,13 @@ Message loadErrorQuestion()
 
 Message saveQuestion()
 {
-    return {"Are you sure you want to save changes?", "Save Changes?", MessageIcon::Question,
-            MessageButtons::YesNo};
+    return {"Are you sure you want to save changes?", "Save Changes?", MessageIcon::Question, MessageButtons::YesNo};
 }
 
 Message saveErrorQuestion()
 {
-    return {"An error has occured while saving changes. Do you want to continue on?", kErrorTitle,
-            MessageIcon::Error, MessageButtons::YesNo};
+    return {"An error has occured while saving changes. Do you want to continue on?", kErrorTitle, MessageIcon::Error,
+            MessageButtons::YesNo};
 }
 
 Message mainSaveSucceeded()

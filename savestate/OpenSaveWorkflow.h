@@ -45,8 +45,8 @@ public:
 };
 
 struct ProgramIdentity {
-    std::string name;         // the caption after an open starts with it
-    Message saveSucceeded;    // the two programs report a save differently
+    std::string name;       // the caption after an open starts with it
+    Message saveSucceeded;  // the two programs report a save differently
 };
 
 enum class OpenResult { Empty, NotASaveState, Loaded, Stopped };

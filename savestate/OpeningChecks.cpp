@@ -1,6 +1,5 @@
 #include "savestate/OpeningChecks.h"
 
-
 namespace quillmoor::savestate {
 
 bool signatureMatches(std::string_view first21) { return first21 == kSignature; }

@@ -85,14 +85,15 @@ QAction* addSeparator(QMenu* menu, const char* objectName)
 
 savestate::Message notFound(const QString& fileName, const char* kind)
 {
-    return savestate::Message{fileName.toStdString() +
-                       " couldn't be found. To fix this problem check to see if the file is in the same folder as the " +
-                       kind + " file.",
-                   "Error", savestate::MessageIcon::Error, savestate::MessageButtons::Ok};
+    return savestate::Message{
+        fileName.toStdString() +
+            " couldn't be found. To fix this problem check to see if the file is in the same folder as the " + kind +
+            " file.",
+        "Error", savestate::MessageIcon::Error, savestate::MessageButtons::Ok};
 }
 
-void wireShellCommands(QMainWindow& window, EditorProgram program, toolkit::Toolkit& toolkit,
-                       const EditorMenus& menus, const ShellEnvironment& environment)
+void wireShellCommands(QMainWindow& window, EditorProgram program, toolkit::Toolkit& toolkit, const EditorMenus& menus,
+                       const ShellEnvironment& environment)
 {
     // The folder is looked up when a command runs: it is where the program
     // file is, wherever that has been moved to.
@@ -148,8 +149,8 @@ EditorMenus installEditorMenus(QMainWindow& window, EditorProgram program, toolk
     menus.fileSave = addEntry(file, "mnuFileSave", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
     menus.fileSave->setEnabled(false);
     addSeparator(file, "mnuFileDash");
-    menus.fileExit = addEntry(file, "mnuFileExit", QStringLiteral("E&xit"),
-                              QKeySequence(Qt::CTRL | (main ? Qt::Key_X : Qt::Key_E)));
+    menus.fileExit =
+        addEntry(file, "mnuFileExit", QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | (main ? Qt::Key_X : Qt::Key_E)));
 
     QMenu* editors = bar->addMenu(QStringLiteral("&Editors"));
     editors->setObjectName(main ? QStringLiteral("mnuEditor") : QStringLiteral("mnuEditors"));

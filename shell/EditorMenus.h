@@ -19,7 +19,7 @@ struct EditorMenus {
     QAction* fileOpen = nullptr;
     QAction* fileSave = nullptr;
     QAction* fileExit = nullptr;
-    QAction* editorsOther = nullptr;       // Editors > Item, or Editors > Main
+    QAction* editorsOther = nullptr;  // Editors > Item, or Editors > Main
     QAction* helpHelp = nullptr;
     QAction* helpSearchForItem = nullptr;  // item editor only
     QAction* helpAbout = nullptr;

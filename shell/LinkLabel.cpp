@@ -69,8 +69,7 @@ void LinkLabel::keyPressEvent(QKeyEvent* event)
         open();
         event->accept();
         return;
-    default:
-        break;
+    default: break;
     }
     QLabel::keyPressEvent(event);
 }

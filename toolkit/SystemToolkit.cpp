@@ -28,8 +28,8 @@ QMessageBox::Icon qtIcon(savestate::MessageIcon icon)
 
 Answer QtMessageBoxes::show(QWidget* parent, const savestate::Message& message)
 {
-    QMessageBox box(qtIcon(message.icon), QString::fromStdString(message.title),
-                    QString::fromStdString(message.text), QMessageBox::NoButton, parent);
+    QMessageBox box(qtIcon(message.icon), QString::fromStdString(message.title), QString::fromStdString(message.text),
+                    QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
     if (message.buttons == savestate::MessageButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);

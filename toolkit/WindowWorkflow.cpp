@@ -8,8 +8,8 @@
 
 namespace quillmoor::toolkit {
 
-WindowWorkflow::WindowWorkflow(Toolkit& toolkit, QWidget& window, ProgramIdentity program, SaveStateContent& content,
-                               View view)
+WindowWorkflow::WindowWorkflow(Toolkit& toolkit, QWidget& window, savestate::ProgramIdentity program,
+                               savestate::SaveStateContent& content, View view)
     : toolkit_(toolkit), window_(window), view_(std::move(view)), workflow_(std::move(program), *this, content)
 {
 }
@@ -30,9 +30,12 @@ void WindowWorkflow::openCommand()
 
 void WindowWorkflow::saveCommand() { workflow_.saveChanges(); }
 
-void WindowWorkflow::showMessage(const Message& message) { toolkit_.messages.show(&window_, message); }
+void WindowWorkflow::showMessage(const savestate::Message& message) { toolkit_.messages.show(&window_, message); }
 
-bool WindowWorkflow::askYesNo(const Message& message) { return toolkit_.messages.show(&window_, message) == Answer::Yes; }
+bool WindowWorkflow::askYesNo(const savestate::Message& message)
+{
+    return toolkit_.messages.show(&window_, message) == Answer::Yes;
+}
 
 void WindowWorkflow::setBusy(bool busy) { toolkit_.pointer.setBusy(&window_, busy); }
 

@@ -16,15 +16,16 @@ namespace quillmoor::toolkit {
 // on the window's content, its messages, questions and busy pointer through
 // the toolkit, and the window's caption. What the window shows of the data
 // it does itself, through the two calls of its view.
-class WindowWorkflow final : private WorkflowUi {
+class WindowWorkflow final : private savestate::WorkflowUi {
 public:
     struct View {
-        QString openDialogTitle;             // empty: the system's own title
+        QString openDialogTitle;              // empty: the system's own title
         std::function<void()> enableEditing;  // the editing controls and File > Save
         std::function<void()> refreshView;    // show the content's values
     };
 
-    WindowWorkflow(Toolkit& toolkit, QWidget& window, ProgramIdentity program, SaveStateContent& content, View view);
+    WindowWorkflow(Toolkit& toolkit, QWidget& window, savestate::ProgramIdentity program,
+                   savestate::SaveStateContent& content, View view);
 
     // Runs the two commands when their menu entries are chosen.
     void connectMenu(QAction& fileOpen, QAction& fileSave);
@@ -34,11 +35,11 @@ public:
     // File > Save.
     void saveCommand();
 
-    OpenSaveWorkflow& workflow() { return workflow_; }
+    savestate::OpenSaveWorkflow& workflow() { return workflow_; }
 
 private:
-    void showMessage(const Message& message) override;
-    bool askYesNo(const Message& message) override;
+    void showMessage(const savestate::Message& message) override;
+    bool askYesNo(const savestate::Message& message) override;
     void setBusy(bool busy) override;
     void enableEditing() override;
     void setCaption(const std::string& caption) override;
@@ -47,7 +48,7 @@ private:
     Toolkit& toolkit_;
     QWidget& window_;
     View view_;
-    OpenSaveWorkflow workflow_;
+    savestate::OpenSaveWorkflow workflow_;
 };
 
 }  // namespace quillmoor::toolkit

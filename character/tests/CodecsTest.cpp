@@ -43,10 +43,10 @@ TEST(NameCodec, EncodesTheCharacterAtAPositionOrFails)
         std::optional<std::uint8_t> code;
     };
     const std::vector<Case> cases{
-        {"!", 1, 1},      {"0", 1, 16},     {"?", 1, 31},       {"A", 1, 33},     {"Z", 1, 58},
-        {"a", 1, 65},     {"z", 1, 90},     {" ", 1, 0},        {"$", 1, 4},      {"@", 1, 32},
-        {"~", 1, 94},     {"\xFF", 1, 223}, {"Hello", 5, 79},   {"Hello", 6, {}}, {"Hello", 0, {}},
-        {"", 1, {}},      {"\x1F", 1, {}},  {"A\tB", 2, {}},    {"A\tB", 3, 34},
+        {"!", 1, 1},  {"0", 1, 16},     {"?", 1, 31},     {"A", 1, 33},     {"Z", 1, 58},
+        {"a", 1, 65}, {"z", 1, 90},     {" ", 1, 0},      {"$", 1, 4},      {"@", 1, 32},
+        {"~", 1, 94}, {"\xFF", 1, 223}, {"Hello", 5, 79}, {"Hello", 6, {}}, {"Hello", 0, {}},
+        {"", 1, {}},  {"\x1F", 1, {}},  {"A\tB", 2, {}},  {"A\tB", 3, 34},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(encodeNameCharacter(c.text, c.position), c.code) << '"' << c.text << "\" at " << c.position;
@@ -64,8 +64,7 @@ TEST(NameCodec, EveryCharacterANameMayHoldReadsBackAsItself)
         EXPECT_EQ(decodeNameByte(*code), std::string(1, static_cast<char>(character)));
     }
     // The name field's key rule: "!" to "#", "%" to "?", "A" to "Z", "a" to "z".
-    EXPECT_EQ(accepted,
-              "!\"#%&'()*+,-./0123456789:;<=>?ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    EXPECT_EQ(accepted, "!\"#%&'()*+,-./0123456789:;<=>?ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
 }
 
 TEST(NameCodec, CodesWithoutACharacterLeaveNoGapInTheName)
@@ -84,8 +83,8 @@ TEST(BinaryDigits, BytesBecomeEightDigitsMostSignificantFirst)
         const char* padded;
     };
     const std::vector<Case> cases{
-        {0, "", "00000000"},        {1, "1", "00000001"},         {15, "1111", "00001111"},
-        {16, "10000", "00010000"},  {128, "10000000", "10000000"}, {160, "10100000", "10100000"},
+        {0, "", "00000000"},           {1, "1", "00000001"},          {15, "1111", "00001111"},
+        {16, "10000", "00010000"},     {128, "10000000", "10000000"}, {160, "10100000", "10100000"},
         {255, "11111111", "11111111"},
     };
     for (const auto& c : cases) {
@@ -140,8 +139,8 @@ TEST(EquipmentCode, BankFlagChoosesTheSectionAndAnyOtherFlagShowsNothing)
         int itemCode;
     };
     const std::vector<Case> cases{
-        {{0x25, 0x01}, 293}, {{0x25, 0x02}, 0}, {{0x10, 0x01}, 272}, {{0x10, 0x05}, 0},
-        {{0xFF, 0x01}, 511}, {{0xFF, 0x00}, 255}, {{0x00, 0x00}, 0}, {{0x00, 0x01}, 256}, {{0x7F, 0xFF}, 0},
+        {{0x25, 0x01}, 293}, {{0x25, 0x02}, 0}, {{0x10, 0x01}, 272}, {{0x10, 0x05}, 0}, {{0xFF, 0x01}, 511},
+        {{0xFF, 0x00}, 255}, {{0x00, 0x00}, 0}, {{0x00, 0x01}, 256}, {{0x7F, 0xFF}, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(equipmentItemCode(c.bytes), c.itemCode) << int{c.bytes.codeByte} << "/" << int{c.bytes.bankFlag};

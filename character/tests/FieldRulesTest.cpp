@@ -17,9 +17,17 @@ TEST(FieldRules, ClampReplacesOnlyValuesAboveTheMaximum)
         std::optional<std::string> replacement;
     };
     const std::vector<Case> cases{
-        {"1001", 1000, "1000"},  {"1000", 1000, {}},    {"1200", 1000, "1000"}, {"", 1000, {}},
-        {"-5", 1000, {}},        {"300", 255, "255"},   {"256", 255, "255"},    {"255", 255, {}},
-        {"99999", 65535, "65535"}, {"65535", 65535, {}}, {"0300", 255, "255"},
+        {"1001", 1000, "1000"},
+        {"1000", 1000, {}},
+        {"1200", 1000, "1000"},
+        {"", 1000, {}},
+        {"-5", 1000, {}},
+        {"300", 255, "255"},
+        {"256", 255, "255"},
+        {"255", 255, {}},
+        {"99999", 65535, "65535"},
+        {"65535", 65535, {}},
+        {"0300", 255, "255"},
         {"123456789012345678901234", 1000, "1000"},  // too long for any number type, still digits
         {"12a", 1000, {}},
     };
@@ -53,13 +61,13 @@ TEST(FieldRules, WholeNumbersAndTheWidthsTheyFit)
         bool fits;
     };
     const std::vector<Case> cases{
-        {255, Encoding::Unsigned8, true},         {256, Encoding::Unsigned8, false},
-        {-1, Encoding::Unsigned8, false},         {65535, Encoding::Unsigned16, true},
-        {65536, Encoding::Unsigned16, false},     {-1, Encoding::Unsigned16, false},
-        {32767, Encoding::Signed16, true},        {32768, Encoding::Signed16, false},
-        {-32768, Encoding::Signed16, true},       {-32769, Encoding::Signed16, false},
-        {2147483647, Encoding::Signed32, true},   {2147483648, Encoding::Signed32, false},
-        {-2147483648, Encoding::Signed32, true},  {-2147483649, Encoding::Signed32, false},
+        {255, Encoding::Unsigned8, true},        {256, Encoding::Unsigned8, false},
+        {-1, Encoding::Unsigned8, false},        {65535, Encoding::Unsigned16, true},
+        {65536, Encoding::Unsigned16, false},    {-1, Encoding::Unsigned16, false},
+        {32767, Encoding::Signed16, true},       {32768, Encoding::Signed16, false},
+        {-32768, Encoding::Signed16, true},      {-32769, Encoding::Signed16, false},
+        {2147483647, Encoding::Signed32, true},  {2147483648, Encoding::Signed32, false},
+        {-2147483648, Encoding::Signed32, true}, {-2147483649, Encoding::Signed32, false},
     };
     for (const auto& c : cases) EXPECT_EQ(fitsEncoding(c.value, c.encoding), c.fits) << c.value;
 }

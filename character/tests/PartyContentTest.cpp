@@ -32,14 +32,22 @@ struct NumberAt {
     int width;             // 1 is unsigned, 2 and 4 are signed
 };
 constexpr std::array<NumberAt, 16> kNumbers{{
-    {NumberField::HP, 0x7C42, 2},           {NumberField::MaxHP, 0x7C44, 2},
-    {NumberField::PresentHP, 0x7C46, 2},    {NumberField::MP, 0x7C48, 2},
-    {NumberField::MaxMP, 0x7C4A, 2},        {NumberField::PresentMP, 0x7C4C, 2},
-    {NumberField::Level, 0x7C4E, 1},        {NumberField::Strength, 0x7C4F, 2},
-    {NumberField::Constitution, 0x7C55, 2}, {NumberField::Evade, 0x7C5D, 2},
-    {NumberField::Agility, 0x7C61, 2},      {NumberField::Guts, 0x7C67, 1},
-    {NumberField::Intelligence, 0x7C6D, 2}, {NumberField::Experience, 0x7C9E, 4},
-    {NumberField::SkillPoints, 0x7CCC, 2},  {NumberField::Stamina, 0x7CCE, 2},
+    {NumberField::HP, 0x7C42, 2},
+    {NumberField::MaxHP, 0x7C44, 2},
+    {NumberField::PresentHP, 0x7C46, 2},
+    {NumberField::MP, 0x7C48, 2},
+    {NumberField::MaxMP, 0x7C4A, 2},
+    {NumberField::PresentMP, 0x7C4C, 2},
+    {NumberField::Level, 0x7C4E, 1},
+    {NumberField::Strength, 0x7C4F, 2},
+    {NumberField::Constitution, 0x7C55, 2},
+    {NumberField::Evade, 0x7C5D, 2},
+    {NumberField::Agility, 0x7C61, 2},
+    {NumberField::Guts, 0x7C67, 1},
+    {NumberField::Intelligence, 0x7C6D, 2},
+    {NumberField::Experience, 0x7C9E, 4},
+    {NumberField::SkillPoints, 0x7CCC, 2},
+    {NumberField::Stamina, 0x7CCE, 2},
 }};
 constexpr std::uint32_t kStatus = 0x7C16;
 constexpr std::uint32_t kName = 0x7CA2;
@@ -65,9 +73,15 @@ struct TalentBit {
     std::uint8_t mask;
 };
 constexpr std::array<TalentBit, 10> kTalentBits{{
-    {"Love of Animals", false, 0x80}, {"Pitch Sense", false, 0x40},      {"Rhythmic Sense", false, 0x20},
-    {"Writing Ability", false, 0x10}, {"Design Sense", false, 0x08},     {"Manual Dexterity", false, 0x04},
-    {"Sense of Taste", false, 0x02},  {"Originality", false, 0x01},      {"Blessing of Mana", true, 0x02},
+    {"Love of Animals", false, 0x80},
+    {"Pitch Sense", false, 0x40},
+    {"Rhythmic Sense", false, 0x20},
+    {"Writing Ability", false, 0x10},
+    {"Design Sense", false, 0x08},
+    {"Manual Dexterity", false, 0x04},
+    {"Sense of Taste", false, 0x02},
+    {"Originality", false, 0x01},
+    {"Blessing of Mana", true, 0x02},
     {"Sixth Sense", true, 0x01},
 }};
 
@@ -115,7 +129,9 @@ std::string describe(const PartyRecord& party)
 
 // The main editor's model driven through File > Open and File > Save.
 struct MainEditor : support::ContentEditor<PartyRecord, PartyContent> {
-    MainEditor() : ContentEditor({std::string(savestate::kMainProgramName), savestate::messages::mainSaveSucceeded()}) {}
+    MainEditor() : ContentEditor({std::string(savestate::kMainProgramName), savestate::messages::mainSaveSucceeded()})
+    {
+    }
 
     PartyRecord& party = record;
     CharacterRecord& character(int c) { return party.characters[static_cast<std::size_t>(c)]; }
@@ -131,9 +147,14 @@ TEST(PartyContent, OpenShowsEveryFieldOfAllEightCharacters)
     Bytes bytes = support::randomSaveState(1);
 
     const std::array<std::array<std::uint8_t, 8>, 8> names{{
-        {33, 0, 34, 0, 0, 0, 0, 0},       {0, 0, 0, 0, 0, 0, 0, 0},      {50, 65, 78, 65, 0, 0, 0, 0},
-        {1, 16, 31, 33, 58, 65, 90, 2},   {91, 92, 4, 32, 59, 64, 93, 255}, {45, 69, 82, 73, 78, 0x7F, 0, 0},
-        {0, 33, 0, 34, 0, 35, 0, 36},     {58, 58, 58, 58, 58, 58, 58, 58},
+        {33, 0, 34, 0, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0, 0, 0, 0},
+        {50, 65, 78, 65, 0, 0, 0, 0},
+        {1, 16, 31, 33, 58, 65, 90, 2},
+        {91, 92, 4, 32, 59, 64, 93, 255},
+        {45, 69, 82, 73, 78, 0x7F, 0, 0},
+        {0, 33, 0, 34, 0, 35, 0, 36},
+        {58, 58, 58, 58, 58, 58, 58, 58},
     }};
     const std::array<std::string, 8> shownNames{"AB", "", "Rana", "!0?AZaz\"", "", "Merin", "ABCD", "ZZZZZZZZ"};
     const std::array<std::uint8_t, 8> statusBytes{0x00, 0x01, 0x02, 0x04, 0x08, 0x03, 0x10, 0x80};
@@ -453,7 +474,7 @@ TEST(PartyContent, ValuesThatCannotBeWrittenAskAndKeepTheirBytes)
     editor.character(4).setNumber(NumberField::Guts, "-1");
     editor.party.setFol("-2147483649");
     editor.party.setEncounters("65536");
-    editor.character(5).setName("A\tB");  // a character the name cannot hold
+    editor.character(5).setName("A\tB");                                           // a character the name cannot hold
     editor.character(6).setItem(EquipmentPlace::Head, catalogue::kItemCodeCount);  // one past the last code
 
     EXPECT_EQ(editor.save({true, true, true, true, true, true, true, true, true}), savestate::SaveResult::Saved);
@@ -523,7 +544,7 @@ TEST(PartyContent, AnyChangedFollowsSetsOpensAndSaves)
 TEST(PartyContent, AFieldThatFailedToReadIsNotWritten)
 {
     Bytes before = support::randomSaveState(8);
-    support::putU16(before, at(0x7C42, 2), 0x1234);         // HP
+    support::putU16(before, at(0x7C42, 2), 0x1234);  // HP
     putBytes(before, at(kName, 3), {33, 34, 35, 0, 0, 0, 0, 0x7F});
     support::TemporaryFolder folder;
     const auto path = folder.write("game.zs1", before);

@@ -33,8 +33,8 @@ TEST(EditPlan, ExportedBytesKeepAValueOnlyWhileItIsTheOneShown)
         items::InventoryRecord inventory;
         party.characters[2].number(NumberField::Stamina).load("1200", 1200);
 
-        const auto outcome = applyEdits({{EditTarget::character(2), stamina, c.text, c.acknowledged, "here"}}, party,
-                                        inventory);
+        const auto outcome =
+            applyEdits({{EditTarget::character(2), stamina, c.text, c.acknowledged, "here"}}, party, inventory);
 
         EXPECT_TRUE(outcome.problems.empty());
         EXPECT_EQ(outcome.changes.size(), c.changes ? 1U : 0U);

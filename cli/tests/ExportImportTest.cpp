@@ -91,8 +91,7 @@ TEST(ExportImport, ExportShowsWhatTheWindowsShowAndTheBytesTheyCannot)
 
     EXPECT_EQ(document["inventory"],
               (json{{{"slot", 1}, {"item", {{"code", 300}, {"label", catalogue::itemLabel(300)}}}, {"quantity", 5}},
-                    {{"slot", 9},
-                     {"raw", document["inventory"][1]["raw"]}}}));
+                    {{"slot", 9}, {"raw", document["inventory"][1]["raw"]}}}));
     EXPECT_EQ(document["inventory"][1]["raw"]["bytes"], "05 32");
 }
 
@@ -116,9 +115,8 @@ TEST(ExportImport, ImportIntoAnotherFileWritesWhatTheWindowsWouldWrite)
     std::map<std::uint32_t, std::uint8_t> expected{
         {0x80A2, 33},   {0x80A3, 44},   {0x80A4, 37},   {0x80A5, 56},   {0x804E, 12},   {0x8042, 120},
         {0x80CE, 0xE8}, {0x80CF, 0x03}, {0x8090, 0x25}, {0x8091, 0x01}, {0x80CA, 0x81}, {0x80CB, 0x02},
-        {0x7CA2, 33},   {0x7CA3, 34},   {0x7F5D, 0xE8}, {0x7F5E, 0x03},
-        {0x0E86, 0x40}, {0x0E87, 0xE2}, {0x0E88, 0x01}, {0x0EEE, 0x2C}, {0x0EEF, 0x01}, {0x8BF4, 0x2C},
-        {0x8DF4, 0x85}};
+        {0x7CA2, 33},   {0x7CA3, 34},   {0x7F5D, 0xE8}, {0x7F5E, 0x03}, {0x0E86, 0x40}, {0x0E87, 0xE2},
+        {0x0E88, 0x01}, {0x0EEE, 0x2C}, {0x0EEF, 0x01}, {0x8BF4, 0x2C}, {0x8DF4, 0x85}};
     for (std::uint32_t k = 0; k < 6; ++k) expected[0x9074 + k] = 0x01;
     expectChangedBytes(before, readFile(target), expected);
 }
@@ -128,12 +126,14 @@ TEST(ExportImport, PartialDocumentChangesOnlyWhatItNames)
     TemporaryFolder folder;
     const Bytes before = partySaveState();
     const auto path = folder.write("game.zst", before);
-    const auto document = writeText(folder, "edit.json", R"({
+    const auto document = writeText(folder, "edit.json",
+                                    R"({
         "format": "quillmoor-state", "formatVersion": 1,
         "party": {"Fol": 5},
         "characters": [
             {"tab": "Character 8", "Level": 99, "Techniques": {"Tech 1": true}, "Talents": {"Sixth Sense": true}},
-            {"index": 4, "Weapon": {"code": 300, "label": ")" + catalogue::itemLabel(300) + R"("}, "Name": "Io"}
+            {"index": 4, "Weapon": {"code": 300, "label": ")" +
+                                        catalogue::itemLabel(300) + R"("}, "Name": "Io"}
         ],
         "inventory": [{"slot": 3, "item": 256, "quantity": 0}, {"slot": 1, "quantity": 7}]
     })");
@@ -142,11 +142,19 @@ TEST(ExportImport, PartialDocumentChangesOnlyWhatItNames)
 
     EXPECT_EQ(result.exitCode, 0) << result.err;
     expectChangedBytes(before, readFile(path),
-                       {{0x0E86, 0x05}, {0x0E87, 0x00}, {0x0E88, 0x00},  // Fol 5
-                        {0x7F4E, 99}, {0x9054, 0x01}, {0x7FCB, 0x01},    // index 3
-                        {0x8090, 0x2C}, {0x80A2, 41}, {0x80A3, 79}, {0x80A4, 0}, {0x80A5, 0},  // index 4
-                        {0x8DF6, 0x80},                                  // slot 3: item 256, quantity 0
-                        {0x8DF4, 0x87}});                                // slot 1: item 300 kept, quantity 7
+                       {{0x0E86, 0x05},
+                        {0x0E87, 0x00},
+                        {0x0E88, 0x00},  // Fol 5
+                        {0x7F4E, 99},
+                        {0x9054, 0x01},
+                        {0x7FCB, 0x01},  // index 3
+                        {0x8090, 0x2C},
+                        {0x80A2, 41},
+                        {0x80A3, 79},
+                        {0x80A4, 0},
+                        {0x80A5, 0},       // index 4
+                        {0x8DF6, 0x80},    // slot 3: item 256, quantity 0
+                        {0x8DF4, 0x87}});  // slot 1: item 300 kept, quantity 7
 }
 
 TEST(ExportImport, DocumentFromStandardInputAndDryRun)

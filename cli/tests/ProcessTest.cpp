@@ -47,8 +47,7 @@ TEST(StateProgram, ImportsADocumentFromStandardInputAndWritesTheFile)
     TemporaryFolder folder;
     const Bytes before = partySaveState();
     const auto game = folder.write("game.zst", before);
-    const std::string document =
-        R"({"format": "quillmoor-state", "formatVersion": 1, "party": {"Encounters": 301}})";
+    const std::string document = R"({"format": "quillmoor-state", "formatVersion": 1, "party": {"Encounters": 301}})";
     const auto result = runProgram({"import", game.string(), "-"}, document);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("1 change written"), std::string::npos) << result.out;

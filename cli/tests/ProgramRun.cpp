@@ -1,9 +1,9 @@
 #include "cli/tests/ProgramRun.h"
 
-#include <cstdio>
 #include <spawn.h>
-#include <stdexcept>
 #include <sys/wait.h>
+#include <cstdio>
+#include <stdexcept>
 
 extern char** environ;
 

@@ -34,7 +34,8 @@ TEST(Show, ListsTheCharactersInTabOrderAsTheMainEditorShowsThem)
     ASSERT_EQ(result.exitCode, 0) << result.err;
     std::size_t previous = 0;
     for (int tab = 1; tab <= 8; ++tab) {
-        const std::string heading = "Character " + std::to_string(tab) + " (index " + std::to_string((tab + 3) % 8) + ")";
+        const std::string heading =
+            "Character " + std::to_string(tab) + " (index " + std::to_string((tab + 3) % 8) + ")";
         const auto at = result.out.find(heading + "\n");
         ASSERT_NE(at, std::string::npos) << heading;
         EXPECT_GT(at, previous) << heading;
@@ -45,7 +46,8 @@ TEST(Show, ListsTheCharactersInTabOrderAsTheMainEditorShowsThem)
     for (const std::string line :
          {"  Name:          ALEX", "  Level:         12", "  Stamina:       1000  [clamped: stored 1200]",
           "  Status:        Normal  [stored bytes 03]", "  Techniques:    1-6 (6 of 32)  [Tech 6 stored 81]",
-          "  Talents:       Originality, Love of Animals, Blessing of Mana  [second talent byte stored FE, bits 7-2 kept]"}) {
+          "  Talents:       Originality, Love of Animals, Blessing of Mana  [second talent byte stored FE, bits 7-2 "
+          "kept]"}) {
         EXPECT_TRUE(hasLine(firstOnly, line)) << line << "\n" << firstOnly;
     }
     EXPECT_TRUE(hasLine(firstOnly, "  Weapon:        293 (" + catalogue::itemLabel(293) + ")")) << firstOnly;
@@ -53,7 +55,8 @@ TEST(Show, ListsTheCharactersInTabOrderAsTheMainEditorShowsThem)
     EXPECT_TRUE(hasLine(result.out, "  Encounters:    300"));
     EXPECT_TRUE(hasLine(result.out, "Inventory: 2 of 512 slots in use"));
     EXPECT_TRUE(hasLine(result.out, "     1   300    5  " + catalogue::itemLabel(300)));
-    EXPECT_NE(result.out.find("     9     -    -  not recognised: item byte 0x05, quantity byte 0x32"), std::string::npos);
+    EXPECT_NE(result.out.find("     9     -    -  not recognised: item byte 0x05, quantity byte 0x32"),
+              std::string::npos);
 }
 
 TEST(Show, OneCharacterByTabOrByIndex)
@@ -83,11 +86,11 @@ TEST(Check, ReportsValuesNotShownAsStored)
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("a ZSNES save state, version V0.6"), std::string::npos);
     EXPECT_NE(result.out.find("6 values are not shown as stored"), std::string::npos) << result.out;
-    for (const std::string where : {"Character 1 (index 4) Stamina (0x80CE): stored 1200",
-                                    "Character 1 (index 4) Status (0x8016): stored byte 0x03",
-                                    "Character 1 (index 4) Tech 6 (0x9079): stored byte 0x81",
-                                    "Character 1 (index 4) Talents (0x80CB)", "Character 5 (index 0) Name (0x7CA2)",
-                                    "Slot 9 (0x8BFC, 0x8DFC)"}) {
+    for (const std::string where :
+         {"Character 1 (index 4) Stamina (0x80CE): stored 1200",
+          "Character 1 (index 4) Status (0x8016): stored byte 0x03",
+          "Character 1 (index 4) Tech 6 (0x9079): stored byte 0x81", "Character 1 (index 4) Talents (0x80CB)",
+          "Character 5 (index 0) Name (0x7CA2)", "Slot 9 (0x8BFC, 0x8DFC)"}) {
         EXPECT_NE(result.out.find(where), std::string::npos) << where << "\n" << result.out;
     }
 }

@@ -25,11 +25,21 @@ TEST(ValueRules, NumbersFollowTheDigitsRuleTheLengthAndTheClamp)
     const NumberRule strength{4, std::nullopt};
     const NumberRule encounters{5, 65535};
     const std::vector<NumberCase> cases{
-        {"30", level, 30, false},         {"300", level, 255, true},       {"255", level, 255, false},
-        {"1000", level, std::nullopt, false}, {"007", level, 7, false},    {"1001", stamina, 1000, true},
-        {"1000", stamina, 1000, false},   {"9999", strength, 9999, false}, {"99999", encounters, 65535, true},
-        {"", level, std::nullopt, false}, {"-1", level, std::nullopt, false}, {"+1", level, std::nullopt, false},
-        {"1 2", level, std::nullopt, false}, {"12a", level, std::nullopt, false}, {"1\b", level, std::nullopt, false},
+        {"30", level, 30, false},
+        {"300", level, 255, true},
+        {"255", level, 255, false},
+        {"1000", level, std::nullopt, false},
+        {"007", level, 7, false},
+        {"1001", stamina, 1000, true},
+        {"1000", stamina, 1000, false},
+        {"9999", strength, 9999, false},
+        {"99999", encounters, 65535, true},
+        {"", level, std::nullopt, false},
+        {"-1", level, std::nullopt, false},
+        {"+1", level, std::nullopt, false},
+        {"1 2", level, std::nullopt, false},
+        {"12a", level, std::nullopt, false},
+        {"1\b", level, std::nullopt, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("\"" + c.text + "\"");
@@ -47,8 +57,8 @@ TEST(ValueRules, NamesTakeTheCharactersThatReadBackAsThemselves)
     for (const std::string name : {"", "ALEX", "abcdefgh", "!\"#%&'()", "*+,-./09", ":;<=>?Zz"}) {
         EXPECT_TRUE(checkName(name)) << name;
     }
-    for (const std::string name : {"abcdefghi", "A B", "$", "@", "[", "\\", "]", "^", "_", "`", "{", "|", "}", "~",
-                                   "\xC3\xA9", "A\tB"}) {
+    for (const std::string name :
+         {"abcdefghi", "A B", "$", "@", "[", "\\", "]", "^", "_", "`", "{", "|", "}", "~", "\xC3\xA9", "A\tB"}) {
         EXPECT_FALSE(checkName(name)) << name;
     }
 }
@@ -110,7 +120,8 @@ TEST(JsonImport, DuplicateKeysAreFoundInEveryObjectAndOnlyThere)
 {
     const std::string header = R"("format": "quillmoor-state", "formatVersion": 1, )";
     const auto siblings = readImportDocument(
-        "{" + header + R"("characters": [{"index": 0, "Level": 1}, {"index": 1, "Level": 2, "Techniques": {"Tech 1": true}}],
+        "{" + header +
+        R"("characters": [{"index": 0, "Level": 1}, {"index": 1, "Level": 2, "Techniques": {"Tech 1": true}}],
             "inventory": [{"slot": 1, "quantity": 1}, {"slot": 2, "quantity": 2}]})");
     EXPECT_TRUE(siblings.problems.empty()) << siblings.problems.front();
     EXPECT_EQ(siblings.requests.size(), 5U);

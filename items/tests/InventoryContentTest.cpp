@@ -29,7 +29,9 @@ void putSlot(Bytes& bytes, int slot, std::uint8_t itemByte, std::uint8_t quantit
 
 // The item editor's model driven through File > Open and File > Save.
 struct ItemEditor : support::ContentEditor<InventoryRecord, InventoryContent> {
-    ItemEditor() : ContentEditor({std::string(savestate::kItemProgramName), savestate::messages::itemSaveSucceeded()}) {}
+    ItemEditor() : ContentEditor({std::string(savestate::kItemProgramName), savestate::messages::itemSaveSucceeded()})
+    {
+    }
 
     InventoryRecord& inventory = record;
     SlotRecord& slot(int n) { return inventory.slot(n); }
@@ -68,8 +70,8 @@ TEST(InventoryContent, OpenShowsRecognisedSlotsAndTheBlankFillForTheRest)
     editor.open(folder.write("game.zs1", bytes));
 
     const std::vector<std::pair<int, Shown>> cases{
-        {1, {300, "5", true}},   {2, {511, "20", true}},  {3, {0, "0", false}},    {4, {0, "0", true}},
-        {100, {0, "0", false}},  {511, {263, "0", true}}, {512, {255, "20", true}},
+        {1, {300, "5", true}},  {2, {511, "20", true}},  {3, {0, "0", false}},     {4, {0, "0", true}},
+        {100, {0, "0", false}}, {511, {263, "0", true}}, {512, {255, "20", true}},
     };
     for (const auto& [slot, expected] : cases) EXPECT_EQ(shown(editor.slot(slot)), expected) << "slot " << slot;
     EXPECT_TRUE(editor.slot(3).keepsUnrecognisedBytes());
@@ -144,9 +146,9 @@ TEST(InventoryContent, ChangedSlotsAreEncodedAndUnchangedUnrecognisedSlotsKeepTh
     ItemEditor editor;
     editor.open(path);
 
-    editor.inventory.setItemCode(1, 44);        // first section now; the quantity stays 5
-    editor.inventory.setQuantityText(4, "7");   // not recognised, changed: its blank fill item goes with it
-    editor.inventory.setQuantityText(5, "");    // emptied: saved as 0
+    editor.inventory.setItemCode(1, 44);       // first section now; the quantity stays 5
+    editor.inventory.setQuantityText(4, "7");  // not recognised, changed: its blank fill item goes with it
+    editor.inventory.setQuantityText(5, "");   // emptied: saved as 0
     editor.inventory.setItemCode(511, 256);
     editor.inventory.setItemCode(512, 511);
     editor.inventory.setQuantityText(512, "20");
@@ -182,9 +184,9 @@ TEST(InventoryContent, AQuantityThatCannotBeStoredAsksAndKeepsTheSlot)
     editor.inventory.setQuantityText(2, "x");
     editor.inventory.setQuantityText(9, "21");
     EXPECT_EQ(editor.save({true, true}), savestate::SaveResult::Saved);
-    EXPECT_EQ(editor.ui.questions,
-              (std::vector<savestate::Message>{savestate::messages::saveQuestion(), savestate::messages::saveErrorQuestion(),
-                                    savestate::messages::saveErrorQuestion()}));
+    EXPECT_EQ(editor.ui.questions, (std::vector<savestate::Message>{savestate::messages::saveQuestion(),
+                                                                    savestate::messages::saveErrorQuestion(),
+                                                                    savestate::messages::saveErrorQuestion()}));
     expectSameFile(before, path);
 }
 

@@ -33,9 +33,9 @@ TEST(InventoryLayout, DecodeReadsTheBankFlagFromTheQuantityByte)
         std::optional<SlotValue> value;
     };
     const std::vector<Case> cases{
-        {{0x00, 0x00}, SlotValue{0, 0}},    {{0xFF, 0x94}, SlotValue{511, 20}}, {{0xFF, 0x14}, SlotValue{255, 20}},
-        {{0x2C, 0x85}, SlotValue{300, 5}},  {{0x07, 0x80}, SlotValue{263, 0}},  {{0x07, 0x7F}, std::nullopt},
-        {{0x07, 0x15}, std::nullopt},       {{0x07, 0x95}, std::nullopt},       {{0x07, 0xFF}, std::nullopt},
+        {{0x00, 0x00}, SlotValue{0, 0}},   {{0xFF, 0x94}, SlotValue{511, 20}}, {{0xFF, 0x14}, SlotValue{255, 20}},
+        {{0x2C, 0x85}, SlotValue{300, 5}}, {{0x07, 0x80}, SlotValue{263, 0}},  {{0x07, 0x7F}, std::nullopt},
+        {{0x07, 0x15}, std::nullopt},      {{0x07, 0x95}, std::nullopt},       {{0x07, 0xFF}, std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(decodeSlot(c.bytes), c.value) << int{c.bytes.itemByte} << "/" << int{c.bytes.quantityByte};
@@ -67,9 +67,10 @@ TEST(InventoryRecord, QuantitiesAboveTwentyBecomeTwenty)
         std::optional<std::string> replacement;
     };
     const std::vector<Case> cases{
-        {"21", "20"}, {"25", "20"}, {"99", "20"}, {"100", "20"}, {"0021", "20"},
-        {"99999999999999999999", "20"},  // too long for any number type
-        {"20", {}},   {"0", {}},    {"00", {}},   {"05", {}},    {"", {}},      {"a", {}},
+        {"21", "20"},  {"25", "20"},   {"99", "20"},
+        {"100", "20"}, {"0021", "20"}, {"99999999999999999999", "20"},  // too long for any number type
+        {"20", {}},    {"0", {}},      {"00", {}},
+        {"05", {}},    {"", {}},       {"a", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(clampQuantity(c.text), c.replacement) << '"' << c.text << '"';
 }

@@ -24,12 +24,12 @@ namespace {
 
 // Labels laid out to reach each odd corner of a repeated search.
 const std::string kLabels =
-    "00 - [Nothing]\n"                // text at position 0
-    "01 - Red Potion (Food)\n"        // "red" twice in the text, "potion" three labels
-    "02 - Potion Potion (Food)\n"     // twice in one label
+    "00 - [Nothing]\n"             // text at position 0
+    "01 - Red Potion (Food)\n"     // "red" twice in the text, "potion" three labels
+    "02 - Potion Potion (Food)\n"  // twice in one label
     "03 - Blue Potion (Food)\n"
-    "04 - Lone Star (Misc.)\n"        // once in the whole text
-    "05 - Red Dodo (Food)\n"          // "do" right after "do"
+    "04 - Lone Star (Misc.)\n"          // once in the whole text
+    "05 - Red Dodo (Food)\n"            // "do" right after "do"
     "06 - Fang Fang Fang (Knuckle)\n";  // three times in one label
 
 const SearchResult shown0{SearchOutcome::Shown, 0};
@@ -134,12 +134,14 @@ TEST(ItemSearchCatalogue, AWholeLabelTypedInAnyCaseShowsItsItemCode)
 
 TEST(ItemSearchMessages, WarningsAndErrorReadAsTheUserSeesThem)
 {
-    EXPECT_EQ(searchNotFoundMessage(), (savestate::Message{"The specified word(s) to be searched could not be found.",
-                                                "Search Failed", savestate::MessageIcon::Warning, savestate::MessageButtons::Ok}));
-    EXPECT_EQ(searchNoMoreMessage(), (savestate::Message{"There are no more word(s) that was specified to be found.",
-                                              "Search Failed", savestate::MessageIcon::Warning, savestate::MessageButtons::Ok}));
+    EXPECT_EQ(searchNotFoundMessage(),
+              (savestate::Message{"The specified word(s) to be searched could not be found.", "Search Failed",
+                                  savestate::MessageIcon::Warning, savestate::MessageButtons::Ok}));
+    EXPECT_EQ(searchNoMoreMessage(),
+              (savestate::Message{"There are no more word(s) that was specified to be found.", "Search Failed",
+                                  savestate::MessageIcon::Warning, savestate::MessageButtons::Ok}));
     EXPECT_EQ(searchErrorMessage(), (savestate::Message{"An error has occured while trying to search.", "Error",
-                                             savestate::MessageIcon::Error, savestate::MessageButtons::Ok}));
+                                                        savestate::MessageIcon::Error, savestate::MessageButtons::Ok}));
 }
 
 }  // namespace

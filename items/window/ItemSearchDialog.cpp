@@ -26,9 +26,8 @@ QString ItemSearchDialog::instructions()
 }
 
 ItemSearchDialog::ItemSearchDialog(toolkit::Toolkit& toolkit, QWidget* parent)
-    : QDialog(parent,
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       toolkit_(toolkit)
 {
     setObjectName(QStringLiteral("frmItemSearch"));
@@ -89,15 +88,9 @@ void ItemSearchDialog::search()
     try {
         const SearchResult result = search_.press(itemName_->text().toStdString());
         switch (result.outcome) {
-        case SearchOutcome::Shown:
-            itemList_->setCurrentIndex(result.line);
-            break;
-        case SearchOutcome::NotFound:
-            toolkit_.messages.show(this, searchNotFoundMessage());
-            break;
-        case SearchOutcome::NoMore:
-            toolkit_.messages.show(this, searchNoMoreMessage());
-            break;
+        case SearchOutcome::Shown: itemList_->setCurrentIndex(result.line); break;
+        case SearchOutcome::NotFound: toolkit_.messages.show(this, searchNotFoundMessage()); break;
+        case SearchOutcome::NoMore: toolkit_.messages.show(this, searchNoMoreMessage()); break;
         }
     } catch (const std::exception&) {
         toolkit_.messages.show(this, searchErrorMessage());

@@ -88,17 +88,14 @@ bool ItemWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == tabStrip_) {
         switch (event->type()) {
-        case QEvent::KeyRelease:
-            showSelectedPage();
-            break;
+        case QEvent::KeyRelease: showSelectedPage(); break;
         case QEvent::MouseButtonRelease:
             if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) showSelectedPage();
             break;
         case QEvent::Wheel:
             // The wheel would pick a tab without showing its page.
             return true;
-        default:
-            break;
+        default: break;
         }
     }
     return QMainWindow::eventFilter(watched, event);

@@ -108,8 +108,9 @@ void SlotControls::updateTip()
 {
     QString tip;
     if (record().keepsUnrecognisedBytes()) {
-        tip = QStringLiteral("Slot %1 holds values this editor does not recognise\n(item byte %2, quantity byte %3).\n"
-                             "They stay in the file unless you change this slot.")
+        tip = QStringLiteral(
+                  "Slot %1 holds values this editor does not recognise\n(item byte %2, quantity byte %3).\n"
+                  "They stay in the file unless you change this slot.")
                   .arg(slot_)
                   .arg(byteText(record().storedItemByte), byteText(record().storedQuantityByte));
     }

@@ -29,7 +29,8 @@ toolkit::TwipScale slotNumberScale(const QFont& font);
 class SlotControls final : public QObject {
     Q_OBJECT
 public:
-    SlotControls(int slot, InventoryRecord& inventory, QWidget* page, const toolkit::TwipScale& scale, toolkit::Beeper& beeper);
+    SlotControls(int slot, InventoryRecord& inventory, QWidget* page, const toolkit::TwipScale& scale,
+                 toolkit::Beeper& beeper);
 
     // Shows the record's values; this is not an edit of the slot.
     void showRecord();

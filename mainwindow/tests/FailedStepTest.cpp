@@ -42,7 +42,8 @@ TEST(FailedStep, NoAtAFailedReadStopsTheOpenWithTheWindowPartlyFilled)
     harness.scripted().answer({Answer::No});
     harness.open(harness.write("state.zst", partyOfOne()));
 
-    EXPECT_EQ(harness.scripted().shownMessages, (std::vector<savestate::Message>{savestate::messages::loadErrorQuestion()}));
+    EXPECT_EQ(harness.scripted().shownMessages,
+              (std::vector<savestate::Message>{savestate::messages::loadErrorQuestion()}));
     EXPECT_EQ(harness.field(QStringLiteral("txtName"), 0)->text(), QStringLiteral("AB"));
     EXPECT_TRUE(harness.field(QStringLiteral("txtHP"), 0)->text().isEmpty());
     EXPECT_TRUE(harness.field(QStringLiteral("txtLevel"), 0)->text().isEmpty());
@@ -65,7 +66,8 @@ TEST(FailedStep, YesAtAFailedReadSkipsThatValueAndNeverWritesOverIt)
     EXPECT_EQ(harness.field(QStringLiteral("txtHP"), 0)->text(), QStringLiteral("0"));
     EXPECT_EQ(harness.field(QStringLiteral("txtLevel"), 0)->text(), QStringLiteral("7"));
     EXPECT_EQ(harness.scripted().shownMessages,
-              (std::vector<savestate::Message>{savestate::messages::loadErrorQuestion(), savestate::messages::openSucceeded()}));
+              (std::vector<savestate::Message>{savestate::messages::loadErrorQuestion(),
+                                               savestate::messages::openSucceeded()}));
     EXPECT_EQ(harness.window().windowTitle(), QStringLiteral("Quillmoor Save State Editor - Main - state.zst"));
 
     // The HP the open could not read keeps its bytes through a save.
@@ -86,7 +88,8 @@ TEST(FailedStep, AFileThatCannotBeOpenedAsksAndThenReportsItEmpty)
         {"No", {Answer::No}, {savestate::messages::loadErrorQuestion()}},
         {"Yes twice",
          {Answer::Yes, Answer::Yes},
-         {savestate::messages::loadErrorQuestion(), savestate::messages::loadErrorQuestion(), savestate::messages::emptyFile(path.string())}},
+         {savestate::messages::loadErrorQuestion(), savestate::messages::loadErrorQuestion(),
+          savestate::messages::emptyFile(path.string())}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

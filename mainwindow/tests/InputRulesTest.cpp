@@ -71,7 +71,10 @@ TEST_F(InputRules, TypingAboveAMaximumClampsToItWithOneBeepAndTheModelTakesTheMa
         {"txtStamina", "1000", {"1", "10", "100", "1000"}, 0, number(NumberField::Stamina)},
         {"txtEvade", "5000", {"5", "50", "500", "1000"}, 1, number(NumberField::Evade)},
         {"txtIntelligence", "1234", {"1", "12", "123", "1000"}, 1, number(NumberField::Intelligence)},
-        {"txtEncounters", "99999", {"9", "99", "999", "9999", "65535"}, 1,
+        {"txtEncounters",
+         "99999",
+         {"9", "99", "999", "9999", "65535"},
+         1,
          [](const PartyRecord& party) { return party.encounters.shown; }},
     };
     for (const auto& c : cases) {
@@ -106,10 +109,14 @@ TEST_F(InputRules, DigitFieldsRefuseEveryOtherTypedKeyWithABeep)
         Qt::KeyboardModifiers modifiers;
     };
     const std::vector<Case> cases{
-        {"letter", Qt::Key_A, {}},          {"space", Qt::Key_Space, {}},
-        {"minus", Qt::Key_Minus, {}},       {"Enter", Qt::Key_Return, {}},
-        {"Escape", Qt::Key_Escape, {}},     {"Ctrl+C", Qt::Key_C, Qt::ControlModifier},
-        {"Ctrl+V", Qt::Key_V, Qt::ControlModifier}, {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier},
+        {"letter", Qt::Key_A, {}},
+        {"space", Qt::Key_Space, {}},
+        {"minus", Qt::Key_Minus, {}},
+        {"Enter", Qt::Key_Return, {}},
+        {"Escape", Qt::Key_Escape, {}},
+        {"Ctrl+C", Qt::Key_C, Qt::ControlModifier},
+        {"Ctrl+V", Qt::Key_V, Qt::ControlModifier},
+        {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier},
     };
     QLineEdit* hp = emptied(QStringLiteral("txtHP"));
     QTest::keyClicks(hp, QStringLiteral("12"));
@@ -151,11 +158,11 @@ TEST_F(InputRules, TheNameFieldDropsOtherCharactersWithoutABeep)
 TEST_F(InputRules, TypingStopsAtTheLongestText)
 {
     const std::vector<std::pair<QString, int>> cases{
-        {"txtName", 8},      {"txtLevel", 3},        {"txtHP", 4},          {"txtMaxHP", 4},
-        {"txtPresentHP", 4}, {"txtMP", 3},           {"txtMaxMP", 3},       {"txtPresentMP", 3},
-        {"txtStrength", 4},  {"txtIntelligence", 4}, {"txtAgility", 4},     {"txtConstitution", 4},
-        {"txtGuts", 3},      {"txtStamina", 4},      {"txtEvade", 4},       {"txtSkillPoints", 3},
-        {"txtExperience", 8}, {"txtFol", 7},         {"txtEncounters", 5},
+        {"txtName", 8},       {"txtLevel", 3},        {"txtHP", 4},         {"txtMaxHP", 4},
+        {"txtPresentHP", 4},  {"txtMP", 3},           {"txtMaxMP", 3},      {"txtPresentMP", 3},
+        {"txtStrength", 4},   {"txtIntelligence", 4}, {"txtAgility", 4},    {"txtConstitution", 4},
+        {"txtGuts", 3},       {"txtStamina", 4},      {"txtEvade", 4},      {"txtSkillPoints", 3},
+        {"txtExperience", 8}, {"txtFol", 7},          {"txtEncounters", 5},
     };
     for (const auto& [name, longest] : cases) {
         SCOPED_TRACE(name.toStdString());
@@ -175,9 +182,8 @@ TEST_F(InputRules, APasteReachesANumericFieldOnlyAsDigitsThatFit)
         int beeps;
     };
     const std::vector<Case> cases{
-        {"", "12", "12", 0},   {"1", "23", "123", 0}, {"", "300", "255", 1}, {"", "12a", "", 1},
-        {"", "-5", "", 1},     {"", " 12", "", 1},    {"", "1234", "", 1},   {"12", "34", "12", 1},
-        {"", "", "", 1},
+        {"", "12", "12", 0}, {"1", "23", "123", 0}, {"", "300", "255", 1}, {"", "12a", "", 1}, {"", "-5", "", 1},
+        {"", " 12", "", 1},  {"", "1234", "", 1},   {"12", "34", "12", 1}, {"", "", "", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE((c.before + " + " + c.pasted).toStdString());

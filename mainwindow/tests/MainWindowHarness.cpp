@@ -64,7 +64,8 @@ void putNumber(Bytes& bytes, std::uint32_t offset, character::Encoding encoding,
 {
     const int width = character::widthOf(encoding);
     const auto raw = static_cast<std::uint64_t>(value);
-    for (int i = 0; i < width; ++i) bytes.at(offset + static_cast<std::uint32_t>(i)) = static_cast<std::uint8_t>(raw >> (8 * i));
+    for (int i = 0; i < width; ++i)
+        bytes.at(offset + static_cast<std::uint32_t>(i)) = static_cast<std::uint8_t>(raw >> (8 * i));
 }
 
 std::int64_t numberAt(const Bytes& bytes, std::uint32_t offset, character::Encoding encoding)
@@ -90,7 +91,8 @@ std::string describeDifferences(const Bytes& expected, const Bytes& actual)
             out << " ...";
             break;
         }
-        out << " 0x" << offset << ": expected 0x" << int{expected[offset]} << ", found 0x" << int{actual[offset]} << ';';
+        out << " 0x" << offset << ": expected 0x" << int{expected[offset]} << ", found 0x" << int{actual[offset]}
+            << ';';
     }
     return shown == 0 ? "no difference" : out.str();
 }

@@ -48,7 +48,10 @@ public:
     }
     QLineEdit* field(const QString& arrayName, int index);
 
-    std::filesystem::path write(const std::string& name, const Bytes& bytes) const { return folder_.write(name, bytes); }
+    std::filesystem::path write(const std::string& name, const Bytes& bytes) const
+    {
+        return folder_.write(name, bytes);
+    }
     // File > Open by its shortcut, the dialog answering with the path.
     void open(const std::filesystem::path& path);
     // File > Save by its shortcut; the questions get the scripted answers.

@@ -5,9 +5,9 @@
 #include "savestate/Messages.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
-#include <QCheckBox>
 #include <QTest>
 
 namespace quillmoor::mainwindow::testing {
@@ -114,7 +114,8 @@ TEST(SaveChanges, IsUnavailableUntilAnOpenPassesTheChecks)
 
     const auto junk = harness.write("junk.zst", Bytes(300, 'x'));
     harness.open(junk);
-    EXPECT_EQ(harness.scripted().shownMessages, (std::vector<savestate::Message>{savestate::messages::notASaveState(junk.string())}));
+    EXPECT_EQ(harness.scripted().shownMessages,
+              (std::vector<savestate::Message>{savestate::messages::notASaveState(junk.string())}));
     EXPECT_FALSE(harness.window().menus().fileSave->isEnabled());
     QTest::keyClick(&harness.window(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(harness.scripted().shownMessages.size(), 1U);
@@ -131,8 +132,10 @@ TEST(SaveChanges, CtrlSSavesFromInsideATextField)
 
     harness.scripted().answer({Answer::Yes});
     QTest::keyClick(hp, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(harness.scripted().shownMessages,
-              (std::vector<savestate::Message>{savestate::messages::openSucceeded(), savestate::messages::saveQuestion(), savestate::messages::mainSaveSucceeded()}));
+    EXPECT_EQ(
+        harness.scripted().shownMessages,
+        (std::vector<savestate::Message>{savestate::messages::openSucceeded(), savestate::messages::saveQuestion(),
+                                         savestate::messages::mainSaveSucceeded()}));
     EXPECT_EQ(hp->text(), QStringLiteral("77"));
     EXPECT_EQ(harness.scripted().beeps, 0);
     EXPECT_EQ(numberAt(quillmoor::testing::readFile(path), 0x8042, character::Encoding::Signed16), 77);

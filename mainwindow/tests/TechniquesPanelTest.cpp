@@ -15,10 +15,19 @@ class TechniquesPanel : public ::testing::Test {
 protected:
     void SetUp() override { harness.open(harness.write("state.zst", quillmoor::testing::realisticSaveState())); }
 
-    QCheckBox* technique(int c, int k) { return harness.control<QCheckBox>(QStringLiteral("chkTech_%1").arg(100 * c + k)); }
+    QCheckBox* technique(int c, int k)
+    {
+        return harness.control<QCheckBox>(QStringLiteral("chkTech_%1").arg(100 * c + k));
+    }
     QPushButton* button(int c) { return harness.control<QPushButton>(QStringLiteral("cmdCheckAll_%1").arg(100 * c)); }
-    QCheckBox* talent(const char* name, int c) { return harness.control<QCheckBox>(QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(c)); }
-    const character::CharacterRecord& record(int c) { return harness.window().party().characters[static_cast<std::size_t>(c)]; }
+    QCheckBox* talent(const char* name, int c)
+    {
+        return harness.control<QCheckBox>(QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(c));
+    }
+    const character::CharacterRecord& record(int c)
+    {
+        return harness.window().party().characters[static_cast<std::size_t>(c)];
+    }
 
     MainWindowHarness harness;
 };

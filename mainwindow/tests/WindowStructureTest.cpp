@@ -5,8 +5,8 @@
 #include "mainwindow/tests/MainWindowHarness.h"
 #include "toolkit/CatalogueListModel.h"
 
-#include <QAccessible>
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -56,8 +56,8 @@ const std::vector<LabelledControl> kPageControls{
 
 // The talent boxes' names, written out: the window derives them from the captions.
 constexpr std::array<const char*, 10> kTalentBoxNames{
-    "chkOriginality", "chkSenseofTaste", "chkManualDexterity", "chkDesignSense", "chkWritingAbility",
-    "chkRhythmicSense", "chkPitchSense", "chkLoveofAnimals", "chkSixthSense", "chkBlessingofMana"};
+    "chkOriginality",   "chkSenseofTaste", "chkManualDexterity", "chkDesignSense", "chkWritingAbility",
+    "chkRhythmicSense", "chkPitchSense",   "chkLoveofAnimals",   "chkSixthSense",  "chkBlessingofMana"};
 
 QString named(const char* name, int index) { return QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(index); }
 
@@ -91,7 +91,8 @@ TEST(WindowStructure, EveryControlHasItsNameCaptionAndLabel)
         QStringList statuses;
         for (int i = 0; i < status->count(); ++i) statuses << status->itemText(i);
         EXPECT_EQ(statuses, (QStringList{"Normal", "Death", "Paralysis", "Stone", "Poison"}));
-        for (const char* list : {"cmbWeapon", "cmbBody", "cmbShield", "cmbHead", "cmbLegs", "cmbAccessory1", "cmbAccessory2"}) {
+        for (const char* list :
+             {"cmbWeapon", "cmbBody", "cmbShield", "cmbHead", "cmbLegs", "cmbAccessory1", "cmbAccessory2"}) {
             EXPECT_EQ(harness.control<QComboBox>(named(list, c))->model(), &catalogue) << list;
         }
 
@@ -125,7 +126,8 @@ TEST(WindowStructure, NoCaptionIsClipped)
     for (int t = 0; t < tabs->count(); ++t) EXPECT_TRUE(tabs->tabRect(t).right() <= tabs->width()) << t;
     for (QWidget* widget : harness.window().centralWidget()->findChildren<QWidget*>()) {
         if (!widget->isVisible()) continue;
-        if (qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractButton*>(widget) || qobject_cast<QGroupBox*>(widget)) {
+        if (qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractButton*>(widget) ||
+            qobject_cast<QGroupBox*>(widget)) {
             EXPECT_GE(widget->width(), widget->minimumSizeHint().width()) << widget->objectName().toStdString();
             EXPECT_GE(widget->height(), widget->minimumSizeHint().height()) << widget->objectName().toStdString();
         }

@@ -86,14 +86,13 @@ TEST(Messages, TextsTitlesIconsAndButtonsAreExact)
           "Error", Warning, Ok}},
         {messages::openSucceeded(), {"Opening the file was successful!", "Success", Information, Ok}},
         {messages::loadErrorQuestion(),
-         {"An error has occured when recieving the data off of the save state. Do you want to continue on?",
-          "Error", Error, YesNo}},
+         {"An error has occured when recieving the data off of the save state. Do you want to continue on?", "Error",
+          Error, YesNo}},
         {messages::saveQuestion(), {"Are you sure you want to save changes?", "Save Changes?", Question, YesNo}},
         {messages::saveErrorQuestion(),
          {"An error has occured while saving changes. Do you want to continue on?", "Error", Error, YesNo}},
         {messages::mainSaveSucceeded(), {"Saving was successful.", "Success", Information, Ok}},
-        {messages::itemSaveSucceeded(),
-         {"Saving the data into the file was successful.", "Success", Information, Ok}},
+        {messages::itemSaveSucceeded(), {"Saving the data into the file was successful.", "Success", Information, Ok}},
     };
     for (const auto& [actual, expected] : cases) EXPECT_EQ(actual, expected) << expected.text;
 }
@@ -116,8 +115,11 @@ TEST(OpenSaveWorkflow, EachOpeningOutcomeEndsAsItShould)
     const auto opened = [](const std::string&) { return messages::openSucceeded(); };
     const std::vector<Case> cases{
         {"empty", {}, OpenResult::Empty, {messages::emptyFile}, {}},
-        {"twenty bytes", Bytes(valid.begin(), valid.begin() + 20), OpenResult::NotASaveState,
-         {messages::notASaveState}, {true, false}},
+        {"twenty bytes",
+         Bytes(valid.begin(), valid.begin() + 20),
+         OpenResult::NotASaveState,
+         {messages::notASaveState},
+         {true, false}},
         {"wrong case", wrongCase, OpenResult::NotASaveState, {messages::notASaveState}, {true, false}},
         {"other version", otherVersion, OpenResult::Loaded, {messages::otherVersion, opened}, {true, false}},
         {"valid", valid, OpenResult::Loaded, {opened}, {true, false}},

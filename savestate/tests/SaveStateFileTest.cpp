@@ -64,16 +64,26 @@ TEST(SaveStateFile, WritesEachWidthInPlaceAndChangesNoOtherByte)
     };
     const std::vector<WriteCase> cases{
         {"u8", kLastTechnique, [](SaveStateFile& f, std::uint32_t o) { return f.writeU8(o, 0xAB); }, {0xAB}},
-        {"u16 top", kLastQuantity, [](SaveStateFile& f, std::uint32_t o) { return f.writeU16(o, 65535); },
+        {"u16 top",
+         kLastQuantity,
+         [](SaveStateFile& f, std::uint32_t o) { return f.writeU16(o, 65535); },
          {0xFF, 0xFF}},
-        {"s16 minus two", kLastTechnique, [](SaveStateFile& f, std::uint32_t o) { return f.writeS16(o, -2); },
+        {"s16 minus two",
+         kLastTechnique,
+         [](SaveStateFile& f, std::uint32_t o) { return f.writeS16(o, -2); },
          {0xFE, 0xFF}},
-        {"s16 lowest", kLastQuantity, [](SaveStateFile& f, std::uint32_t o) { return f.writeS16(o, -32768); },
+        {"s16 lowest",
+         kLastQuantity,
+         [](SaveStateFile& f, std::uint32_t o) { return f.writeS16(o, -32768); },
          {0x00, 0x80}},
-        {"s32 lowest", kLastTechnique - 3,
-         [](SaveStateFile& f, std::uint32_t o) { return f.writeS32(o, INT32_MIN); }, {0x00, 0x00, 0x00, 0x80}},
-        {"s32 byte order", kLastQuantity,
-         [](SaveStateFile& f, std::uint32_t o) { return f.writeS32(o, 0x12345678); }, {0x78, 0x56, 0x34, 0x12}},
+        {"s32 lowest",
+         kLastTechnique - 3,
+         [](SaveStateFile& f, std::uint32_t o) { return f.writeS32(o, INT32_MIN); },
+         {0x00, 0x00, 0x00, 0x80}},
+        {"s32 byte order",
+         kLastQuantity,
+         [](SaveStateFile& f, std::uint32_t o) { return f.writeS32(o, 0x12345678); },
+         {0x78, 0x56, 0x34, 0x12}},
     };
     testing::TemporaryFolder folder;
     for (const auto& c : cases) {

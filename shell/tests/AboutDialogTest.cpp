@@ -94,7 +94,8 @@ std::vector<bool> inkedColumns(QWidget& widget)
         for (int y = 0; y < picture.height() && !inked[x]; ++y) {
             const QColor pixel = picture.pixelColor(x, y);
             inked[x] = std::abs(pixel.red() - background.red()) + std::abs(pixel.green() - background.green()) +
-                           std::abs(pixel.blue() - background.blue()) > 60;
+                           std::abs(pixel.blue() - background.blue()) >
+                       60;
         }
     }
     return inked;
@@ -150,7 +151,8 @@ TEST_F(AboutDialogTest, OkEnterEscAndTheCloseBoxCloseIt)
         std::function<void(AboutDialog&)> act;
     };
     const Case cases[] = {
-        {"OK clicked", "cmdOK", [](AboutDialog& d) { QTest::mouseClick(child<QPushButton>(d, "cmdOK"), Qt::LeftButton); }},
+        {"OK clicked", "cmdOK",
+         [](AboutDialog& d) { QTest::mouseClick(child<QPushButton>(d, "cmdOK"), Qt::LeftButton); }},
         {"Enter on OK", "cmdOK", [](AboutDialog& d) { QTest::keyClick(d.focusWidget(), Qt::Key_Return); }},
         {"Enter in the text", "RichTextBox1", [](AboutDialog& d) { QTest::keyClick(d.focusWidget(), Qt::Key_Enter); }},
         {"Esc on OK", "cmdOK", [](AboutDialog& d) { QTest::keyClick(d.focusWidget(), Qt::Key_Escape); }},

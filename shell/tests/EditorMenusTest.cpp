@@ -35,7 +35,8 @@ QStringList describeMenuBar(QMainWindow& window)
         QMenu* menu = top->menu();
         lines << menu->objectName() + ' ' + menu->title();
         for (QAction* entry : menu->actions()) {
-            QString line = "  " + entry->objectName() + ' ' + (entry->isSeparator() ? QStringLiteral("-") : entry->text());
+            QString line =
+                "  " + entry->objectName() + ' ' + (entry->isSeparator() ? QStringLiteral("-") : entry->text());
             if (!entry->shortcut().isEmpty()) line += ' ' + entry->shortcut().toString(QKeySequence::PortableText);
             if (!entry->isEnabled()) line += " (unavailable)";
             lines << line;
@@ -135,9 +136,9 @@ TEST_F(EditorMenusTest, BothMenuBarsHaveEveryEntryWithItsCaptionAndShortcut)
     // The entries handed back to the window are the ones in the menus.
     const EditorMenus& menus = itemEditor->menus;
     const std::pair<QAction*, const char*> handed[] = {
-        {menus.fileOpen, "mnuFileOpen"},         {menus.fileSave, "mnuFileSave"},
-        {menus.fileExit, "mnuFileExit"},         {menus.editorsOther, "mnuEditorsMain"},
-        {menus.helpHelp, "mnuHelpHelp"},         {menus.helpSearchForItem, "mnuHelpSearchForItem"},
+        {menus.fileOpen, "mnuFileOpen"},   {menus.fileSave, "mnuFileSave"},
+        {menus.fileExit, "mnuFileExit"},   {menus.editorsOther, "mnuEditorsMain"},
+        {menus.helpHelp, "mnuHelpHelp"},   {menus.helpSearchForItem, "mnuHelpSearchForItem"},
         {menus.helpAbout, "mnuHelpAbout"},
     };
     for (const auto& [action, name] : handed) {
@@ -149,7 +150,8 @@ TEST_F(EditorMenusTest, BothMenuBarsHaveEveryEntryWithItsCaptionAndShortcut)
 
 TEST_F(EditorMenusTest, ExitKeyEndsTheProgramFromInsideATextField)
 {
-    const std::pair<EditorProgram, Qt::Key> cases[] = {{EditorProgram::Main, Qt::Key_X}, {EditorProgram::Item, Qt::Key_E}};
+    const std::pair<EditorProgram, Qt::Key> cases[] = {{EditorProgram::Main, Qt::Key_X},
+                                                       {EditorProgram::Item, Qt::Key_E}};
     for (const auto& [program, key] : cases) {
         programEnds = 0;
         auto editor = start(program);
@@ -217,10 +219,12 @@ TEST_F(EditorMenusTest, HelpAndEditorsOpenTheirFileFromTheProgramFolderOrSayItIs
         QString file;
         std::string message;  // empty: none
     };
-    const std::string textFix = " couldn't be found. To fix this problem check to see if the file is in the same "
-                                "folder as the text file.";
-    const std::string exeFix = " couldn't be found. To fix this problem check to see if the file is in the same "
-                               "folder as the exe file.";
+    const std::string textFix =
+        " couldn't be found. To fix this problem check to see if the file is in the same "
+        "folder as the text file.";
+    const std::string exeFix =
+        " couldn't be found. To fix this problem check to see if the file is in the same "
+        "folder as the exe file.";
     const QString mainText = "Quillmoor Save State Editor - Main.txt";
     const QString itemText = "Quillmoor Save State Editor - Item.txt";
     const QString mainExe = "Quillmoor Save State Editor - Main" + exeSuffix;
@@ -252,8 +256,8 @@ TEST_F(EditorMenusTest, HelpAndEditorsOpenTheirFileFromTheProgramFolderOrSayItIs
             EXPECT_TRUE(desktop.shownMessages.empty());
         } else {
             ASSERT_EQ(desktop.shownMessages.size(), 1u);
-            EXPECT_EQ(desktop.shownMessages[0],
-                      (savestate::Message{c.message, "Error", savestate::MessageIcon::Error, savestate::MessageButtons::Ok}));
+            EXPECT_EQ(desktop.shownMessages[0], (savestate::Message{c.message, "Error", savestate::MessageIcon::Error,
+                                                                    savestate::MessageButtons::Ok}));
         }
     }
 }
@@ -309,10 +313,12 @@ TEST_F(EditorMenusTest, TheRealDesktopStartsTheOtherProgramEachTimeAndReportsMis
     auto itemEditor = start(EditorProgram::Item, toolkit);
     itemEditor->menus.editorsOther->trigger();
     itemEditor->menus.helpHelp->trigger();
-    EXPECT_TRUE(scripted.showed("Quillmoor Save State Editor - Main couldn't be found. To fix this problem check to "
-                                "see if the file is in the same folder as the exe file."));
-    EXPECT_TRUE(scripted.showed("Quillmoor Save State Editor - Item.txt couldn't be found. To fix this problem check "
-                                "to see if the file is in the same folder as the text file."));
+    EXPECT_TRUE(
+        scripted.showed("Quillmoor Save State Editor - Main couldn't be found. To fix this problem check to "
+                        "see if the file is in the same folder as the exe file."));
+    EXPECT_TRUE(
+        scripted.showed("Quillmoor Save State Editor - Item.txt couldn't be found. To fix this problem check "
+                        "to see if the file is in the same folder as the text file."));
 #endif
 }
 

@@ -14,7 +14,8 @@ namespace quillmoor::reliability {
 namespace {
 
 template <typename Editor>
-class FailureSweep : public ::testing::Test {};
+class FailureSweep : public ::testing::Test {
+};
 
 using Editors = ::testing::Types<PartyEditor, InventoryEditor>;
 TYPED_TEST_SUITE(FailureSweep, Editors);
@@ -107,7 +108,8 @@ TYPED_TEST(FailureSweep, EveryStepOfASave)
                 // open makes every write fail after it.
                 if (n > 0) {
                     expected = fullySaved;
-                    for (int i = 0; i < steps[n].width; ++i) expected[steps[n].offset + i] = target[steps[n].offset + i];
+                    for (int i = 0; i < steps[n].width; ++i)
+                        expected[steps[n].offset + i] = target[steps[n].offset + i];
                 }
                 EXPECT_EQ(result, savestate::SaveResult::Saved);
                 EXPECT_EQ(session.ui.errorQuestions, n == 0 ? count : 1);
@@ -160,7 +162,8 @@ TYPED_TEST(FailureSweep, EveryStepOfAnOpen)
     for (std::size_t f = 0; f < fields.size(); ++f) {
         for (int n = 0; n < count; ++n) {
             for (const auto& range : fields[f].ranges) {
-                if (steps[static_cast<std::size_t>(n)].operation == savestate::FileOperation::Read && overlaps(steps[static_cast<std::size_t>(n)], range)) {
+                if (steps[static_cast<std::size_t>(n)].operation == savestate::FileOperation::Read &&
+                    overlaps(steps[static_cast<std::size_t>(n)], range)) {
                     lastRead[f] = std::max(lastRead[f], n);
                 }
             }

@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <csignal>
 
 namespace quillmoor::reliability {
 namespace {
@@ -19,7 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 
 template <typename Editor>
-class FileSystemFault : public ::testing::Test {};
+class FileSystemFault : public ::testing::Test {
+};
 
 using Editors = ::testing::Types<PartyEditor, InventoryEditor>;
 TYPED_TEST_SUITE(FileSystemFault, Editors);
@@ -82,7 +83,8 @@ struct EditedSaveState {
         std::mt19937 random(seed);
         const auto& fields = Editor::fields();
         // Every 9th field gets a value whose every byte differs from the file's.
-        for (std::size_t f = 0; f < fields.size(); f += 9) script.set(session.record, f, differentValue(fields[f], random));
+        for (std::size_t f = 0; f < fields.size(); f += 9)
+            script.set(session.record, f, differentValue(fields[f], random));
         script.set(session.record, fields.size() - 1, differentValue(fields.back(), random));
         for (std::size_t f = 0; f < fields.size(); ++f) {
             if (fields[f].owns(mustChange)) script.set(session.record, f, differentValue(fields[f], random));
@@ -179,7 +181,8 @@ TYPED_TEST(FileSystemFault, ReadOnlySaveStateOpensForViewingAndRefusesTheSave)
         const savestate::SaveResult result = session.save(&operations);
         // It fails at its open step; going on, every write fails in turn.
         ASSERT_FALSE(session.ui.shown.empty());
-        EXPECT_EQ(session.ui.shown[1], savestate::messages::saveErrorQuestion()) << "the first thing after the save question";
+        EXPECT_EQ(session.ui.shown[1], savestate::messages::saveErrorQuestion())
+            << "the first thing after the save question";
         EXPECT_EQ(result, yes ? savestate::SaveResult::Saved : savestate::SaveResult::Stopped);
         // (and so does each value that is no number the field can hold)
         EXPECT_EQ(session.ui.errorQuestions, yes ? operations.operationsSeen() + unwritable : 1);
@@ -335,7 +338,8 @@ TYPED_TEST(FileSystemFault, SystemRefusingTheWriteLeavesEachFieldWholeOrUntouche
         EXPECT_EQ(result, yes ? savestate::SaveResult::Saved : savestate::SaveResult::Stopped);
         EXPECT_EQ(state.session.ui.errorQuestions, yes ? failures : 1);
         const Bytes saved = readWhole(path);
-        ASSERT_TRUE(saved == expected) << testing::differingOffsets(expected, saved).size() << " bytes differ, first at "
+        ASSERT_TRUE(saved == expected) << testing::differingOffsets(expected, saved).size()
+                                       << " bytes differ, first at "
                                        << testing::differingOffsets(expected, saved).front();
     }
 }

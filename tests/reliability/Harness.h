@@ -47,7 +47,10 @@ public:
     void setCaption(const std::string& caption) override { captions.push_back(caption); }
     void refreshView() override {}
 
-    bool showed(const savestate::Message& message) const { return std::find(shown.begin(), shown.end(), message) != shown.end(); }
+    bool showed(const savestate::Message& message) const
+    {
+        return std::find(shown.begin(), shown.end(), message) != shown.end();
+    }
     bool endedWith(const savestate::Message& message) const { return !shown.empty() && shown.back() == message; }
     void clear()
     {
@@ -105,7 +108,8 @@ inline std::set<int> landmarkSteps(const std::vector<savestate::FileStep>& steps
     for (int n = 0; n < count; ++n) {
         if (n < ends || n >= count - ends || isOpeningCheck(steps[static_cast<std::size_t>(n)])) chosen.insert(n);
     }
-    for (auto kind : {savestate::FileOperation::Open, savestate::FileOperation::Length, savestate::FileOperation::Read, savestate::FileOperation::Write}) {
+    for (auto kind : {savestate::FileOperation::Open, savestate::FileOperation::Length, savestate::FileOperation::Read,
+                      savestate::FileOperation::Write}) {
         for (int n = 0; n < count; ++n) {
             if (steps[static_cast<std::size_t>(n)].operation == kind) {
                 chosen.insert(n);

@@ -26,14 +26,16 @@ std::int64_t readLittleEndian(const Bytes& file, std::uint32_t offset, int width
 {
     std::uint64_t raw = 0;
     for (int i = width - 1; i >= 0; --i) raw = (raw << 8) | file.at(offset + static_cast<std::uint32_t>(i));
-    if (isSigned && (raw >> (8 * width - 1)) != 0) return static_cast<std::int64_t>(raw) - (std::int64_t{1} << (8 * width));
+    if (isSigned && (raw >> (8 * width - 1)) != 0)
+        return static_cast<std::int64_t>(raw) - (std::int64_t{1} << (8 * width));
     return static_cast<std::int64_t>(raw);
 }
 
 void writeLittleEndian(Bytes& file, std::uint32_t offset, int width, std::int64_t value)
 {
     auto raw = static_cast<std::uint64_t>(value);
-    for (int i = 0; i < width; ++i) file.at(offset + static_cast<std::uint32_t>(i)) = static_cast<std::uint8_t>(raw >> (8 * i));
+    for (int i = 0; i < width; ++i)
+        file.at(offset + static_cast<std::uint32_t>(i)) = static_cast<std::uint8_t>(raw >> (8 * i));
 }
 
 // A save writes an empty field as 0; text that is no whole number, or a
@@ -109,11 +111,21 @@ struct NumberAt {
 
 // In the order of the editor's numeric fields.
 constexpr std::array<NumberAt, 16> kNumbers{{
-    {"HP", 0x7C42, 2, true},           {"Max HP", 0x7C44, 2, true},     {"Present HP", 0x7C46, 2, true},
-    {"MP", 0x7C48, 2, true},           {"Max MP", 0x7C4A, 2, true},     {"Present MP", 0x7C4C, 2, true},
-    {"Level", 0x7C4E, 1, false},       {"Strength", 0x7C4F, 2, true},   {"Constitution", 0x7C55, 2, true},
-    {"Evade", 0x7C5D, 2, true},        {"Agility", 0x7C61, 2, true},    {"Guts", 0x7C67, 1, false},
-    {"Intelligence", 0x7C6D, 2, true}, {"Experience", 0x7C9E, 4, true}, {"Skill Points", 0x7CCC, 2, true},
+    {"HP", 0x7C42, 2, true},
+    {"Max HP", 0x7C44, 2, true},
+    {"Present HP", 0x7C46, 2, true},
+    {"MP", 0x7C48, 2, true},
+    {"Max MP", 0x7C4A, 2, true},
+    {"Present MP", 0x7C4C, 2, true},
+    {"Level", 0x7C4E, 1, false},
+    {"Strength", 0x7C4F, 2, true},
+    {"Constitution", 0x7C55, 2, true},
+    {"Evade", 0x7C5D, 2, true},
+    {"Agility", 0x7C61, 2, true},
+    {"Guts", 0x7C67, 1, false},
+    {"Intelligence", 0x7C6D, 2, true},
+    {"Experience", 0x7C9E, 4, true},
+    {"Skill Points", 0x7CCC, 2, true},
     {"Stamina", 0x7CCE, 2, true},
 }};
 constexpr std::array<std::uint32_t, 7> kEquipmentCodeBytes{0x7C90, 0x7C92, 0x7C94, 0x7C96, 0x7C98, 0x7C9A, 0x7C9C};
@@ -125,7 +137,10 @@ constexpr std::uint32_t kTechniques = 0x8FF4;
 constexpr std::uint32_t kFol = 0x0E86;
 constexpr std::uint32_t kEncounters = 0x0EEE;
 
-constexpr std::uint32_t at(std::uint32_t offsetForIndex0, int c) { return offsetForIndex0 + 0x100 * static_cast<std::uint32_t>(c); }
+constexpr std::uint32_t at(std::uint32_t offsetForIndex0, int c)
+{
+    return offsetForIndex0 + 0x100 * static_cast<std::uint32_t>(c);
+}
 
 constexpr std::array<std::uint8_t, 5> kStatusBytes{0x00, 0x01, 0x02, 0x04, 0x08};
 
@@ -135,9 +150,15 @@ struct TalentBit {
     std::uint8_t mask;
 };
 constexpr std::array<TalentBit, 10> kTalentBits{{
-    {"Love of Animals", false, 0x80}, {"Pitch Sense", false, 0x40},    {"Rhythmic Sense", false, 0x20},
-    {"Writing Ability", false, 0x10}, {"Design Sense", false, 0x08},   {"Manual Dexterity", false, 0x04},
-    {"Sense of Taste", false, 0x02},  {"Originality", false, 0x01},    {"Blessing of Mana", true, 0x02},
+    {"Love of Animals", false, 0x80},
+    {"Pitch Sense", false, 0x40},
+    {"Rhythmic Sense", false, 0x20},
+    {"Writing Ability", false, 0x10},
+    {"Design Sense", false, 0x08},
+    {"Manual Dexterity", false, 0x04},
+    {"Sense of Taste", false, 0x02},
+    {"Originality", false, 0x01},
+    {"Blessing of Mana", true, 0x02},
     {"Sixth Sense", true, 0x01},
 }};
 
@@ -276,7 +297,8 @@ void addCharacter(std::vector<OwnedField<PartyRecord>>& fields, int c)
             character(party).setItem(static_cast<character::EquipmentPlace>(place), std::stoi(text));
         };
         item.randomEdit = [](std::mt19937& random, const std::string&) {
-            return std::to_string(pick<unsigned>(random, {0, 255, 256, 511, static_cast<unsigned>(random() % 512), static_cast<unsigned>(random() % 512)}));
+            return std::to_string(pick<unsigned>(random, {0, 255, 256, 511, static_cast<unsigned>(random() % 512),
+                                                          static_cast<unsigned>(random() % 512)}));
         };
         item.rule = [](const std::string&) { return std::optional<std::string>(); };
         item.encode = [offset](Bytes& file, const std::string& text) {
@@ -329,7 +351,8 @@ void addCharacter(std::vector<OwnedField<PartyRecord>>& fields, int c)
     for (int k = 1; k <= 32; ++k) {
         OwnedField<PartyRecord> technique;
         technique.label = who("technique " + std::to_string(k));
-        const std::uint32_t offset = kTechniques + 0x20 * static_cast<std::uint32_t>(c) + static_cast<std::uint32_t>(k - 1);
+        const std::uint32_t offset =
+            kTechniques + 0x20 * static_cast<std::uint32_t>(c) + static_cast<std::uint32_t>(k - 1);
         technique.ranges = {{offset, 1}};
         technique.decode = [offset](const Bytes& file) {
             return std::string(file.at(offset) == 0x01 || file.at(offset) == 0x81 ? "1" : "0");
@@ -340,7 +363,9 @@ void addCharacter(std::vector<OwnedField<PartyRecord>>& fields, int c)
         technique.set = [character, k](PartyRecord& party, const std::string& text) {
             character(party).setTechnique(k, text == "1");
         };
-        technique.randomEdit = [](std::mt19937& random, const std::string&) { return std::string(random() % 2 ? "1" : "0"); };
+        technique.randomEdit = [](std::mt19937& random, const std::string&) {
+            return std::string(random() % 2 ? "1" : "0");
+        };
         technique.rule = [](const std::string&) { return std::optional<std::string>(); };
         technique.encode = [offset](Bytes& file, const std::string& text) {
             file.at(offset) = text == "1" ? 0x01 : 0x00;
@@ -354,19 +379,15 @@ std::vector<OwnedField<PartyRecord>> buildPartyFields()
 {
     std::vector<OwnedField<PartyRecord>> fields;
     for (int c = 0; c < 8; ++c) addCharacter(fields, c);
-    fields.push_back(numberField<PartyRecord>("Fol", kFol, 4, true, character::kFolRule,
-                                              [](PartyRecord& party) -> savestate::Tracked<std::string, std::int64_t>& {
-                                                  return party.fol;
-                                              },
-                                              [](PartyRecord& party, const std::string& text) { party.setFol(text); }));
+    fields.push_back(numberField<PartyRecord>(
+        "Fol", kFol, 4, true, character::kFolRule,
+        [](PartyRecord& party) -> savestate::Tracked<std::string, std::int64_t>& { return party.fol; },
+        [](PartyRecord& party, const std::string& text) { party.setFol(text); }));
     // Read and written unsigned, so that every value the field takes reads back the same.
-    fields.push_back(numberField<PartyRecord>("Encounters", kEncounters, 2, false, character::kEncountersRule,
-                                              [](PartyRecord& party) -> savestate::Tracked<std::string, std::int64_t>& {
-                                                  return party.encounters;
-                                              },
-                                              [](PartyRecord& party, const std::string& text) {
-                                                  party.setEncounters(text);
-                                              }));
+    fields.push_back(numberField<PartyRecord>(
+        "Encounters", kEncounters, 2, false, character::kEncountersRule,
+        [](PartyRecord& party) -> savestate::Tracked<std::string, std::int64_t>& { return party.encounters; },
+        [](PartyRecord& party, const std::string& text) { party.setEncounters(text); }));
     return fields;
 }
 
@@ -394,7 +415,8 @@ std::vector<OwnedField<InventoryRecord>> buildInventoryFields()
             const int item = file.at(itemOffset);
             const int quantity = file.at(quantityOffset);
             if (quantity <= 20) return std::to_string(item) + "/" + std::to_string(quantity);
-            if (quantity >= 128 && quantity <= 148) return std::to_string(item + 256) + "/" + std::to_string(quantity - 128);
+            if (quantity >= 128 && quantity <= 148)
+                return std::to_string(item + 256) + "/" + std::to_string(quantity - 128);
             return std::string("0/0");  // not recognised: the blank fill
         };
         slot.shown = [n](const InventoryRecord& inventory) {
@@ -408,7 +430,8 @@ std::vector<OwnedField<InventoryRecord>> buildInventoryFields()
         slot.randomEdit = [](std::mt19937& random, const std::string& current) {
             auto [code, quantity] = splitSlot(current);
             if (random() % 2) {
-                code = std::to_string(pick<unsigned>(random, {0, 255, 256, 511, static_cast<unsigned>(random() % 512), static_cast<unsigned>(random() % 512)}));
+                code = std::to_string(pick<unsigned>(random, {0, 255, 256, 511, static_cast<unsigned>(random() % 512),
+                                                              static_cast<unsigned>(random() % 512)}));
             } else {
                 const int roll = static_cast<int>(random() % 100);
                 if (roll < 8) {
@@ -456,7 +479,8 @@ Bytes randomBytesEverywhere(std::uint32_t seed)
         state ^= state << 25;
         state ^= state >> 27;
         const std::uint64_t word = state * 0x2545F4914F6CDD1Dull;
-        for (std::size_t b = 0; b < 8 && i + b < file.size(); ++b) file[i + b] = static_cast<std::uint8_t>(word >> (8 * b));
+        for (std::size_t b = 0; b < 8 && i + b < file.size(); ++b)
+            file[i + b] = static_cast<std::uint8_t>(word >> (8 * b));
     }
     return file;
 }
@@ -481,7 +505,8 @@ Bytes PartyEditor::variedSaveState(std::uint32_t seed)
     std::mt19937 random(seed ^ 0x5eedu);
     const auto anyByte = [&random] { return static_cast<std::uint8_t>(random()); };
     for (int c = 0; c < 8; ++c) {
-        file.at(at(kStatus, c)) = pick<std::uint8_t>(random, {0x00, 0x01, 0x02, 0x04, 0x08, 0x03, 0x05, 0x10, 0x80, 0xFF, anyByte()});
+        file.at(at(kStatus, c)) =
+            pick<std::uint8_t>(random, {0x00, 0x01, 0x02, 0x04, 0x08, 0x03, 0x05, 0x10, 0x80, 0xFF, anyByte()});
         for (auto codeByte : kEquipmentCodeBytes) {
             file.at(at(codeByte, c) + 1) = pick<std::uint8_t>(random, {0, 0, 1, 1, 2, 0x80, 0xFF, anyByte()});
         }
@@ -491,7 +516,8 @@ Bytes PartyEditor::variedSaveState(std::uint32_t seed)
         }
         // Names with gaps: characters, codes without one, and codes past the table.
         for (std::uint32_t k = 0; k < 8; ++k) {
-            const auto typable = static_cast<std::uint8_t>(kTypableNameCharacters[random() % kTypableNameCharacters.size()] - 32);
+            const auto typable =
+                static_cast<std::uint8_t>(kTypableNameCharacters[random() % kTypableNameCharacters.size()] - 32);
             file.at(at(kNameBytes, c) + k) = pick<std::uint8_t>(
                 random, {typable, typable, typable, 0, 0, 4, 32, 59, 64, 65, 91, 92, 93, 0xFF, anyByte()});
         }
@@ -505,7 +531,9 @@ Bytes InventoryEditor::variedSaveState(std::uint32_t seed)
     std::mt19937 random(seed ^ 0x17e5u);
     for (std::uint32_t n = 1; n <= 512; ++n) {
         const auto roll = random() % 3;
-        const auto quantity = static_cast<std::uint8_t>(roll == 0 ? random() % 21 : roll == 1 ? 128 + random() % 21 : random());
+        const auto quantity = static_cast<std::uint8_t>(roll == 0   ? random() % 21
+                                                        : roll == 1 ? 128 + random() % 21
+                                                                    : random());
         file.at(kQuantityBytes + n) = quantity;
     }
     return file;

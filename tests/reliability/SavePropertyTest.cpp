@@ -32,7 +32,8 @@ std::string describeDifferences(const Bytes& expected, const Bytes& actual)
 }
 
 template <typename Editor>
-class SaveProperty : public ::testing::Test {};
+class SaveProperty : public ::testing::Test {
+};
 
 using Editors = ::testing::Types<PartyEditor, InventoryEditor>;
 TYPED_TEST_SUITE(SaveProperty, Editors);
@@ -114,8 +115,8 @@ TYPED_TEST(SaveProperty, OpenThenSaveWithoutEditKeepsEveryByteButTheClamped)
             }
             ASSERT_NE(owner, nullptr) << "a byte no editor owns changed at " << offset;
             const std::string label = owner->label;
-            const bool clampable = label.ends_with(" Evade") || label.ends_with(" Intelligence") ||
-                                   label.ends_with(" Stamina");
+            const bool clampable =
+                label.ends_with(" Evade") || label.ends_with(" Intelligence") || label.ends_with(" Stamina");
             ASSERT_TRUE(clampable) << label << " changed without an edit";
             ASSERT_GT(std::stoi(owner->decode(original)), 1000) << label;
             ASSERT_EQ(owner->decode(saved), "1000") << label;

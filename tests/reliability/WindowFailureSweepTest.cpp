@@ -3,8 +3,8 @@
 // toolkit. Besides the file, each swept step checks what only the window adds:
 // the controls, the caption, whether File > Save is available, the pointer.
 
-#include "items/window/SlotPlacement.h"
 #include "items/window/ItemWindow.h"
+#include "items/window/SlotPlacement.h"
 #include "mainwindow/MainWindow.h"
 #include "tests/reliability/Harness.h"
 #include "toolkit/testing/ScriptedToolkit.h"
@@ -75,7 +75,8 @@ Spot slot(int n)
 {
     const Spot item = list("", QStringLiteral("cmbItems_%1").arg(n));
     const Spot quantity = text("", QStringLiteral("txtQuantity_%1").arg(items::kSlotCount + n));
-    return {"slot " + std::to_string(n), [item, quantity](QWidget& w) { return item.read(w) + "/" + quantity.read(w); }};
+    return {"slot " + std::to_string(n),
+            [item, quantity](QWidget& w) { return item.read(w) + "/" + quantity.read(w); }};
 }
 
 struct MainEditor {
@@ -252,7 +253,8 @@ std::string differences(const Bytes& expected, const Bytes& actual)
     std::ostringstream out;
     out << ' ' << offsets.size() << " bytes differ" << std::hex;
     for (std::size_t i = 0; i < offsets.size() && i < 12; ++i) {
-        out << "; 0x" << offsets[i] << " expected 0x" << int{expected[offsets[i]]} << ", found 0x" << int{actual[offsets[i]]};
+        out << "; 0x" << offsets[i] << " expected 0x" << int{expected[offsets[i]]} << ", found 0x"
+            << int{actual[offsets[i]]};
     }
     return out.str();
 }
@@ -264,7 +266,8 @@ std::string describe(const savestate::FileStep& step)
 }
 
 template <typename Kind>
-class WindowFailureSweep : public ::testing::Test {};
+class WindowFailureSweep : public ::testing::Test {
+};
 
 using Windows = ::testing::Types<MainEditor, ItemEditor>;
 TYPED_TEST_SUITE(WindowFailureSweep, Windows);
@@ -304,8 +307,8 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfASave)
         overwrite(path, target);
         session.save(faults);
     });
-    ASSERT_TRUE(readWhole(path) == fullySaved) << "the window's save is not the oracle's:"
-                                               << differences(fullySaved, readWhole(path));
+    ASSERT_TRUE(readWhole(path) == fullySaved)
+        << "the window's save is not the oracle's:" << differences(fullySaved, readWhole(path));
     ASSERT_EQ(steps.front().operation, savestate::FileOperation::Open);
 
     const int count = static_cast<int>(steps.size());
@@ -323,7 +326,8 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfASave)
 
             // A failed open makes every write after it fail and ask as well.
             const int questions = yes && n == 0 ? count : 1;
-            session.save(&failure, std::vector<Answer>(static_cast<std::size_t>(questions), yes ? Answer::Yes : Answer::No));
+            session.save(&failure,
+                         std::vector<Answer>(static_cast<std::size_t>(questions), yes ? Answer::Yes : Answer::No));
 
             if (yes) {
                 // Only the failed step's bytes keep their old values.
@@ -385,7 +389,8 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfAnOpen)
         for (int n = 0; n < count; ++n) {
             const savestate::FileStep& step = steps[static_cast<std::size_t>(n)];
             for (const auto& range : fields[f].ranges) {
-                if (step.operation == savestate::FileOperation::Read && overlaps(step, range)) lastRead[f] = std::max(lastRead[f], n);
+                if (step.operation == savestate::FileOperation::Read && overlaps(step, range))
+                    lastRead[f] = std::max(lastRead[f], n);
             }
         }
         ASSERT_GE(lastRead[f], 0) << fields[f].label << " is never read";
@@ -426,7 +431,8 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfAnOpen)
 
                 // A failed open of the file goes on to its length, which asks again.
                 const int questions = yes && step.operation == savestate::FileOperation::Open ? 2 : 1;
-                session.open(path, &failure, std::vector<Answer>(static_cast<std::size_t>(questions), yes ? Answer::Yes : Answer::No));
+                session.open(path, &failure,
+                             std::vector<Answer>(static_cast<std::size_t>(questions), yes ? Answer::Yes : Answer::No));
 
                 EXPECT_EQ(openHandleCount(), handles) << "the open left its file open";
                 EXPECT_EQ(session.count(savestate::messages::loadErrorQuestion()), questions);

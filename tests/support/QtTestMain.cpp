@@ -1,7 +1,7 @@
 // GoogleTest main for window tests: one QApplication on the offscreen
 // platform unless another is asked for.
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 int main(int argc, char** argv)
 {

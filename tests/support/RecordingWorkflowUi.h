@@ -21,7 +21,7 @@ public:
 
     std::vector<savestate::Message> messages;   // OK messages, in order
     std::vector<savestate::Message> questions;  // Yes/No questions, in order
-    std::vector<bool> busyChanges;   // every setBusy, in order
+    std::vector<bool> busyChanges;              // every setBusy, in order
     std::vector<std::string> captions;
     int enableCount = 0;
     bool busy = false;

@@ -1,8 +1,8 @@
 #include "tests/support/SaveStateFixture.h"
 
+#include <unistd.h>
 #include <fstream>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace quillmoor::testing {
 

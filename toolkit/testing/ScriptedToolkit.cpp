@@ -5,8 +5,8 @@
 namespace quillmoor::toolkit {
 
 ScriptedToolkit::ScriptedToolkit()
-    : toolkit_{static_cast<MessageBoxes&>(*this), static_cast<OpenFileDialog&>(*this),
-               static_cast<BusyPointer&>(*this), static_cast<Beeper&>(*this), static_cast<DesktopShell&>(*this)}
+    : toolkit_{static_cast<MessageBoxes&>(*this), static_cast<OpenFileDialog&>(*this), static_cast<BusyPointer&>(*this),
+               static_cast<Beeper&>(*this), static_cast<DesktopShell&>(*this)}
 {
 }
 

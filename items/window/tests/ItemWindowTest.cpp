@@ -8,8 +8,8 @@
 namespace quillmoor::items {
 namespace {
 
-using testing::ItemWindowTest;
 using testing::Bytes;
+using testing::ItemWindowTest;
 
 TEST_F(ItemWindowTest, StartsWithBlankDisabledSlotsOnTheFirstPage)
 {
@@ -55,8 +55,8 @@ TEST_F(ItemWindowTest, PagesStayBlankAndDisabledUntilAGoodOpenAndSaveDoesNothing
 
     Bytes notASaveState(100, 'x');
     open(folder.write("notes.zs1", notASaveState));
-    EXPECT_TRUE(scripted.showed("The file, " + folder.file("notes.zs1").string() +
-                                " is not a valid ZSNES Save State File."));
+    EXPECT_TRUE(
+        scripted.showed("The file, " + folder.file("notes.zs1").string() + " is not a valid ZSNES Save State File."));
     EXPECT_FALSE(window->menus().fileSave->isEnabled());
     EXPECT_FALSE(items(1)->isEnabled());
 

@@ -13,10 +13,9 @@ TEST(SlotPlacement, PagesFillTwoColumnsRowByRowTwentyAtATime)
         int slot;
         SlotPlace place;
     };
-    for (const auto& [slot, place] : {Case{1, {1, 1, 1, true}}, Case{2, {1, 2, 1, false}},
-                                      Case{20, {1, 20, 10, false}}, Case{21, {2, 1, 1, true}},
-                                      Case{500, {25, 20, 10, false}}, Case{501, {26, 1, 1, true}},
-                                      Case{512, {26, 12, 6, false}}}) {
+    for (const auto& [slot, place] :
+         {Case{1, {1, 1, 1, true}}, Case{2, {1, 2, 1, false}}, Case{20, {1, 20, 10, false}}, Case{21, {2, 1, 1, true}},
+          Case{500, {25, 20, 10, false}}, Case{501, {26, 1, 1, true}}, Case{512, {26, 12, 6, false}}}) {
         EXPECT_EQ(slotPlace(slot), place) << "slot " << slot;
     }
     EXPECT_EQ(firstSlotOfPage(26), 501);
