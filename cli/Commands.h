@@ -3,6 +3,7 @@
 // The subcommands. Each returns the exit status or throws a CommandError.
 
 #include <filesystem>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ struct ImportOptions {
     std::filesystem::path file;
     std::string document;  // a path, or "-" for stdin
     bool dryRun = false;
+    bool noBackup = false;
 };
 int runImport(const ImportOptions& options);
 
@@ -37,11 +39,22 @@ struct SetOptions {
     std::optional<int> slot;
     std::vector<std::string> assignments;  // FIELD=VALUE
     bool dryRun = false;
+    bool noBackup = false;
 };
 int runSet(const SetOptions& options);
 
 int runItems(const std::optional<std::string>& text);
 
 int runCheck(const std::filesystem::path& file);
+
+// The backups of a file, newest first; and putting one back.
+int runBackups(const std::filesystem::path& file, std::ostream& out, std::ostream& err);
+
+struct RestoreOptions {
+    std::filesystem::path file;
+    std::optional<std::filesystem::path> backup;  // the newest when not given
+    bool force = false;
+};
+int runRestore(const RestoreOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace quillmoor::cli

@@ -13,7 +13,8 @@ std::string countOf(std::size_t n) { return std::to_string(n) + (n == 1 ? " chan
 
 }  // namespace
 
-int finishEdits(SaveStateSession& session, const EditOutcome& outcome, bool dryRun, const std::string& valuesFrom)
+int finishEdits(SaveStateSession& session, const EditOutcome& outcome, bool dryRun, const std::string& valuesFrom,
+                bool backup)
 {
     const std::string path = session.file().string();
     if (!outcome.problems.empty()) {
@@ -43,8 +44,9 @@ int finishEdits(SaveStateSession& session, const EditOutcome& outcome, bool dryR
                   << formatChanges(outcome.changes);
         return kSuccess;
     }
-    session.save();
+    const WriteReport written = session.save(outcome.changes, WriteOptions{backup, nullptr});
     std::cout << path << ": " << countOf(outcome.changes.size()) << " written:\n" << formatChanges(outcome.changes);
+    if (written.backup) std::cout << "backup of the file as it was: " << written.backup->string() << "\n";
     return kSuccess;
 }
 

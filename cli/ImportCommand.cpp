@@ -34,7 +34,7 @@ int runImport(const ImportOptions& options)
     EditOutcome outcome;
     if (document.problems.empty()) outcome = applyEdits(document.requests, session.party(), session.inventory());
     outcome.problems.insert(outcome.problems.begin(), document.problems.begin(), document.problems.end());
-    return finishEdits(session, outcome, options.dryRun, sourceName);
+    return finishEdits(session, outcome, options.dryRun, sourceName, !options.noBackup);
 }
 
 }  // namespace quillmoor::cli

@@ -4,6 +4,7 @@
 #include "cli/CommandError.h"
 #include "items/InventoryLayout.h"
 #include "savestate/Messages.h"
+#include "savestate/SaveStateFile.h"
 
 #include <algorithm>
 #include <iostream>
@@ -99,7 +100,8 @@ void SaveStateSession::open()
     const auto status = std::filesystem::status(file_, error);
     if (!std::filesystem::exists(status)) throw CommandError(kBadFile, path + ": no such file");
     if (!std::filesystem::is_regular_file(status)) throw CommandError(kBadFile, path + ": not a file");
-    length_ = std::filesystem::file_size(file_, error);
+    read_ = takeSnapshot(file_);
+    length_ = read_.bytes.size();
 
     switch (workflow_->openSaveState(file_)) {
     case OpenResult::Loaded: return;
@@ -114,13 +116,23 @@ bool SaveStateSession::otherVersion() const { return ui_->otherVersion(); }
 
 bool SaveStateSession::holdsEveryField() const { return length_ >= kBytesASaveReaches; }
 
-void SaveStateSession::save()
+WriteReport SaveStateSession::save(const std::vector<Change>& changes, const WriteOptions& options)
 {
-    const std::string path = file_.string();
-    if (workflow_->saveChanges() != SaveResult::Saved) {
-        throw CommandError(kWriteFailed, path + ": the file could not be written; changes made before the failure "
-                                                "may have been written");
+    // The same save as the windows', run on a copy in memory of the file as it
+    // was read: what it would write there tells which fields change.
+    SaveStateFile image;
+    if (!image.openImage(read_.bytes)) throw CommandError(kInternalError, "no memory for a copy of the file");
+    StepRunner steps([] { return false; });
+    FieldWriter writer(image, steps);
+    try {
+        content_->fillBlanks();
+        content_->save(writer);
+    } catch (const OperationStopped&) {
+        throw CommandError(kInternalError, "a value could not be put into the copy of the file; nothing written");
     }
+    const auto after = image.wholeFile();
+    if (!after) throw CommandError(kInternalError, "the copy of the file could not be read; nothing written");
+    return writeFields(file_, read_, *after, fieldsToWrite(changes, read_.bytes, *after), options);
 }
 
 }  // namespace quillmoor::cli

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "character/PartyContent.h"
+#include "cli/FieldWrites.h"
 #include "character/PartyRecord.h"
 #include "items/InventoryContent.h"
 #include "items/InventoryRecord.h"
@@ -32,9 +33,9 @@ public:
     // only a change there needs the bytes, which a save cannot add.
     bool holdsEveryField() const;
 
-    // Writes what was set since the open; every other field read from the
-    // file gets back its own bytes.
-    void save();
+    // Writes the fields of these changes whose bytes the values set since the
+    // open change; nothing else of the file is written.
+    WriteReport save(const std::vector<Change>& changes, const WriteOptions& options = {});
 
 private:
     class Ui;
@@ -42,6 +43,7 @@ private:
 
     std::filesystem::path file_;
     std::uint64_t length_ = 0;
+    ReadSnapshot read_;
     character::PartyRecord party_;
     items::InventoryRecord inventory_;
     std::unique_ptr<Ui> ui_;

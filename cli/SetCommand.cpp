@@ -93,7 +93,7 @@ int runSet(const SetOptions& options)
     session.open();
     EditOutcome outcome = applyEdits(set.requests, session.party(), session.inventory());
     outcome.problems.insert(outcome.problems.begin(), set.problems.begin(), set.problems.end());
-    return finishEdits(session, outcome, options.dryRun, options.file.string());
+    return finishEdits(session, outcome, options.dryRun, options.file.string(), !options.noBackup);
 }
 
 }  // namespace quillmoor::cli

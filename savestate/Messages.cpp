@@ -62,4 +62,16 @@ Message itemSaveSucceeded()
             MessageButtons::Ok};
 }
 
+Message backupFailedQuestion(const std::string& file, const std::string& reason)
+{
+    return {"A backup copy of " + file + " could not be made (" + reason + "). Save without a backup?", kErrorTitle,
+            MessageIcon::Warning, MessageButtons::YesNo};
+}
+
+Message fileBusy(const std::string& file)
+{
+    return {file + " is being written by another program; try again in a moment.", kErrorTitle, MessageIcon::Error,
+            MessageButtons::Ok};
+}
+
 }  // namespace quillmoor::messages
