@@ -1,5 +1,6 @@
 #include "savestate/OpenSaveWorkflow.h"
 
+#include "savestate/Backups.h"
 #include "savestate/Messages.h"
 #include "savestate/OpeningChecks.h"
 #include "savestate/SaveStateFile.h"
@@ -84,11 +85,38 @@ SaveResult OpenSaveWorkflow::saveChanges()
     });
     FieldWriter writer(file, steps);
 
+    auto stop = [&] {
+        file.close();
+        ui_.refreshView();
+        ui_.setBusy(false);
+        return SaveResult::Stopped;
+    };
     try {
         steps.complete(file.open(saveTarget_, OpenPurpose::Save));
+        if (safeSaving_) {
+            if (file.isOpen() && file.lockForWriting() == LockResult::Busy) {
+                ui_.refreshView();
+                ui_.setBusy(false);
+                ui_.showMessage(messages::fileBusy(saveTarget_.string()));
+                file.close();
+                return SaveResult::Stopped;
+            }
+            const auto backup = createBackup(saveTarget_);
+            if (!backup.made()) {
+                ui_.refreshView();
+                if (!ui_.askYesNo(messages::backupFailedQuestion(saveTarget_.string(), backup.error))) return stop();
+            }
+        }
         content_.fillBlanks();
         ui_.refreshView();
         content_.save(writer);
+        // Nothing to flush when the file could not be opened and every write
+        // was skipped.
+        if (safeSaving_ && file.isOpen()) {
+            const bool flushed = steps.complete(file.flush());
+            const bool readBack = steps.complete(file.readBack());
+            if (!flushed || !readBack) return stop();
+        }
         file.close();
         ui_.setBusy(false);
         ui_.showMessage(program_.saveSucceeded);

@@ -62,12 +62,23 @@ public:
     // Tests make chosen file operations fail through this.
     void setFaultInjector(FaultInjector* faults) { faults_ = faults; }
 
+    // The steps that make a save safe, around the program's own writes: the
+    // file's write lock for the length of the save (another writer holding it
+    // past the wait ends the save with the busy message), a backup copy of
+    // the whole file before the first write (one that cannot be made asks
+    // whether to save without it), and after the last write the file flushed
+    // to the disk and read back. A flush or read-back that fails asks the save
+    // error question and the save ends without its success message either way.
+    void setSafeSaving(bool on) { safeSaving_ = on; }
+    bool safeSaving() const { return safeSaving_; }
+
 private:
     ProgramIdentity program_;
     WorkflowUi& ui_;
     SaveStateContent& content_;
     std::filesystem::path saveTarget_;
     FaultInjector* faults_ = nullptr;
+    bool safeSaving_ = false;
 };
 
 }  // namespace quillmoor
