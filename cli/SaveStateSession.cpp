@@ -29,7 +29,7 @@ public:
 
     void showMessage(const Message& message) override
     {
-        if (message == messages::otherVersion(path_)) {
+        if (message == messages::otherVersion(path_) && !otherVersion_) {
             otherVersion_ = true;
             std::cerr << "quillmoor-state: warning: " << path_
                       << ": not the save-state version (V0.6) the editors were tested with; the command goes on, "
@@ -100,10 +100,20 @@ void SaveStateSession::open()
     const auto status = std::filesystem::status(file_, error);
     if (!std::filesystem::exists(status)) throw CommandError(kBadFile, path + ": no such file");
     if (!std::filesystem::is_regular_file(status)) throw CommandError(kBadFile, path + ": not a file");
-    read_ = takeSnapshot(file_);
+    // The fields are read one at a time; the copy of the whole file taken
+    // around them is what a save later checks against. Another program that
+    // writes the file while it is read makes the copies differ: read again.
+    OpenResult result = OpenResult::Stopped;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        read_ = takeSnapshot(file_);
+        result = workflow_->openSaveState(file_);
+        if (result != OpenResult::Loaded) break;
+        const ReadSnapshot after = takeSnapshot(file_);
+        if (after.identity == read_.identity && after.bytes == read_.bytes) break;
+    }
     length_ = read_.bytes.size();
 
-    switch (workflow_->openSaveState(file_)) {
+    switch (result) {
     case OpenResult::Loaded: return;
     case OpenResult::Empty: throw CommandError(kBadFile, path + ": the file is empty, not a save state");
     case OpenResult::NotASaveState:

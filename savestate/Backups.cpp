@@ -331,7 +331,8 @@ RestoreResult restoreBackup(const fs::path& target, const fs::path& backup, bool
         if (error) return {RestoreOutcome::WriteFailed, error.message(), {}};
         if (!force && size != bytes->size()) {
             return {RestoreOutcome::OtherSize,
-                    std::to_string(bytes->size()) + " bytes against " + std::to_string(size), {}};
+                    "the backup has " + std::to_string(bytes->size()) + " bytes, the file " + std::to_string(size),
+                    {}};
         }
     }
 
