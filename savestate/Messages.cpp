@@ -74,4 +74,11 @@ Message fileBusy(const std::string& file)
             MessageButtons::Ok};
 }
 
+Message fileReplacedDuringSave(const std::string& file)
+{
+    return {file + " was replaced by another file while it was being saved. The changes went into the file that "
+                   "was opened, which is no longer at that path.",
+            kErrorTitle, MessageIcon::Error, MessageButtons::Ok};
+}
+
 }  // namespace quillmoor::messages

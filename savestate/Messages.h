@@ -23,5 +23,7 @@ Message itemSaveSucceeded();
 Message backupFailedQuestion(const std::string& file, const std::string& reason);
 // Another program held the file's write lock for the whole wait.
 Message fileBusy(const std::string& file);
+// After its writes a save found another file at the path than the one it wrote.
+Message fileReplacedDuringSave(const std::string& file);
 
 }  // namespace quillmoor::messages

@@ -55,6 +55,7 @@ OpenResult OpenSaveWorkflow::openSaveState(const std::filesystem::path& currentF
         if (!versionMatches(text)) ui_.showMessage(messages::otherVersion(path));
 
         saveTarget_ = currentFile;
+        targetIdentity_ = file.identity();
         ui_.enableEditing();
         content_.beginLoad();
         content_.load(reader);
@@ -116,6 +117,15 @@ SaveResult OpenSaveWorkflow::saveChanges()
             const bool flushed = steps.complete(file.flush());
             const bool readBack = steps.complete(file.readBack());
             if (!flushed || !readBack) return stop();
+            const auto written = file.identity();
+            if (written && !stillNames(saveTarget_, *written)) {
+                file.close();
+                ui_.refreshView();
+                ui_.setBusy(false);
+                ui_.showMessage(messages::fileReplacedDuringSave(saveTarget_.string()));
+                return SaveResult::Stopped;
+            }
+            targetIdentity_ = written;
         }
         file.close();
         ui_.setBusy(false);

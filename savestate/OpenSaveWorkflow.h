@@ -2,6 +2,7 @@
 
 #include "savestate/FaultInjector.h"
 #include "savestate/FieldAccess.h"
+#include "savestate/FileIdentity.h"
 #include "savestate/Message.h"
 
 #include <filesystem>
@@ -58,6 +59,10 @@ public:
 
     const std::filesystem::path& saveTarget() const { return saveTarget_; }
     bool hasSaveTarget() const { return !saveTarget_.empty(); }
+    // The file the save target named when it was last opened or saved
+    // (device, inode, size), for telling whether the path names another
+    // file since; empty when it could not be taken.
+    const std::optional<FileIdentity>& targetIdentity() const { return targetIdentity_; }
 
     // Tests make chosen file operations fail through this.
     void setFaultInjector(FaultInjector* faults) { faults_ = faults; }
@@ -77,6 +82,7 @@ private:
     WorkflowUi& ui_;
     SaveStateContent& content_;
     std::filesystem::path saveTarget_;
+    std::optional<FileIdentity> targetIdentity_;
     FaultInjector* faults_ = nullptr;
     bool safeSaving_ = false;
 };

@@ -119,5 +119,32 @@ TEST_F(SafeSaving, ABackupThatCannotBeMadeAsksAndNoWritesNothing)
     }
 }
 
+TEST_F(SafeSaving, ThePathNamingAnotherFileAfterTheWritesIsReportedNotSuccess)
+{
+    const auto identity = workflow.targetIdentity();
+    ASSERT_TRUE(identity.has_value());
+    EXPECT_TRUE(stillNames(path, *identity));
+
+    // Another program renames a file over the path just as the save ends.
+    struct RenameBeforeReadBack final : FaultInjector {
+        const testing::TemporaryFolder& folder;
+        std::filesystem::path path;
+        RenameBeforeReadBack(const testing::TemporaryFolder& f, std::filesystem::path p) : folder(f), path(std::move(p)) {}
+        bool shouldFail(const FileStep& step) override
+        {
+            if (step.operation == FileOperation::ReadBack) {
+                std::filesystem::rename(folder.write("newer.zs1", testing::readFile(path)), path);
+            }
+            return false;
+        }
+    } renamer(folder, path);
+    workflow.setFaultInjector(&renamer);
+    ui.answers = {true};
+    EXPECT_EQ(workflow.saveChanges(), SaveResult::Stopped);
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back(), messages::fileReplacedDuringSave(path.string()));
+    EXPECT_EQ(std::count(ui.messages.begin(), ui.messages.end(), messages::mainSaveSucceeded()), 0);
+}
+
 }  // namespace
 }  // namespace quillmoor
