@@ -1,5 +1,6 @@
 // The item editor: shows its window and runs until the window is closed.
 #include "items/window/frmItem.h"
+#include "shell/desktop/DesktopIdentity.h"
 #include "toolkit/Toolkit.h"
 
 #include <QApplication>
@@ -14,7 +15,7 @@ int main(int argc, char** argv)
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
     QApplication application(argc, argv);
-    QApplication::setApplicationName(quillmoor::items::frmItem::programName());
+    quillmoor::shell::identifyToDesktop(quillmoor::shell::EditorProgram::Item);
     quillmoor::items::frmItem window(quillmoor::toolkit::systemToolkit());
     window.show();
     return QApplication::exec();

@@ -1,5 +1,6 @@
 // The main editor: shows its window and runs until the window closes.
 #include "mainwindow/MainWindow.h"
+#include "shell/desktop/DesktopIdentity.h"
 #include "toolkit/Toolkit.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
     QApplication application(argc, argv);
+    quillmoor::shell::identifyToDesktop(quillmoor::shell::EditorProgram::Main);
     quillmoor::mainwindow::MainWindow window(quillmoor::toolkit::systemToolkit());
     window.show();
     return application.exec();
