@@ -7,9 +7,9 @@
 
 namespace quillmoor {
 
-// The programs' own icon, a quill over a save card, in the sizes a desktop
-// asks for (16 to 128 pixels). Each size is read from the program's resources
-// only when first drawn.
+// The programs' own icon, a quill over a save card, drawn from pictures of 16
+// to 128 pixels; it offers a window the sizes 16 to 64. Each picture is read
+// from the program's resources only when first drawn.
 QIcon applicationIcon();
 
 }  // namespace quillmoor

@@ -15,17 +15,32 @@ namespace {
 
 using quillmoor::shell::EditorProgram;
 
-TEST(ApplicationIcon, DrawsEverySizeFromItsOwnPicture)
+TEST(ApplicationIcon, DrawsEachSizeFromItsOwnPicture)
 {
     const QIcon icon = quillmoor::applicationIcon();
     ASSERT_FALSE(icon.isNull());
-    for (const int size : {16, 32, 48, 64, 128}) {
-        SCOPED_TRACE(size);
-        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size)));
-        const QImage image = icon.pixmap(size, size).toImage();
-        ASSERT_EQ(image.size(), QSize(size, size));
-        // A picture, not a blank: the card's body is opaque in the middle.
-        EXPECT_EQ(qAlpha(image.pixel(size / 3, size * 2 / 3)), 255);
+    // The sizes a window hands on; larger ones are drawn all the same.
+    EXPECT_EQ(icon.availableSizes(), (QList<QSize>{QSize(16, 16), QSize(32, 32), QSize(48, 48), QSize(64, 64)}));
+    // Between the pictures' sizes the next larger one is scaled down; above
+    // the largest, the largest is drawn as it is.
+    const struct {
+        int asked;
+        int drawn;
+    } cases[] = {{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {100, 100}, {128, 128}, {256, 128}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        EXPECT_EQ(icon.actualSize(QSize(c.asked, c.asked)), QSize(c.drawn, c.drawn));
+        const QImage image = icon.pixmap(c.asked, c.asked).toImage();
+        ASSERT_EQ(image.size(), QSize(c.drawn, c.drawn));
+        // A picture, not a blank: the card's body is opaque, its corner
+        // outside the card transparent.
+        EXPECT_EQ(qAlpha(image.pixel(c.drawn / 3, c.drawn * 2 / 3)), 255);
+        EXPECT_EQ(qAlpha(image.pixel(c.drawn - 1, c.drawn - 1)), 0);
+        if (c.asked == c.drawn && QList<int>{16, 32, 48, 64, 128}.contains(c.asked)) {
+            const QImage own(QStringLiteral(":/quillmoor/icons/quillmoor-%1.png").arg(c.asked));
+            EXPECT_EQ(image.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                      own.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        }
     }
 }
 
