@@ -17,12 +17,9 @@ set(CPACK_PACKAGE_DESCRIPTION
 a ZSNES save state of Quillmoor, in place; quillmoor-state shows, exports,
 imports and edits the same values from a terminal.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# The DEB generator stages with DESTDIR, so the install prefix is /usr itself
+# and the desktop entries name the programs at their paths under /usr.
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-# The desktop entries name the programs by full path, worked out while
-# installing from the install prefix: with DESTDIR the prefix is /usr itself
-# rather than the staging folder.
-set(CPACK_SET_DESTDIR ON)
-set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 

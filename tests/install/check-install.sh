@@ -14,9 +14,11 @@ prefix=$work/prefix
 pids=()
 failures=0
 
+# Ends what this script started, the last first (the programs, then their
+# display), and removes the temporary prefix.
 cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  local index
+  for ((index = ${#pids[@]} - 1; index >= 0; index--)); do kill "${pids[index]}" 2>/dev/null; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -149,49 +151,58 @@ fi
 # The windows, started by their commands on a virtual display: their class is
 # the desktop entry's StartupWMClass, and the main editor started through its
 # link finds the item editor beside its resolved file (Editors > Item, F6).
-if ! have Xvfb || ! have xwininfo || ! have xprop || ! have xdotool; then
-  skip "the window check needs Xvfb, xwininfo, xprop and xdotool (xvfb, x11-utils, xdotool)"
-else
+
+# The id of the first window of class $1 on this display, waiting up to 30 s
+# on a busy machine. (Qt also makes small helper windows with no class.)
+find_window() {
+  local id
+  for _ in $(seq 300); do
+    id=$(xwininfo -root -tree 2>/dev/null | grep -F "\" \"$1\")" | awk '{ print $1; exit }')
+    [[ -n $id ]] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+classes() { xwininfo -root -tree 2>/dev/null | sed -n 's/.*": (\(.*\)) .*/\1/p' | sort -u | tr '\n' ' '; }
+
+check_windows() {
+  if ! have Xvfb || ! have xwininfo || ! have xprop || ! have xdotool; then
+    skip "the window check needs Xvfb, xwininfo, xprop and xdotool (xvfb, x11-utils, xdotool)"
+    return
+  fi
   exec 3>"$work/display"
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
   pids+=($!)
   exec 3>&-
   for _ in $(seq 200); do [[ -s $work/display ]] && break; sleep 0.1; done
+  local display
   display=$(head -n 1 "$work/display")
-  [[ -n $display ]] || fail "Xvfb gave no display within 20 s"
+  if [[ -z $display ]]; then
+    skip "the window check: Xvfb gave no display within 20 s"
+    return
+  fi
   export DISPLAY=:$display
   unset WAYLAND_DISPLAY
   export QT_QPA_PLATFORM=xcb
 
-  # The id of the first window of class $1 on this display, waiting up to
-  # 20 s. (Qt also makes small helper windows with no class.)
-  find_window() {
-    local id
-    for _ in $(seq 200); do
-      id=$(xwininfo -root -tree 2>/dev/null | grep -F "\" \"$1\")" | awk '{ print $1; exit }')
-      [[ -n $id ]] && { echo "$id"; return 0; }
-      sleep 0.1
-    done
-    return 1
-  }
-  classes() { xwininfo -root -tree 2>/dev/null | sed -n 's/.*": (\(.*\)) .*/\1/p' | sort -u | tr '\n' ' '; }
-
-  "$prefix/bin/quillmoor-main" >/dev/null 2>&1 &
+  "$prefix/bin/quillmoor-main" >"$work/main.log" 2>&1 &
   pids+=($!)
-  if [[ -z $display ]]; then
-    :
-  elif ! window=$(find_window "$main"); then
+  local window started pid
+  if ! window=$(find_window "$main"); then
     fail "bin/quillmoor-main shows no window of class \"$main\" (the classes here: $(classes))"
-  else
-    xdotool windowfocus --sync "$window" key F6
-    if ! started=$(find_window "$item"); then
-      fail "F6 in the main editor started by bin/quillmoor-main shows no window of class \"$item\" (the classes here: $(classes))"
-    else
-      pid=$(xprop -id "$started" _NET_WM_PID | sed -n 's/.* = //p')
-      [[ -n $pid ]] && pids+=("$pid")
-    fi
+    sed 's/^/  quillmoor-main: /' "$work/main.log"
+    return
   fi
-fi
+  xdotool windowfocus --sync "$window" key F6
+  if ! started=$(find_window "$item"); then
+    fail "F6 in the main editor started by bin/quillmoor-main shows no window of class \"$item\" (the classes here: $(classes))"
+    return
+  fi
+  # Started apart from this script: ended by its process id.
+  pid=$(xprop -id "$started" _NET_WM_PID | sed -n 's/.* = //p')
+  [[ -n $pid ]] && pids+=("$pid")
+}
+check_windows
 
 if ((failures > 0)); then
   echo "$failures failure(s)"
