@@ -87,7 +87,7 @@ void loadThroughCore(benchmark::State& state)
     Record record;
     Content content(record);
     testing::SilentWorkflowUi ui;
-    OpenSaveWorkflow workflow({"bench", {}}, ui, content);
+    savestate::OpenSaveWorkflow workflow({"bench", {}}, ui, content);
     for (auto _ : state) benchmark::DoNotOptimize(workflow.openSaveState(file.path));
 }
 
@@ -98,7 +98,7 @@ void saveThroughCore(benchmark::State& state)
     Record record;
     Content content(record);
     testing::SilentWorkflowUi ui;
-    OpenSaveWorkflow workflow({"bench", {}}, ui, content);
+    savestate::OpenSaveWorkflow workflow({"bench", {}}, ui, content);
     workflow.openSaveState(file.path);
     for (auto _ : state) benchmark::DoNotOptimize(workflow.saveChanges());
 }

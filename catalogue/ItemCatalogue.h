@@ -6,6 +6,7 @@
 
 namespace quillmoor::catalogue {
 
+// Item codes run from 0 to kItemCodeCount - 1, in two sections of 256.
 inline constexpr int kItemCodeCount = 512;
 
 // The label of an item code (0 to 511), e.g. "2B - ?Weapon (Identification Item)".

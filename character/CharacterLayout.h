@@ -131,4 +131,8 @@ constexpr std::uint32_t techniqueOffset(int characterIndex, int technique)
            static_cast<std::uint32_t>(technique - 1);
 }
 
+// The length a file needs to hold every value of the main editor: the last
+// character's last technique lies furthest in.
+inline constexpr std::uint32_t kBytesReached = techniqueOffset(kCharacterCount - 1, kTechniqueCount) + 1;
+
 }  // namespace quillmoor::character

@@ -1,5 +1,6 @@
 #include "character/PartyContent.h"
 
+#include "catalogue/ItemCatalogue.h"
 #include "character/FieldRules.h"
 #include "character/NameCodec.h"
 #include "character/StatusCodes.h"
@@ -9,9 +10,9 @@ namespace quillmoor::character {
 
 namespace {
 
-using NumberValue = Tracked<std::string, std::int64_t>;
+using NumberValue = savestate::Tracked<std::string, std::int64_t>;
 
-std::optional<std::int64_t> readNumber(FieldReader& reader, std::uint32_t offset, Encoding encoding)
+std::optional<std::int64_t> readNumber(savestate::FieldReader& reader, std::uint32_t offset, Encoding encoding)
 {
     switch (encoding) {
     case Encoding::Unsigned8:
@@ -30,7 +31,7 @@ std::optional<std::int64_t> readNumber(FieldReader& reader, std::uint32_t offset
     return std::nullopt;
 }
 
-void writeNumber(FieldWriter& writer, std::uint32_t offset, Encoding encoding, std::int64_t value)
+void writeNumber(savestate::FieldWriter& writer, std::uint32_t offset, Encoding encoding, std::int64_t value)
 {
     if (!fitsEncoding(value, encoding)) {
         writer.fail();
@@ -47,7 +48,7 @@ void writeNumber(FieldWriter& writer, std::uint32_t offset, Encoding encoding, s
 // A value read from the file is kept to be written back; one that failed to
 // read, or that lies past the end of a short file, is only shown.
 template <typename Shown, typename Raw>
-void loadValue(Tracked<Shown, Raw>& field, bool keep, const Shown& shown, const Raw& raw)
+void loadValue(savestate::Tracked<Shown, Raw>& field, bool keep, const Shown& shown, const Raw& raw)
 {
     if (keep) {
         field.load(shown, raw);
@@ -56,14 +57,14 @@ void loadValue(Tracked<Shown, Raw>& field, bool keep, const Shown& shown, const 
     }
 }
 
-void loadNumber(FieldReader& reader, NumberValue& field, std::uint32_t offset, Encoding encoding)
+void loadNumber(savestate::FieldReader& reader, NumberValue& field, std::uint32_t offset, Encoding encoding)
 {
     const auto value = readNumber(reader, offset, encoding);
     loadValue(field, value && reader.inFile(offset, widthOf(encoding)), std::to_string(value.value_or(0)),
               value.value_or(0));
 }
 
-void saveNumber(FieldWriter& writer, const NumberValue& field, std::uint32_t offset, Encoding encoding)
+void saveNumber(savestate::FieldWriter& writer, const NumberValue& field, std::uint32_t offset, Encoding encoding)
 {
     if (field.writesShown()) {
         auto value = parseWholeNumber(field.shown);
@@ -83,7 +84,7 @@ void fillBlank(NumberValue& field)
     if (field.shown.empty()) field.shown.assign(1, '0');
 }
 
-void loadName(FieldReader& reader, CharacterRecord& character, int c)
+void loadName(savestate::FieldReader& reader, CharacterRecord& character, int c)
 {
     NameBytes bytes{};
     bool complete = true;
@@ -99,7 +100,7 @@ void loadName(FieldReader& reader, CharacterRecord& character, int c)
               decodeName(bytes), bytes);
 }
 
-void saveName(FieldWriter& writer, const CharacterRecord& character, int c)
+void saveName(savestate::FieldWriter& writer, const CharacterRecord& character, int c)
 {
     const std::uint32_t offset = characterOffset(kNameOffset, c);
     if (character.name.writesStored()) {
@@ -123,8 +124,8 @@ void saveName(FieldWriter& writer, const CharacterRecord& character, int c)
 }
 
 template <typename Shown>
-void saveByte(FieldWriter& writer, const Tracked<Shown, std::uint8_t>& field, std::uint32_t offset,
-              std::uint8_t shownByte)
+void saveByte(savestate::FieldWriter& writer, const savestate::Tracked<Shown, std::uint8_t>& field,
+              std::uint32_t offset, std::uint8_t shownByte)
 {
     if (field.writesShown()) {
         writer.u8(offset, shownByte);
@@ -133,7 +134,7 @@ void saveByte(FieldWriter& writer, const Tracked<Shown, std::uint8_t>& field, st
     }
 }
 
-void loadCharacter(FieldReader& reader, CharacterRecord& character, int c)
+void loadCharacter(savestate::FieldReader& reader, CharacterRecord& character, int c)
 {
     loadName(reader, character, c);
     for (const auto& layout : kNumberLayouts) {
@@ -166,7 +167,7 @@ void loadCharacter(FieldReader& reader, CharacterRecord& character, int c)
     }
 }
 
-void saveCharacter(FieldWriter& writer, const CharacterRecord& character, int c)
+void saveCharacter(savestate::FieldWriter& writer, const CharacterRecord& character, int c)
 {
     saveName(writer, character, c);
     for (const auto& layout : kNumberLayouts) {
@@ -178,7 +179,7 @@ void saveCharacter(FieldWriter& writer, const CharacterRecord& character, int c)
         const std::uint32_t codeOffset = equipmentCodeByteOffset(layout.place, c);
         const std::uint32_t flagOffset = equipmentBankFlagOffset(layout.place, c);
         if (item.writesShown()) {
-            if (item.shown < 0 || item.shown > 511) {
+            if (item.shown < 0 || item.shown >= catalogue::kItemCodeCount) {
                 writer.fail();
                 continue;
             }
@@ -226,7 +227,7 @@ void PartyContent::beginLoad()
     forget(party_.encounters);
 }
 
-void PartyContent::load(FieldReader& reader)
+void PartyContent::load(savestate::FieldReader& reader)
 {
     for (int c = 0; c < kCharacterCount; ++c) loadCharacter(reader, party_.characters[static_cast<std::size_t>(c)], c);
     loadNumber(reader, party_.fol, kFolOffset, kFolEncoding);
@@ -243,11 +244,15 @@ void PartyContent::fillBlanks()
     fillBlank(party_.encounters);
 }
 
-void PartyContent::save(FieldWriter& writer)
+void PartyContent::save(savestate::FieldWriter& writer)
 {
     for (int c = 0; c < kCharacterCount; ++c) saveCharacter(writer, party_.characters[static_cast<std::size_t>(c)], c);
     saveNumber(writer, party_.fol, kFolOffset, kFolEncoding);
     saveNumber(writer, party_.encounters, kEncountersOffset, kEncountersEncoding);
 }
+
+void PartyContent::saved() { party_.markSaved(); }
+
+std::uint64_t PartyContent::extent() const { return kBytesReached; }
 
 }  // namespace quillmoor::character

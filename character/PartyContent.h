@@ -8,14 +8,16 @@ namespace quillmoor::character {
 // The main editor's load and save: every character field and both party
 // values, field by field in the order the editor has always used, each read
 // and each write one step.
-class PartyContent final : public SaveStateContent {
+class PartyContent final : public savestate::SaveStateContent {
 public:
     explicit PartyContent(PartyRecord& party) : party_(party) {}
 
     void beginLoad() override;
-    void load(FieldReader& reader) override;
+    void load(savestate::FieldReader& reader) override;
     void fillBlanks() override;
-    void save(FieldWriter& writer) override;
+    void save(savestate::FieldWriter& writer) override;
+    void saved() override;
+    std::uint64_t extent() const override;
 
 private:
     PartyRecord& party_;

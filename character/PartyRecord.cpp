@@ -4,6 +4,8 @@
 
 namespace quillmoor::character {
 
+using savestate::SetMode;
+
 bool CharacterRecord::talent(int talentIndex) const
 {
     const auto& layout = kTalents[static_cast<std::size_t>(talentIndex)];
@@ -16,7 +18,66 @@ void CharacterRecord::setTalent(int talentIndex, bool checked)
     const auto& layout = kTalents[static_cast<std::size_t>(talentIndex)];
     auto& byte = layout.byte == TalentByte::First ? firstTalentByte : secondTalentByte;
     const auto value = static_cast<std::uint8_t>(checked ? (byte.shown | layout.mask) : (byte.shown & ~layout.mask));
-    byte.edit(value);
+    byte.set(value, SetMode::IfDifferent);
+}
+
+void CharacterRecord::setName(const std::string& text, SetMode mode) { name.set(text, mode); }
+
+void CharacterRecord::setNumber(NumberField field, const std::string& text, SetMode mode)
+{
+    number(field).set(text, mode);
+}
+
+void CharacterRecord::setStatus(int statusIndex, SetMode mode) { status.set(statusIndex, mode); }
+
+void CharacterRecord::setItem(EquipmentPlace place, int itemCode, SetMode mode) { item(place).set(itemCode, mode); }
+
+void CharacterRecord::setTechnique(int k, bool learned, SetMode mode) { technique(k).set(learned, mode); }
+
+namespace {
+
+// Calls f on every value of one character.
+template <typename Record, typename F>
+void forEachValue(Record& record, F&& f)
+{
+    f(record.name);
+    for (auto& number : record.numbers) f(number);
+    f(record.status);
+    for (auto& item : record.equipment) f(item);
+    f(record.firstTalentByte);
+    f(record.secondTalentByte);
+    for (auto& technique : record.techniques) f(technique);
+}
+
+}  // namespace
+
+bool CharacterRecord::anyChanged() const
+{
+    bool any = false;
+    forEachValue(*this, [&](const auto& value) { any = any || value.unsaved; });
+    return any;
+}
+
+void CharacterRecord::markSaved()
+{
+    forEachValue(*this, [](auto& value) { value.markSaved(); });
+}
+
+void PartyRecord::setFol(const std::string& text, SetMode mode) { fol.set(text, mode); }
+
+void PartyRecord::setEncounters(const std::string& text, SetMode mode) { encounters.set(text, mode); }
+
+bool PartyRecord::anyChanged() const
+{
+    return fol.unsaved || encounters.unsaved ||
+           std::any_of(characters.begin(), characters.end(), [](const auto& c) { return c.anyChanged(); });
+}
+
+void PartyRecord::markSaved()
+{
+    for (auto& character : characters) character.markSaved();
+    fol.markSaved();
+    encounters.markSaved();
 }
 
 bool CharacterRecord::allTechniquesLearned() const

@@ -10,23 +10,22 @@ enum class TalentByte { First, Second };
 
 struct TalentLayout {
     std::string_view caption;
-    std::string_view checkBoxName;
     TalentByte byte;
     std::uint8_t mask;
 };
 
 // In the order the window lists them: the left column, then the right one.
 inline constexpr std::array<TalentLayout, 10> kTalents{{
-    {"Originality", "chkOriginality", TalentByte::First, 0x01},
-    {"Sense of Taste", "chkSenseofTaste", TalentByte::First, 0x02},
-    {"Manual Dexterity", "chkManualDexterity", TalentByte::First, 0x04},
-    {"Design Sense", "chkDesignSense", TalentByte::First, 0x08},
-    {"Writing Ability", "chkWritingAbility", TalentByte::First, 0x10},
-    {"Rhythmic Sense", "chkRhythmicSense", TalentByte::First, 0x20},
-    {"Pitch Sense", "chkPitchSense", TalentByte::First, 0x40},
-    {"Love of Animals", "chkLoveofAnimals", TalentByte::First, 0x80},
-    {"Sixth Sense", "chkSixthSense", TalentByte::Second, 0x01},
-    {"Blessing of Mana", "chkBlessingofMana", TalentByte::Second, 0x02},
+    {"Originality", TalentByte::First, 0x01},
+    {"Sense of Taste", TalentByte::First, 0x02},
+    {"Manual Dexterity", TalentByte::First, 0x04},
+    {"Design Sense", TalentByte::First, 0x08},
+    {"Writing Ability", TalentByte::First, 0x10},
+    {"Rhythmic Sense", TalentByte::First, 0x20},
+    {"Pitch Sense", TalentByte::First, 0x40},
+    {"Love of Animals", TalentByte::First, 0x80},
+    {"Sixth Sense", TalentByte::Second, 0x01},
+    {"Blessing of Mana", TalentByte::Second, 0x02},
 }};
 inline constexpr int kTalentCount = static_cast<int>(kTalents.size());
 

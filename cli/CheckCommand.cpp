@@ -3,7 +3,7 @@
 #include "cli/FieldValues.h"
 #include "cli/SaveStateSession.h"
 
-#include <iostream>
+#include <ostream>
 
 namespace quillmoor::cli {
 
@@ -44,27 +44,27 @@ std::vector<Finding> findingsOf(SaveStateSession& session)
 
 }  // namespace
 
-int runCheck(const std::filesystem::path& file)
+int runCheck(const std::filesystem::path& file, const Streams& streams)
 {
-    SaveStateSession session(file);
+    SaveStateSession session(file, streams.err);
     session.open();
     const std::string path = file.string();
-    std::cout << path << ": a ZSNES save state"
+    streams.out << path << ": a ZSNES save state"
               << (session.otherVersion() ? " of another version than V0.6 (the editors open it with a warning)"
                                          : ", version V0.6")
               << "\n";
     if (!session.holdsEveryField()) {
-        std::cout << path << ": only " << session.length()
+        streams.out << path << ": only " << session.length()
                   << " bytes long: the fields past its end show as 0 and cannot be changed\n";
     }
     const auto findings = findingsOf(session);
     if (findings.empty()) {
-        std::cout << "Every value is shown as it is stored.\n";
+        streams.out << "Every value is shown as it is stored.\n";
         return 0;
     }
-    std::cout << findings.size() << (findings.size() == 1 ? " value is" : " values are")
+    streams.out << findings.size() << (findings.size() == 1 ? " value is" : " values are")
               << " not shown as stored:\n";
-    for (const auto& finding : findings) std::cout << "  " << finding.where << ": " << finding.what << "\n";
+    for (const auto& finding : findings) streams.out << "  " << finding.where << ": " << finding.what << "\n";
     return 0;
 }
 

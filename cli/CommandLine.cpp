@@ -1,13 +1,16 @@
 #include "cli/CommandLine.h"
 
+#include "catalogue/ItemCatalogue.h"
+#include "character/StatusCodes.h"
 #include "cli/CommandError.h"
 #include "cli/Commands.h"
 #include "cli/Fields.h"
+#include "items/InventoryLayout.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <iostream>
+#include <ostream>
 #include <sstream>
 
 namespace quillmoor::cli {
@@ -44,24 +47,38 @@ std::string wrapped(const std::string& text, std::size_t width = 92)
     return result;
 }
 
+// "Normal, Death, Paralysis, Stone or Poison"
+std::string statusNameList()
+{
+    std::string list;
+    const auto& names = character::kStatusNames;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) list += i + 1 == names.size() ? " or " : ", ";
+        list += names[i];
+    }
+    return list;
+}
+
 std::string setFooter()
 {
     return wrapped("Fields of a character (--character N: the tab \"Character N\", 1-8; --index I: the "
                    "character index, 0-7): " +
                    characterFieldNames() + ".") +
            "\n\n"
-           "Party (--party): Fol, Encounters.  Slot (--slot N, 1-512): item, qty.\n\n"
+           "Party (--party): Fol, Encounters.  Slot (--slot N, 1-" + std::to_string(items::kSlotCount) +
+           "): item, qty.\n\n"
            "Field names ignore case, spaces, hyphens and underscores (\"Max HP\", max-hp, maxhp).\n"
            "Numbers take digits only, as many as the window's field; a value above a field's maximum\n"
-           "becomes the maximum. Status: Normal, Death, Paralysis, Stone or Poison. Equipment and item:\n"
-           "an item code 0-511, or text that only one label contains. Talents and techniques: yes or no.\n"
+           "becomes the maximum. Status: " + statusNameList() + ". Equipment and item:\n"
+           "an item code 0-" + std::to_string(catalogue::kItemCodeCount - 1) +
+           ", or text that only one label contains. Talents and techniques: yes or no.\n"
            "A value equal to what the file holds changes nothing.\n\n" +
            std::string(kExitStatus);
 }
 
 }  // namespace
 
-int runCommandLine(int argc, char** argv)
+int runCommandLine(int argc, char** argv, const Streams& streams)
 {
     CLI::App app{"Shows, exports, imports and edits the party and inventory of a Quillmoor save state, in place, "
                  "with the same checks and rules as the two editor windows.",
@@ -113,7 +130,8 @@ int runCommandLine(int argc, char** argv)
         setCommand->add_option("--index", setIndex, "The character of this index")->check(CLI::Range(0, 7));
     auto* setPartyOption = setCommand->add_flag("--party", set.party, "The party values Fol and Encounters");
     auto* setSlotOption =
-        setCommand->add_option("--slot", setSlot, "The inventory slot of this number")->check(CLI::Range(1, 512));
+        setCommand->add_option("--slot", setSlot, "The inventory slot of this number")
+            ->check(CLI::Range(1, items::kSlotCount));
     const std::vector<CLI::Option*> targets{setTabOption, setIndexOption, setPartyOption, setSlotOption};
     for (auto* a : targets) {
         for (auto* b : targets) {
@@ -141,7 +159,7 @@ int runCommandLine(int argc, char** argv)
         const std::string name = argv[1];
         const auto commands = app.get_subcommands([](const CLI::App*) { return true; });
         if (std::none_of(commands.begin(), commands.end(), [&](const CLI::App* c) { return c->get_name() == name; })) {
-            std::cerr << "quillmoor-state: unknown command \"" << name
+            streams.err << "quillmoor-state: unknown command \"" << name
                       << "\" (the commands are show, export, import, set, items and check; see --help)\n";
             return kBadUsage;
         }
@@ -150,9 +168,9 @@ int runCommandLine(int argc, char** argv)
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {
-        return app.exit(help);
+        return app.exit(help, streams.out, streams.err);
     } catch (const CLI::ParseError& error) {
-        app.exit(error);
+        app.exit(error, streams.out, streams.err);
         return kBadUsage;
     }
 
@@ -160,26 +178,28 @@ int runCommandLine(int argc, char** argv)
         if (showCommand->parsed()) {
             show.tab = given(showTabOption, showTab);
             show.index = given(showIndexOption, showIndex);
-            return runShow(show);
+            return runShow(show, streams);
         }
         if (exportCommand->parsed()) {
             if (outputOption->count() > 0) exportOptions.output = output;
-            return runExport(exportOptions);
+            return runExport(exportOptions, streams);
         }
-        if (importCommand->parsed()) return runImport(importOptions);
+        if (importCommand->parsed()) return runImport(importOptions, streams);
         if (setCommand->parsed()) {
             set.tab = given(setTabOption, setTab);
             set.index = given(setIndexOption, setIndex);
             set.slot = given(setSlotOption, setSlot);
-            return runSet(set);
+            return runSet(set, streams);
         }
-        if (itemsCommand->parsed()) return runItems(itemsTextOption->count() > 0 ? std::optional(itemsText) : std::nullopt);
-        if (checkCommand->parsed()) return runCheck(checkFile);
+        if (itemsCommand->parsed()) {
+            return runItems(itemsTextOption->count() > 0 ? std::optional(itemsText) : std::nullopt, streams);
+        }
+        if (checkCommand->parsed()) return runCheck(checkFile, streams);
     } catch (const CommandError& error) {
-        std::cerr << "quillmoor-state: " << error.what() << "\n";
+        streams.err << "quillmoor-state: " << error.what() << "\n";
         return error.code();
     } catch (const std::exception& error) {
-        std::cerr << "quillmoor-state: internal error: " << error.what() << "\n";
+        streams.err << "quillmoor-state: internal error: " << error.what() << "\n";
         return kInternalError;
     }
     return kBadUsage;

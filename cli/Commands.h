@@ -3,31 +3,40 @@
 // The subcommands. Each returns the exit status or throws a CommandError.
 
 #include <filesystem>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace quillmoor::cli {
 
+// Where a command reads standard input and writes its output and its
+// messages: the process's own streams, or string streams in a test.
+struct Streams {
+    std::istream& in;
+    std::ostream& out;
+    std::ostream& err;
+};
+
 struct ShowOptions {
     std::filesystem::path file;
     std::optional<int> tab;    // one character only, by its tab "Character N"
     std::optional<int> index;  // one character only, by its index
 };
-int runShow(const ShowOptions& options);
+int runShow(const ShowOptions& options, const Streams& streams);
 
 struct ExportOptions {
     std::filesystem::path file;
     std::optional<std::filesystem::path> output;  // stdout when not given
 };
-int runExport(const ExportOptions& options);
+int runExport(const ExportOptions& options, const Streams& streams);
 
 struct ImportOptions {
     std::filesystem::path file;
     std::string document;  // a path, or "-" for stdin
     bool dryRun = false;
 };
-int runImport(const ImportOptions& options);
+int runImport(const ImportOptions& options, const Streams& streams);
 
 struct SetOptions {
     std::filesystem::path file;
@@ -38,10 +47,10 @@ struct SetOptions {
     std::vector<std::string> assignments;  // FIELD=VALUE
     bool dryRun = false;
 };
-int runSet(const SetOptions& options);
+int runSet(const SetOptions& options, const Streams& streams);
 
-int runItems(const std::optional<std::string>& text);
+int runItems(const std::optional<std::string>& text, const Streams& streams);
 
-int runCheck(const std::filesystem::path& file);
+int runCheck(const std::filesystem::path& file, const Streams& streams);
 
 }  // namespace quillmoor::cli

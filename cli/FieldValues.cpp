@@ -16,12 +16,7 @@ using namespace quillmoor::character;
 
 // An explicit choice: written on save even when the window would show the
 // stored bytes the same way.
-template <typename Shown, typename Raw>
-void choose(Tracked<Shown, Raw>& field, const Shown& value)
-{
-    field.shown = value;
-    field.changed = true;
-}
+constexpr auto kChosen = savestate::SetMode::Always;
 
 Bytes littleEndian(std::int64_t value, int width)
 {
@@ -38,7 +33,8 @@ NumberField numberFieldOf(const CharacterField& field) { return static_cast<Numb
 EquipmentPlace placeOf(const CharacterField& field) { return static_cast<EquipmentPlace>(field.which); }
 const TalentLayout& talentOf(const CharacterField& field) { return kTalents[static_cast<std::size_t>(field.which)]; }
 
-const Tracked<std::uint8_t, std::uint8_t>& talentByte(const CharacterRecord& record, const TalentLayout& talent)
+const savestate::Tracked<std::uint8_t, std::uint8_t>& talentByte(const CharacterRecord& record,
+                                                                 const TalentLayout& talent)
 {
     return talent.byte == TalentByte::First ? record.firstTalentByte : record.secondTalentByte;
 }
@@ -214,29 +210,31 @@ void setCharacterField(CharacterRecord& record, const CharacterField& field, con
 {
     switch (field.kind) {
     case FieldKind::Number:
-        choose(record.number(numberFieldOf(field)), std::to_string(std::get<std::int64_t>(value)));
+        record.setNumber(numberFieldOf(field), std::to_string(std::get<std::int64_t>(value)), kChosen);
         break;
-    case FieldKind::Name: choose(record.name, std::get<std::string>(value)); break;
-    case FieldKind::Status: choose(record.status, statusIndexOfName(std::get<std::string>(value))); break;
+    case FieldKind::Name: record.setName(std::get<std::string>(value), kChosen); break;
+    case FieldKind::Status: record.setStatus(statusIndexOfName(std::get<std::string>(value)), kChosen); break;
     case FieldKind::Equipment:
-        choose(record.item(placeOf(field)), static_cast<int>(std::get<std::int64_t>(value)));
+        record.setItem(placeOf(field), static_cast<int>(std::get<std::int64_t>(value)), kChosen);
         break;
     case FieldKind::Talent: record.setTalent(field.which, std::get<bool>(value)); break;
-    case FieldKind::Technique: choose(record.technique(field.which), std::get<bool>(value)); break;
+    case FieldKind::Technique: record.setTechnique(field.which, std::get<bool>(value), kChosen); break;
     }
 }
 
 void setPartyField(PartyRecord& party, PartyField field, std::int64_t value)
 {
-    choose(field == PartyField::Fol ? party.fol : party.encounters, std::to_string(value));
+    if (field == PartyField::Fol) {
+        party.setFol(std::to_string(value), kChosen);
+    } else {
+        party.setEncounters(std::to_string(value), kChosen);
+    }
 }
 
 void setSlot(items::InventoryRecord& inventory, int n, int itemCode, int quantity)
 {
-    auto& slot = inventory.slot(n);
-    slot.itemCode = itemCode;
-    slot.quantityText = std::to_string(quantity);
-    slot.changed = true;  // written even over bytes the editors do not recognise
+    inventory.setItemCode(n, itemCode, kChosen);
+    inventory.setQuantityText(n, std::to_string(quantity), kChosen);
 }
 
 std::string displayText(const CharacterField& field, const ShownValue& value)

@@ -1,53 +1,9 @@
 #include "cli/Fields.h"
 
-#include "character/Talents.h"
-
 #include <algorithm>
 #include <cctype>
 
 namespace quillmoor::cli {
-
-namespace {
-
-using character::EquipmentPlace;
-using character::NumberField;
-
-std::vector<CharacterField> buildCharacterFields()
-{
-    std::vector<CharacterField> fields;
-    auto number = [&](NumberField field) {
-        fields.push_back({FieldKind::Number, std::string(character::layoutOf(field).name), static_cast<int>(field)});
-    };
-    for (auto field : {NumberField::HP, NumberField::MaxHP, NumberField::PresentHP, NumberField::MP,
-                       NumberField::MaxMP, NumberField::PresentMP}) {
-        number(field);
-    }
-    fields.push_back({FieldKind::Name, "Name", 0});
-    for (auto field : {NumberField::Level, NumberField::Strength, NumberField::Intelligence, NumberField::Agility,
-                       NumberField::Constitution, NumberField::Guts, NumberField::Stamina, NumberField::Evade,
-                       NumberField::SkillPoints, NumberField::Experience}) {
-        number(field);
-    }
-    fields.push_back({FieldKind::Status, "Status", 0});
-    for (const auto& layout : character::kEquipmentLayouts) {
-        fields.push_back({FieldKind::Equipment, std::string(layout.name), static_cast<int>(layout.place)});
-    }
-    for (int k = 1; k <= character::kTechniqueCount; ++k) {
-        fields.push_back({FieldKind::Technique, "Tech " + std::to_string(k), k});
-    }
-    for (int t = 0; t < character::kTalentCount; ++t) {
-        fields.push_back({FieldKind::Talent, std::string(character::kTalents[static_cast<std::size_t>(t)].caption), t});
-    }
-    return fields;
-}
-
-}  // namespace
-
-const std::vector<CharacterField>& characterFields()
-{
-    static const std::vector<CharacterField> fields = buildCharacterFields();
-    return fields;
-}
 
 std::string partyFieldName(PartyField field) { return field == PartyField::Fol ? "Fol" : "Encounters"; }
 
@@ -103,11 +59,7 @@ std::string characterFieldNames()
     return names;
 }
 
-int characterIndexOfTab(int tab) { return (tab + 3) % character::kCharacterCount; }
-
-int tabOfCharacterIndex(int characterIndex) { return (characterIndex + 4) % character::kCharacterCount + 1; }
-
-std::string tabCaption(int characterIndex) { return "Character " + std::to_string(tabOfCharacterIndex(characterIndex)); }
+std::string tabCaption(int characterIndex) { return character::tabCaption(tabOfCharacterIndex(characterIndex)); }
 
 std::string characterHeading(int characterIndex)
 {

@@ -3,7 +3,7 @@
 // The names of everything the tool shows and edits, as the windows label
 // them, and the tab order in which the main editor lists its characters.
 
-#include "character/CharacterLayout.h"
+#include "character/CharacterFields.h"
 
 #include <optional>
 #include <string>
@@ -12,21 +12,10 @@
 
 namespace quillmoor::cli {
 
-enum class FieldKind { Number, Name, Status, Equipment, Talent, Technique };
-
-// One value of a character. `which` is the NumberField or EquipmentPlace, the
-// talent's position in kTalents, or the technique number 1 to 32.
-struct CharacterField {
-    FieldKind kind;
-    std::string name;  // the window's label without its colon, or the check box's caption
-    int which = 0;
-
-    friend bool operator==(const CharacterField&, const CharacterField&) = default;
-};
-
-// Every character field, in the order the main editor lays them out: the
-// three columns of text fields, the equipment lists, techniques, talents.
-const std::vector<CharacterField>& characterFields();
+// A character's fields and the tab order are the main editor's own.
+using character::CharacterField;
+using character::characterFields;
+using character::FieldKind;
 
 enum class PartyField { Fol, Encounters };
 inline constexpr PartyField kPartyFields[] = {PartyField::Fol, PartyField::Encounters};
@@ -47,9 +36,8 @@ bool namesAllTechniques(std::string_view typed);
 // The names a set command takes, for help texts and messages.
 std::string characterFieldNames();
 
-// The tab strip: tab t ("Character t", 1 to 8) shows character index (t + 3) mod 8.
-int characterIndexOfTab(int tab);
-int tabOfCharacterIndex(int characterIndex);
+using character::characterIndexOfTab;
+using character::tabOfCharacterIndex;
 std::string tabCaption(int characterIndex);        // "Character 1" for index 4
 std::string characterHeading(int characterIndex);  // "Character 1 (index 4)"
 

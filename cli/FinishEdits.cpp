@@ -3,7 +3,7 @@
 #include "cli/CommandError.h"
 #include "cli/Text.h"
 
-#include <iostream>
+#include <ostream>
 
 namespace quillmoor::cli {
 
@@ -13,7 +13,8 @@ std::string countOf(std::size_t n) { return std::to_string(n) + (n == 1 ? " chan
 
 }  // namespace
 
-int finishEdits(SaveStateSession& session, const EditOutcome& outcome, bool dryRun, const std::string& valuesFrom)
+int finishEdits(SaveStateSession& session, const EditOutcome& outcome, bool dryRun, const std::string& valuesFrom,
+                const Streams& streams)
 {
     const std::string path = session.file().string();
     if (!outcome.problems.empty()) {
@@ -33,18 +34,20 @@ int finishEdits(SaveStateSession& session, const EditOutcome& outcome, bool dryR
                                          " bytes long; these fields lie past its end:" + pastTheEnd +
                                          "\nquillmoor-state: nothing written to " + path);
     }
-    for (const auto& note : outcome.notes) std::cerr << "quillmoor-state: note: " << valuesFrom << ": " << note << "\n";
+    for (const auto& note : outcome.notes) {
+        streams.err << "quillmoor-state: note: " << valuesFrom << ": " << note << "\n";
+    }
     if (outcome.changes.empty()) {
-        std::cout << path << ": no changes\n";
+        streams.out << path << ": no changes\n";
         return kSuccess;
     }
     if (dryRun) {
-        std::cout << path << ": " << countOf(outcome.changes.size()) << " (dry run, nothing written):\n"
+        streams.out << path << ": " << countOf(outcome.changes.size()) << " (dry run, nothing written):\n"
                   << formatChanges(outcome.changes);
         return kSuccess;
     }
     session.save();
-    std::cout << path << ": " << countOf(outcome.changes.size()) << " written:\n" << formatChanges(outcome.changes);
+    streams.out << path << ": " << countOf(outcome.changes.size()) << " written:\n" << formatChanges(outcome.changes);
     return kSuccess;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/Commands.h"
 #include "cli/EditPlan.h"
 #include "cli/SaveStateSession.h"
 
@@ -10,6 +11,7 @@ namespace quillmoor::cli {
 // The end of set and import: a refused value stops the command before the
 // file is opened for writing; otherwise the changes are listed and, unless
 // this is a dry run, written. `valuesFrom` names where the values came from.
-int finishEdits(SaveStateSession& session, const EditOutcome& outcome, bool dryRun, const std::string& valuesFrom);
+int finishEdits(SaveStateSession& session, const EditOutcome& outcome, bool dryRun, const std::string& valuesFrom,
+                const Streams& streams);
 
 }  // namespace quillmoor::cli

@@ -5,16 +5,18 @@
 #include "cli/SaveStateSession.h"
 
 #include <fstream>
-#include <iostream>
+#include <istream>
 #include <iterator>
 
 namespace quillmoor::cli {
 
 namespace {
 
-std::string readDocument(const std::string& source)
+std::string readDocument(const std::string& source, std::istream& standardInput)
 {
-    if (source == "-") return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    if (source == "-") {
+        return std::string(std::istreambuf_iterator<char>(standardInput), std::istreambuf_iterator<char>());
+    }
     std::error_code error;
     if (!std::filesystem::is_regular_file(source, error)) throw CommandError(kBadFile, source + ": no such file");
     std::ifstream in(source, std::ios::binary);
@@ -25,16 +27,16 @@ std::string readDocument(const std::string& source)
 
 }  // namespace
 
-int runImport(const ImportOptions& options)
+int runImport(const ImportOptions& options, const Streams& streams)
 {
     const std::string sourceName = options.document == "-" ? "standard input" : options.document;
-    const ImportRequests document = readImportDocument(readDocument(options.document));
-    SaveStateSession session(options.file);
+    const ImportRequests document = readImportDocument(readDocument(options.document, streams.in));
+    SaveStateSession session(options.file, streams.err);
     session.open();
     EditOutcome outcome;
     if (document.problems.empty()) outcome = applyEdits(document.requests, session.party(), session.inventory());
     outcome.problems.insert(outcome.problems.begin(), document.problems.begin(), document.problems.end());
-    return finishEdits(session, outcome, options.dryRun, sourceName);
+    return finishEdits(session, outcome, options.dryRun, sourceName, streams);
 }
 
 }  // namespace quillmoor::cli

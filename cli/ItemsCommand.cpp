@@ -4,12 +4,12 @@
 #include "cli/ItemLookup.h"
 
 #include <cstdio>
-#include <iostream>
+#include <ostream>
 #include <numeric>
 
 namespace quillmoor::cli {
 
-int runItems(const std::optional<std::string>& text)
+int runItems(const std::optional<std::string>& text, const Streams& streams)
 {
     std::vector<int> codes;
     if (text) {
@@ -19,14 +19,14 @@ int runItems(const std::optional<std::string>& text)
         std::iota(codes.begin(), codes.end(), 0);
     }
     if (codes.empty()) {
-        std::cerr << "quillmoor-state: no item label contains \"" << *text << "\"\n";
+        streams.err << "quillmoor-state: no item label contains \"" << *text << "\"\n";
         return kNothingFound;
     }
-    std::cout << "Code  Hex  Section  Label\n";
+    streams.out << "Code  Hex  Section  Label\n";
     for (int code : codes) {
         char row[32];
         std::snprintf(row, sizeof row, "%4d  %03X  %7d  ", code, code, sectionOf(code));
-        std::cout << row << catalogue::itemLabel(code) << "\n";
+        streams.out << row << catalogue::itemLabel(code) << "\n";
     }
     return kSuccess;
 }

@@ -1,57 +1,37 @@
 #include "cli/SaveStateSession.h"
 
-#include "character/CharacterLayout.h"
 #include "cli/CommandError.h"
-#include "items/InventoryLayout.h"
 #include "savestate/Messages.h"
 
 #include <algorithm>
-#include <iostream>
+#include <ostream>
+#include <utility>
 
 namespace quillmoor::cli {
 
-namespace {
-
-// The highest offset either editor reads and writes, plus one.
-constexpr std::uint64_t kBytesASaveReaches =
-    std::max(character::techniqueOffset(character::kCharacterCount - 1, character::kTechniqueCount),
-             items::quantityByteOffset(items::kSlotCount)) + 1;
-
-}  // namespace
-
-// Message boxes become lines on stderr. The save question is answered Yes (the
-// command line asked for the save); an error question is answered No, so a
-// failed read or write ends the command.
-class SaveStateSession::Ui final : public WorkflowUi {
+// Message boxes stay silent: the command reports from the open's outcome.
+// The save question is answered Yes (the command line asked for the save); an
+// error question is answered No, so a failed read or write ends the command.
+class SaveStateSession::Ui final : public savestate::WorkflowUi {
 public:
-    explicit Ui(std::string path) : path_(std::move(path)) {}
+    void showMessage(const savestate::Message&) override {}
 
-    void showMessage(const Message& message) override
-    {
-        if (message == messages::otherVersion(path_)) {
-            otherVersion_ = true;
-            std::cerr << "quillmoor-state: warning: " << path_
-                      << ": not the save-state version (V0.6) the editors were tested with; the command goes on, "
-                         "but some values may not mean the same in the game\n";
-        }
-        // The other messages are reported by the command from the outcome.
-    }
-
-    bool askYesNo(const Message& message) override { return message == messages::saveQuestion(); }
+    // A save asks its question before anything else; every later question is
+    // an error question.
+    bool askYesNo(const savestate::Message&) override { return std::exchange(saveAsked_, false); }
     void setBusy(bool) override {}
     void enableEditing() override {}
     void setCaption(const std::string&) override {}
     void refreshView() override {}
 
-    bool otherVersion() const { return otherVersion_; }
+    void expectSaveQuestion() { saveAsked_ = true; }
 
 private:
-    std::string path_;
-    bool otherVersion_ = false;
+    bool saveAsked_ = false;
 };
 
 // Both editors' fields in one open and one save.
-class SaveStateSession::Content final : public SaveStateContent {
+class SaveStateSession::Content final : public savestate::SaveStateContent {
 public:
     Content(character::PartyRecord& party, items::InventoryRecord& inventory) : party_(party), inventory_(inventory) {}
 
@@ -60,7 +40,7 @@ public:
         party_.beginLoad();
         inventory_.beginLoad();
     }
-    void load(FieldReader& reader) override
+    void load(savestate::FieldReader& reader) override
     {
         party_.load(reader);
         inventory_.load(reader);
@@ -70,23 +50,30 @@ public:
         party_.fillBlanks();
         inventory_.fillBlanks();
     }
-    void save(FieldWriter& writer) override
+    void save(savestate::FieldWriter& writer) override
     {
         party_.save(writer);
         inventory_.save(writer);
     }
+    void saved() override
+    {
+        party_.saved();
+        inventory_.saved();
+    }
+    std::uint64_t extent() const override { return std::max(party_.extent(), inventory_.extent()); }
 
 private:
     character::PartyContent party_;
     items::InventoryContent inventory_;
 };
 
-SaveStateSession::SaveStateSession(std::filesystem::path file)
+SaveStateSession::SaveStateSession(std::filesystem::path file, std::ostream& err)
     : file_(std::move(file)),
-      ui_(std::make_unique<Ui>(file_.string())),
+      err_(err),
+      ui_(std::make_unique<Ui>()),
       content_(std::make_unique<Content>(party_, inventory_)),
-      workflow_(std::make_unique<OpenSaveWorkflow>(ProgramIdentity{"quillmoor-state", messages::mainSaveSucceeded()},
-                                                   *ui_, *content_))
+      workflow_(std::make_unique<savestate::OpenSaveWorkflow>(
+          savestate::ProgramIdentity{"quillmoor-state", savestate::messages::mainSaveSucceeded()}, *ui_, *content_))
 {
 }
 
@@ -99,25 +86,27 @@ void SaveStateSession::open()
     const auto status = std::filesystem::status(file_, error);
     if (!std::filesystem::exists(status)) throw CommandError(kBadFile, path + ": no such file");
     if (!std::filesystem::is_regular_file(status)) throw CommandError(kBadFile, path + ": not a file");
-    length_ = std::filesystem::file_size(file_, error);
 
-    switch (workflow_->openSaveState(file_)) {
-    case OpenResult::Loaded: return;
-    case OpenResult::Empty: throw CommandError(kBadFile, path + ": the file is empty, not a save state");
-    case OpenResult::NotASaveState:
+    opened_ = workflow_->openSaveState(file_);
+    if (opened_.otherVersion) {
+        err_ << "quillmoor-state: warning: " << path
+             << ": not the save-state version (V0.6) the editors were tested with; the command goes on, "
+                "but some values may not mean the same in the game\n";
+    }
+    switch (opened_.result) {
+    case savestate::OpenResult::Loaded: return;
+    case savestate::OpenResult::Empty: throw CommandError(kBadFile, path + ": the file is empty, not a save state");
+    case savestate::OpenResult::NotASaveState:
         throw CommandError(kBadFile, path + ": not a ZSNES save state (it does not begin with \"ZSNES Save State File\")");
-    case OpenResult::Stopped: throw CommandError(kBadFile, path + ": the file could not be read");
+    case savestate::OpenResult::Stopped: throw CommandError(kBadFile, path + ": the file could not be read");
     }
 }
-
-bool SaveStateSession::otherVersion() const { return ui_->otherVersion(); }
-
-bool SaveStateSession::holdsEveryField() const { return length_ >= kBytesASaveReaches; }
 
 void SaveStateSession::save()
 {
     const std::string path = file_.string();
-    if (workflow_->saveChanges() != SaveResult::Saved) {
+    ui_->expectSaveQuestion();
+    if (workflow_->saveChanges().result != savestate::SaveResult::Saved) {
         throw CommandError(kWriteFailed, path + ": the file could not be written; changes made before the failure "
                                                 "may have been written");
     }

@@ -7,6 +7,7 @@
 #include "savestate/OpenSaveWorkflow.h"
 
 #include <filesystem>
+#include <iosfwd>
 #include <memory>
 
 namespace quillmoor::cli {
@@ -16,21 +17,22 @@ namespace quillmoor::cli {
 // boxes. Any failure ends the command with a CommandError.
 class SaveStateSession {
 public:
-    explicit SaveStateSession(std::filesystem::path file);
+    // Messages about the file (another version) go to `err`.
+    SaveStateSession(std::filesystem::path file, std::ostream& err);
     ~SaveStateSession();
 
     // The opening checks and the read of every character, party and inventory
     // field. A missing file is an error here, not created as File > Open would.
     void open();
-    bool otherVersion() const;
+    bool otherVersion() const { return opened_.otherVersion; }
 
     character::PartyRecord& party() { return party_; }
     items::InventoryRecord& inventory() { return inventory_; }
     const std::filesystem::path& file() const { return file_; }
-    std::uint64_t length() const { return length_; }
+    std::uint64_t length() const { return opened_.length; }
     // Whether the file holds every field; past its end fields read as 0 and
     // only a change there needs the bytes, which a save cannot add.
-    bool holdsEveryField() const;
+    bool holdsEveryField() const { return !opened_.shortFile; }
 
     // Writes what was set since the open; every other field read from the
     // file gets back its own bytes.
@@ -41,12 +43,13 @@ private:
     class Content;
 
     std::filesystem::path file_;
-    std::uint64_t length_ = 0;
+    std::ostream& err_;
+    savestate::OpenOutcome opened_;
     character::PartyRecord party_;
     items::InventoryRecord inventory_;
     std::unique_ptr<Ui> ui_;
     std::unique_ptr<Content> content_;
-    std::unique_ptr<OpenSaveWorkflow> workflow_;
+    std::unique_ptr<savestate::OpenSaveWorkflow> workflow_;
 };
 
 }  // namespace quillmoor::cli

@@ -86,14 +86,14 @@ SetRequests requestsOf(const SetOptions& options)
 
 }  // namespace
 
-int runSet(const SetOptions& options)
+int runSet(const SetOptions& options, const Streams& streams)
 {
     SetRequests set = requestsOf(options);
-    SaveStateSession session(options.file);
+    SaveStateSession session(options.file, streams.err);
     session.open();
     EditOutcome outcome = applyEdits(set.requests, session.party(), session.inventory());
     outcome.problems.insert(outcome.problems.begin(), set.problems.begin(), set.problems.end());
-    return finishEdits(session, outcome, options.dryRun, options.file.string());
+    return finishEdits(session, outcome, options.dryRun, options.file.string(), streams);
 }
 
 }  // namespace quillmoor::cli

@@ -3,17 +3,17 @@
 #include "cli/SaveStateSession.h"
 #include "cli/ShowFormat.h"
 
-#include <iostream>
+#include <ostream>
 
 namespace quillmoor::cli {
 
-int runShow(const ShowOptions& options)
+int runShow(const ShowOptions& options, const Streams& streams)
 {
-    SaveStateSession session(options.file);
+    SaveStateSession session(options.file, streams.err);
     session.open();
     std::optional<int> only = options.index;
     if (options.tab) only = characterIndexOfTab(*options.tab);
-    std::cout << options.file.string() << ": ZSNES save state" << (session.otherVersion() ? " of another version than V0.6" : " V0.6")
+    streams.out << options.file.string() << ": ZSNES save state" << (session.otherVersion() ? " of another version than V0.6" : " V0.6")
               << "\n\n"
               << formatShow(session.party(), session.inventory(), only);
     return 0;

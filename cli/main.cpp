@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include <csignal>
+#include <iostream>
 
 int main(int argc, char** argv)
 {
@@ -9,5 +10,5 @@ int main(int argc, char** argv)
     // the program with a change half written.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
-    return quillmoor::cli::runCommandLine(argc, argv);
+    return quillmoor::cli::runCommandLine(argc, argv, {std::cin, std::cout, std::cerr});
 }

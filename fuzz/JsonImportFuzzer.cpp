@@ -30,8 +30,8 @@ const Opened& opened()
         testing::SilentWorkflowUi ui;
         character::PartyContent party(result.party);
         items::InventoryContent inventory(result.inventory);
-        OpenSaveWorkflow{{"fuzz", {}}, ui, party}.openSaveState(path);
-        OpenSaveWorkflow{{"fuzz", {}}, ui, inventory}.openSaveState(path);
+        savestate::OpenSaveWorkflow{{"fuzz", {}}, ui, party}.openSaveState(path);
+        savestate::OpenSaveWorkflow{{"fuzz", {}}, ui, inventory}.openSaveState(path);
         return result;
     }();
     return state;

@@ -32,8 +32,8 @@ void openAndSaveUnchanged(const std::vector<char>& original)
     Record record;
     Content content(record);
     quillmoor::testing::SilentWorkflowUi ui;
-    quillmoor::OpenSaveWorkflow workflow({"fuzz", {}}, ui, content);
-    if (workflow.openSaveState(scratchPath()) != quillmoor::OpenResult::Loaded) return;
+    quillmoor::savestate::OpenSaveWorkflow workflow({"fuzz", {}}, ui, content);
+    if (workflow.openSaveState(scratchPath()).result != quillmoor::savestate::OpenResult::Loaded) return;
     workflow.saveChanges();
     if (contents(scratchPath()) != original) {
         std::fprintf(stderr, "a save without edits changed the file\n");

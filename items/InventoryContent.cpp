@@ -1,5 +1,7 @@
 #include "items/InventoryContent.h"
 
+#include "catalogue/ItemCatalogue.h"
+
 #include <charconv>
 
 namespace quillmoor::items {
@@ -31,10 +33,11 @@ void InventoryContent::beginLoad()
         slot.reached = false;
         slot.recognised = false;
         slot.changed = false;
+        slot.unsaved = false;
     }
 }
 
-void InventoryContent::load(FieldReader& reader)
+void InventoryContent::load(savestate::FieldReader& reader)
 {
     for (int n = 1; n <= kSlotCount; ++n) {
         SlotRecord& slot = inventory_.slot(n);
@@ -45,6 +48,7 @@ void InventoryContent::load(FieldReader& reader)
         slot.storedQuantityByte = reader.inFile(quantityByteOffset(n), 1) ? quantityByte : std::nullopt;
         slot.reached = true;
         slot.changed = false;
+        slot.unsaved = false;
         std::optional<SlotValue> value;
         if (itemByte && quantityByte) value = decodeSlot({*itemByte, *quantityByte});
         slot.recognised = value.has_value();
@@ -65,7 +69,7 @@ void InventoryContent::fillBlanks()
     }
 }
 
-void InventoryContent::save(FieldWriter& writer)
+void InventoryContent::save(savestate::FieldWriter& writer)
 {
     for (int n = 1; n <= kSlotCount; ++n) {
         const SlotRecord& slot = inventory_.slot(n);
@@ -76,7 +80,7 @@ void InventoryContent::save(FieldWriter& writer)
             continue;
         }
         const auto quantity = quantityOf(slot.quantityText);
-        if (slot.itemCode < 0 || slot.itemCode >= kItemCodeCount || !quantity) {
+        if (slot.itemCode < 0 || slot.itemCode >= catalogue::kItemCodeCount || !quantity) {
             writer.fail();
             continue;
         }
@@ -85,5 +89,9 @@ void InventoryContent::save(FieldWriter& writer)
         writer.u8(quantityByteOffset(n), bytes.quantityByte);
     }
 }
+
+void InventoryContent::saved() { inventory_.markSaved(); }
+
+std::uint64_t InventoryContent::extent() const { return kBytesReached; }
 
 }  // namespace quillmoor::items

@@ -7,14 +7,16 @@ namespace quillmoor::items {
 
 // The item editor's load and save: the 512 slots in order, item byte then
 // quantity byte, each read and each write one step.
-class InventoryContent final : public SaveStateContent {
+class InventoryContent final : public savestate::SaveStateContent {
 public:
     explicit InventoryContent(InventoryRecord& inventory) : inventory_(inventory) {}
 
     void beginLoad() override;
-    void load(FieldReader& reader) override;
+    void load(savestate::FieldReader& reader) override;
     void fillBlanks() override;
-    void save(FieldWriter& writer) override;
+    void save(savestate::FieldWriter& writer) override;
+    void saved() override;
+    std::uint64_t extent() const override;
 
 private:
     InventoryRecord& inventory_;

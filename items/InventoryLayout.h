@@ -10,7 +10,6 @@ namespace quillmoor::items {
 
 inline constexpr int kSlotCount = 512;
 inline constexpr int kMaxQuantity = 20;
-inline constexpr int kItemCodeCount = 512;  // codes 0 to 511, two sections of 256
 
 // Two arrays of 512 bytes, one right after the other: the item bytes of
 // slots 1 to 512, then their quantity bytes.
@@ -20,6 +19,9 @@ inline constexpr std::uint32_t kQuantityBytesBase = 0x8DF3;  // + slot number
 // slot runs from 1 to 512
 constexpr std::uint32_t itemByteOffset(int slot) { return kItemBytesBase + static_cast<std::uint32_t>(slot); }
 constexpr std::uint32_t quantityByteOffset(int slot) { return kQuantityBytesBase + static_cast<std::uint32_t>(slot); }
+
+// The length a file needs to hold every slot.
+inline constexpr std::uint32_t kBytesReached = quantityByteOffset(kSlotCount) + 1;
 
 struct SlotValue {
     int itemCode = 0;  // 0 to 511

@@ -1,19 +1,35 @@
 #include "items/InventoryRecord.h"
 
+#include <algorithm>
+
 namespace quillmoor::items {
 
-void SlotRecord::editItemCode(int code)
+void InventoryRecord::setItemCode(int n, int code, savestate::SetMode mode)
 {
-    if (code == itemCode) return;
-    itemCode = code;
-    changed = true;
+    SlotRecord& record = slot(n);
+    if (mode == savestate::SetMode::IfDifferent && code == record.itemCode) return;
+    record.itemCode = code;
+    record.changed = true;
+    record.unsaved = true;
 }
 
-void SlotRecord::editQuantityText(const std::string& text)
+void InventoryRecord::setQuantityText(int n, const std::string& text, savestate::SetMode mode)
 {
-    if (text == quantityText) return;
-    quantityText = text;
-    changed = true;
+    SlotRecord& record = slot(n);
+    if (mode == savestate::SetMode::IfDifferent && text == record.quantityText) return;
+    record.quantityText = text;
+    record.changed = true;
+    record.unsaved = true;
+}
+
+bool InventoryRecord::anyChanged() const
+{
+    return std::any_of(slots.begin(), slots.end(), [](const SlotRecord& s) { return s.unsaved; });
+}
+
+void InventoryRecord::markSaved()
+{
+    for (SlotRecord& record : slots) record.unsaved = false;
 }
 
 std::optional<std::string> clampQuantity(const std::string& text)

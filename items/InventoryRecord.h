@@ -1,6 +1,7 @@
 #pragma once
 
 #include "items/InventoryLayout.h"
+#include "savestate/Tracked.h"
 
 #include <array>
 #include <cstdint>
@@ -20,10 +21,9 @@ struct SlotRecord {
     std::optional<std::uint8_t> storedQuantityByte;
     bool reached = false;     // the last open came to this slot, whether or not its reads succeeded
     bool recognised = false;  // the last open could show the stored bytes
-    bool changed = false;     // changed by the user since the last open
+    bool changed = false;     // set since the last open: a save writes the shown values
+    bool unsaved = false;     // set since the last open or completed save
 
-    void editItemCode(int code);
-    void editQuantityText(const std::string& text);
     // Reached but not shown: the slot holds bytes the editor does not
     // recognise, or could not read, and a save leaves them as they are.
     bool keepsUnrecognisedBytes() const { return !changed && reached && !recognised; }
@@ -35,6 +35,16 @@ struct InventoryRecord {
 
     SlotRecord& slot(int n) { return slots[static_cast<std::size_t>(n - 1)]; }
     const SlotRecord& slot(int n) const { return slots[static_cast<std::size_t>(n - 1)]; }
+
+    // The one way to change a slot after an open, for the window and the
+    // command line alike. The command line's explicit choice (SetMode::Always)
+    // is written even over bytes the editors do not recognise.
+    void setItemCode(int n, int code, savestate::SetMode mode = savestate::SetMode::IfDifferent);
+    void setQuantityText(int n, const std::string& text, savestate::SetMode mode = savestate::SetMode::IfDifferent);
+
+    // Whether a slot was set since the last open or completed save.
+    bool anyChanged() const;
+    void markSaved();
 };
 
 // The change rule of a quantity box: a number above 20 becomes "20"; empty

@@ -80,21 +80,22 @@ SearchResult ItemSearch::repeatedSearch(const std::string& typed)
     return {SearchOutcome::Shown, line};
 }
 
-Message searchNotFoundMessage()
+savestate::Message searchNotFoundMessage()
 {
-    return {"The specified word(s) to be searched could not be found.", kFailedTitle, MessageIcon::Warning,
-            MessageButtons::Ok};
+    return {"The specified word(s) to be searched could not be found.", kFailedTitle, savestate::MessageIcon::Warning,
+            savestate::MessageButtons::Ok};
 }
 
-Message searchNoMoreMessage()
+savestate::Message searchNoMoreMessage()
 {
-    return {"There are no more word(s) that was specified to be found.", kFailedTitle, MessageIcon::Warning,
-            MessageButtons::Ok};
+    return {"There are no more word(s) that was specified to be found.", kFailedTitle, savestate::MessageIcon::Warning,
+            savestate::MessageButtons::Ok};
 }
 
-Message searchErrorMessage()
+savestate::Message searchErrorMessage()
 {
-    return {"An error has occured while trying to search.", "Error", MessageIcon::Error, MessageButtons::Ok};
+    return {"An error has occured while trying to search.", "Error", savestate::MessageIcon::Error,
+            savestate::MessageButtons::Ok};
 }
 
 }  // namespace quillmoor::items

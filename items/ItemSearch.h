@@ -58,8 +58,8 @@ private:
 };
 
 // The dialog's three messages, word for word.
-Message searchNotFoundMessage();
-Message searchNoMoreMessage();
-Message searchErrorMessage();
+savestate::Message searchNotFoundMessage();
+savestate::Message searchNoMoreMessage();
+savestate::Message searchErrorMessage();
 
 }  // namespace quillmoor::items

@@ -1,5 +1,6 @@
 #include "mainwindow/CharacterPage.h"
 
+#include "character/CharacterFields.h"
 #include "character/FieldRules.h"
 #include "character/StatusCodes.h"
 #include "mainwindow/ControlNames.h"
@@ -32,43 +33,13 @@ using character::NumberField;
 
 QString fromView(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
 
-// One place of the three field columns: a numeric field, the name or the status list.
-struct FieldCell {
-    enum class Kind { Number, Name, Status } kind;
-    NumberField field = NumberField::HP;
-};
+using character::FieldCell;
+using character::FieldKind;
+using character::kFieldColumns;
+using character::kFieldRows;
 
-constexpr int kFieldRows = 6;
-
-struct FieldColumn {
-    int fieldWidthTwips;
-    std::array<FieldCell, kFieldRows> cells;
-};
-
-using Kind = FieldCell::Kind;
-constexpr std::array<FieldColumn, 3> kFieldColumns{{
-    {450,
-     {{{Kind::Number, NumberField::HP},
-       {Kind::Number, NumberField::MaxHP},
-       {Kind::Number, NumberField::PresentHP},
-       {Kind::Number, NumberField::MP},
-       {Kind::Number, NumberField::MaxMP},
-       {Kind::Number, NumberField::PresentMP}}}},
-    {1050,
-     {{{Kind::Name},
-       {Kind::Number, NumberField::Level},
-       {Kind::Number, NumberField::Strength},
-       {Kind::Number, NumberField::Intelligence},
-       {Kind::Number, NumberField::Agility},
-       {Kind::Number, NumberField::Constitution}}}},
-    {960,
-     {{{Kind::Number, NumberField::Guts},
-       {Kind::Number, NumberField::Stamina},
-       {Kind::Number, NumberField::Evade},
-       {Kind::Number, NumberField::SkillPoints},
-       {Kind::Number, NumberField::Experience},
-       {Kind::Status}}}},
-}};
+// The drawn width of each column's fields.
+constexpr std::array<int, kFieldColumns.size()> kFieldWidthTwips{450, 1050, 960};
 
 constexpr int kStatusColumn = 2;
 constexpr int kStatusWidthTwips = 975;
@@ -186,35 +157,39 @@ void CharacterPage::build()
 
     // Created column by column, so that Tab walks the page as it reads.
     for (int column = 0; column < static_cast<int>(kFieldColumns.size()); ++column) {
-        const FieldColumn& drawn = kFieldColumns[static_cast<std::size_t>(column)];
+        const character::FieldColumn& drawn = kFieldColumns[static_cast<std::size_t>(column)];
         QList<RuledTextField*> columnFields;
         for (int row = 0; row < kFieldRows; ++row) {
-            const FieldCell& cell = drawn.cells[static_cast<std::size_t>(row)];
+            const FieldCell& cell = drawn[static_cast<std::size_t>(row)];
+            const QString caption = fromView(character::labelOf(cell)) + QLatin1Char(':');
             switch (cell.kind) {
-            case Kind::Number: {
+            case FieldKind::Number: {
                 const auto& layout = character::layoutOf(cell.field);
-                auto* field = addTextField(arrayName("txt", layout.name), fromView(layout.name) + QLatin1Char(':'),
-                                           character::ruleOf(cell.field), fields, row, column);
+                auto* field = addTextField(arrayName("txt", layout.name), caption, character::ruleOf(cell.field),
+                                           fields, row, column);
                 numbers_[static_cast<std::size_t>(cell.field)] = field;
                 columnFields << field;
                 break;
             }
-            case Kind::Name:
-                name_ = addTextField(QStringLiteral("txtName"), QStringLiteral("Name:"), character::kNameRule, fields,
+            case FieldKind::Name:
+                name_ = addTextField(arrayName("txt", character::kNameLabel), caption, character::kNameRule, fields,
                                      row, column);
                 columnFields << name_;
                 break;
-            case Kind::Status:
+            case FieldKind::Status:
                 status_ = new QComboBox(this);
-                addLabelled(status_, QStringLiteral("cmbStatus"), QStringLiteral("Status:"), fields, row, column);
+                addLabelled(status_, arrayName("cmb", character::kStatusLabel), caption, fields, row, column);
                 for (const auto name : character::kStatusNames) status_->addItem(fromView(name));
                 status_->setCurrentIndex(-1);
                 break;
+            case FieldKind::Equipment:
+            case FieldKind::Talent:
+            case FieldKind::Technique: break;  // not in the text field columns
             }
         }
         // The fields of a column line up at one width: the drawn one, or what
         // the widest of them needs to show its longest text.
-        int width = scale.px(drawn.fieldWidthTwips);
+        int width = scale.px(kFieldWidthTwips[static_cast<std::size_t>(column)]);
         for (const RuledTextField* field : columnFields) width = std::max(width, field->widthFor(width));
         for (RuledTextField* field : columnFields) field->setFixedWidth(width);
         if (column == kStatusColumn) status_->setMinimumWidth(std::max(width, scale.px(kStatusWidthTwips)));
@@ -297,20 +272,20 @@ void CharacterPage::setPageTabOrder()
 void CharacterPage::bindToRecord()
 {
     connect(name_, &RuledTextField::textSettled, this,
-            [this](const QString& text) { record_.name.edit(text.toStdString()); });
+            [this](const QString& text) { record_.setName(text.toStdString()); });
     for (const auto& layout : character::kNumberLayouts) {
         const NumberField field = layout.field;
         connect(numbers_[static_cast<std::size_t>(field)], &RuledTextField::textSettled, this,
-                [this, field](const QString& text) { record_.number(field).edit(text.toStdString()); });
+                [this, field](const QString& text) { record_.setNumber(field, text.toStdString()); });
     }
-    connect(status_, &QComboBox::currentIndexChanged, this, [this](int index) { record_.status.edit(index); });
+    connect(status_, &QComboBox::currentIndexChanged, this, [this](int index) { record_.setStatus(index); });
     for (const auto& layout : character::kEquipmentLayouts) {
         const auto place = layout.place;
         connect(equipment_[static_cast<std::size_t>(place)], &QComboBox::currentIndexChanged, this,
-                [this, place](int index) { record_.item(place).edit(index); });
+                [this, place](int index) { record_.setItem(place, index); });
     }
     connect(techniques_, &TechniquesPanel::learnedChanged, this,
-            [this](int technique, bool learned) { record_.technique(technique).edit(learned); });
+            [this](int technique, bool learned) { record_.setTechnique(technique, learned); });
     connect(talents_, &TalentsPanel::talentChanged, this,
             [this](int talentIndex, bool checked) { record_.setTalent(talentIndex, checked); });
 }
@@ -344,10 +319,9 @@ void CharacterPage::clampRecord()
     for (const auto& layout : character::kNumberLayouts) {
         const auto& maximum = character::ruleOf(layout.field).clampMaximum;
         if (!maximum) continue;
-        auto& value = record_.number(layout.field);
-        if (auto clamped = character::clampToMaximum(value.shown, *maximum)) {
+        if (auto clamped = character::clampToMaximum(record_.number(layout.field).shown, *maximum)) {
             beeper_.beep();
-            value.edit(*clamped);
+            record_.setNumber(layout.field, *clamped);
         }
     }
 }

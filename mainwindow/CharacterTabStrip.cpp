@@ -1,6 +1,6 @@
 #include "mainwindow/CharacterTabStrip.h"
 
-#include "character/CharacterLayout.h"
+#include "character/CharacterFields.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -11,7 +11,7 @@ CharacterTabStrip::CharacterTabStrip(QWidget* parent) : QTabBar(parent)
 {
     setObjectName(QStringLiteral("TabStrip1"));
     setExpanding(false);
-    for (int t = 1; t <= character::kCharacterCount; ++t) addTab(QStringLiteral("Character %1").arg(t));
+    for (int t = 1; t <= character::kCharacterCount; ++t) addTab(QString::fromStdString(character::tabCaption(t)));
 }
 
 void CharacterTabStrip::keyReleaseEvent(QKeyEvent* event)

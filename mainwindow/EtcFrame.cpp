@@ -47,9 +47,9 @@ EtcFrame::EtcFrame(character::PartyRecord& party, toolkit::Beeper& beeper, const
     for (QWidget* child : findChildren<QWidget*>()) child->setEnabled(false);
 
     connect(fol_, &RuledTextField::textSettled, this,
-            [this](const QString& text) { party_.fol.edit(text.toStdString()); });
+            [this](const QString& text) { party_.setFol(text.toStdString()); });
     connect(encounters_, &RuledTextField::textSettled, this,
-            [this](const QString& text) { party_.encounters.edit(text.toStdString()); });
+            [this](const QString& text) { party_.setEncounters(text.toStdString()); });
 }
 
 void EtcFrame::enableEditing()

@@ -1,10 +1,12 @@
 #include "mainwindow/MainWindow.h"
 
+#include "character/CharacterFields.h"
 #include "character/NameCodec.h"
 #include "mainwindow/CharacterTabStrip.h"
 #include "mainwindow/EtcFrame.h"
 #include "mainwindow/TwipScale.h"
 #include "savestate/Messages.h"
+#include "savestate/ProgramNames.h"
 
 #include <QAction>
 #include <QFile>
@@ -20,11 +22,10 @@ namespace quillmoor::mainwindow {
 
 namespace {
 
-const std::string kProgramName = "Quillmoor Save State Editor - Main";
-
-Message formLoadFailed()
+savestate::Message formLoadFailed()
 {
-    return {"An error has occured when trying to load the form.", "Error", MessageIcon::Error, MessageButtons::Ok};
+    return {"An error has occured when trying to load the form.", "Error", savestate::MessageIcon::Error,
+            savestate::MessageButtons::Ok};
 }
 
 // The name table is built once, for the whole run, when the window loads.
@@ -38,10 +39,6 @@ bool buildNameTable()
     }
 }
 
-// Tab "Character 1" shows character index 4, tab 5 index 0: the order the
-// game lists its party in.
-constexpr int pageOfTab(int tabNumber) { return (tabNumber + 3) % character::kCharacterCount; }
-
 }  // namespace
 
 MainWindow::MainWindow(toolkit::Toolkit& toolkit, character::PartyRecord* party, QWidget* parent)
@@ -51,7 +48,8 @@ MainWindow::MainWindow(toolkit::Toolkit& toolkit, character::PartyRecord* party,
       party_(party == nullptr ? *ownParty_ : *party),
       content_(party_),
       ui_(toolkit, *this),
-      workflow_(ProgramIdentity{kProgramName, messages::mainSaveSucceeded()}, ui_, content_)
+      workflow_(savestate::ProgramIdentity{std::string(savestate::kMainProgramName), savestate::messages::mainSaveSucceeded()},
+                ui_, content_)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Main"));
@@ -102,7 +100,7 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::showPageOfTab(int tabNumber)
 {
-    const int shown = pageOfTab(tabNumber);
+    const int shown = character::characterIndexOfTab(tabNumber);
     buildPage(*characterPages_[static_cast<std::size_t>(shown)]);
     for (int c = 0; c < character::kCharacterCount; ++c) characterPages_[static_cast<std::size_t>(c)]->setEnabled(c == shown);
     pages_->setCurrentIndex(shown);

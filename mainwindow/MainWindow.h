@@ -44,7 +44,7 @@ public:
     void openSaveStateCommand();
     void saveChangesCommand();
 
-    OpenSaveWorkflow& workflow() { return workflow_; }
+    savestate::OpenSaveWorkflow& workflow() { return workflow_; }
     const character::PartyRecord& party() const { return party_; }
     const shell::EditorMenus& menus() const { return menus_; }
 
@@ -57,7 +57,7 @@ private:
     character::PartyRecord& party_;
     character::PartyContent content_;
     MainWindowUi ui_;
-    OpenSaveWorkflow workflow_;
+    savestate::OpenSaveWorkflow workflow_;
     shell::EditorMenus menus_;
     std::unique_ptr<PageMeasures> measures_;
     CharacterTabStrip* tabStrip_ = nullptr;

@@ -25,8 +25,8 @@ TalentsPanel::TalentsPanel(int characterIndex, const TwipScale& scale, QWidget* 
     for (int i = 0; i < character::kTalentCount; ++i) {
         const auto& talent = character::kTalents[static_cast<std::size_t>(i)];
         auto* box = new QCheckBox(QString::fromLatin1(talent.caption.data(), talent.caption.size()), this);
-        box->setObjectName(
-            indexedName(QString::fromLatin1(talent.checkBoxName.data(), talent.checkBoxName.size()), characterIndex));
+        // "Sense of Taste" gives "chkSenseofTaste_4".
+        box->setObjectName(indexedName(arrayName("chk", talent.caption), characterIndex));
         box->setMinimumWidth(scale.px(1575));
         grid->addWidget(box, i % kRowsPerColumn, i / kRowsPerColumn);
         boxes_[static_cast<std::size_t>(i)] = box;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace quillmoor {
+namespace quillmoor::savestate {
 
 enum class FileOperation { Open, Length, Read, Write };
 
@@ -48,4 +48,4 @@ private:
     int count_ = 0;
 };
 
-}  // namespace quillmoor
+}  // namespace quillmoor::savestate

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace quillmoor {
+namespace quillmoor::savestate {
 
 // Reads fields of an open save state, each read one step of the operation:
 // nullopt means the read failed and the user chose to skip it.
@@ -53,4 +53,4 @@ private:
     StepRunner& steps_;
 };
 
-}  // namespace quillmoor
+}  // namespace quillmoor::savestate

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace quillmoor {
+namespace quillmoor::savestate {
 
 enum class MessageIcon { Error, Warning, Information, Question };
 enum class MessageButtons { Ok, YesNo };
@@ -18,4 +18,4 @@ struct Message {
     friend bool operator==(const Message&, const Message&) = default;
 };
 
-}  // namespace quillmoor
+}  // namespace quillmoor::savestate

@@ -1,6 +1,6 @@
 #include "savestate/Messages.h"
 
-namespace quillmoor::messages {
+namespace quillmoor::savestate::messages {
 
 namespace {
 constexpr const char* kErrorTitle = "Error";
@@ -62,4 +62,4 @@ Message itemSaveSucceeded()
             MessageButtons::Ok};
 }
 
-}  // namespace quillmoor::messages
+}  // namespace quillmoor::savestate::messages

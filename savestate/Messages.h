@@ -5,7 +5,7 @@
 #include <string>
 
 // Every message of the open and save workflow, word for word.
-namespace quillmoor::messages {
+namespace quillmoor::savestate::messages {
 
 Message emptyFile(const std::string& path);
 Message notASaveState(const std::string& path);
@@ -17,4 +17,4 @@ Message saveErrorQuestion();
 Message mainSaveSucceeded();
 Message itemSaveSucceeded();
 
-}  // namespace quillmoor::messages
+}  // namespace quillmoor::savestate::messages

@@ -4,27 +4,14 @@
 #include "savestate/OpeningChecks.h"
 #include "savestate/SaveStateFile.h"
 
-namespace quillmoor {
-
-namespace {
-
-std::string readText(FieldReader& reader, std::uint32_t offset, std::size_t count)
-{
-    std::string text;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (auto byte = reader.u8(offset + static_cast<std::uint32_t>(i))) text += static_cast<char>(*byte);
-    }
-    return text;
-}
-
-}  // namespace
+namespace quillmoor::savestate {
 
 OpenSaveWorkflow::OpenSaveWorkflow(ProgramIdentity program, WorkflowUi& ui, SaveStateContent& content)
     : program_(std::move(program)), ui_(ui), content_(content)
 {
 }
 
-OpenResult OpenSaveWorkflow::openSaveState(const std::filesystem::path& currentFile)
+OpenOutcome OpenSaveWorkflow::openSaveState(const std::filesystem::path& currentFile)
 {
     const std::string path = currentFile.string();
     SaveStateFile file(faults_);
@@ -33,48 +20,60 @@ OpenResult OpenSaveWorkflow::openSaveState(const std::filesystem::path& currentF
         return ui_.askYesNo(messages::loadErrorQuestion());
     });
     FieldReader reader(file, steps);
+    OpenOutcome outcome;
 
     try {
         steps.complete(file.open(currentFile, OpenPurpose::Load));
         auto length = file.length();
         steps.complete(length.has_value());
-        if (!length || *length == 0) {
+        outcome.length = length.value_or(0);
+        outcome.failedSteps = steps.failures();
+        if (outcome.length == 0) {
             ui_.showMessage(messages::emptyFile(path));
-            return OpenResult::Empty;
+            outcome.result = OpenResult::Empty;
+            return outcome;
         }
 
         ui_.setBusy(true);
-        std::string text = readText(reader, kSignatureOffset, kSignature.size());
-        if (!signatureMatches(text)) {
+        const OpeningOutcome checked =
+            checkOpening(outcome.length, [&](std::uint32_t offset) { return reader.u8(offset); });
+        outcome.failedSteps = steps.failures();
+        if (checked == OpeningOutcome::NotASaveState) {
             ui_.showMessage(messages::notASaveState(path));
             ui_.setBusy(false);
-            return OpenResult::NotASaveState;
+            outcome.result = OpenResult::NotASaveState;
+            return outcome;
         }
-        text += readText(reader, kVersionOffset, kVersionSuffix.size());
-        if (!versionMatches(text)) ui_.showMessage(messages::otherVersion(path));
+        outcome.otherVersion = checked == OpeningOutcome::OtherVersion;
+        if (outcome.otherVersion) ui_.showMessage(messages::otherVersion(path));
 
         saveTarget_ = currentFile;
         ui_.enableEditing();
         content_.beginLoad();
         content_.load(reader);
         file.close();
+        outcome.shortFile = outcome.length < content_.extent();
+        outcome.failedSteps = steps.failures();
         ui_.refreshView();
         ui_.setCaption(program_.name + " - " + currentFile.filename().string());
         ui_.setBusy(false);
         ui_.showMessage(messages::openSucceeded());
-        return OpenResult::Loaded;
+        outcome.result = OpenResult::Loaded;
+        return outcome;
     } catch (const OperationStopped&) {
         file.close();
         ui_.refreshView();
         ui_.setBusy(false);
-        return OpenResult::Stopped;
+        outcome.failedSteps = steps.failures();
+        outcome.result = OpenResult::Stopped;
+        return outcome;
     }
 }
 
-SaveResult OpenSaveWorkflow::saveChanges()
+SaveOutcome OpenSaveWorkflow::saveChanges()
 {
-    if (!hasSaveTarget()) return SaveResult::NoSaveTarget;
-    if (!ui_.askYesNo(messages::saveQuestion())) return SaveResult::Declined;
+    if (!hasSaveTarget()) return {SaveResult::NoSaveTarget, 0};
+    if (!ui_.askYesNo(messages::saveQuestion())) return {SaveResult::Declined, 0};
 
     ui_.setBusy(true);
     SaveStateFile file(faults_);
@@ -90,15 +89,16 @@ SaveResult OpenSaveWorkflow::saveChanges()
         ui_.refreshView();
         content_.save(writer);
         file.close();
+        if (steps.failures() == 0) content_.saved();
         ui_.setBusy(false);
         ui_.showMessage(program_.saveSucceeded);
-        return SaveResult::Saved;
+        return {SaveResult::Saved, steps.failures()};
     } catch (const OperationStopped&) {
         file.close();
         ui_.refreshView();
         ui_.setBusy(false);
-        return SaveResult::Stopped;
+        return {SaveResult::Stopped, steps.failures()};
     }
 }
 
-}  // namespace quillmoor
+}  // namespace quillmoor::savestate

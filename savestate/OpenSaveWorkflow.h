@@ -4,10 +4,11 @@
 #include "savestate/FieldAccess.h"
 #include "savestate/Message.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
-namespace quillmoor {
+namespace quillmoor::savestate {
 
 // What the workflow asks of a window. Everything else it does itself.
 class WorkflowUi {
@@ -36,6 +37,11 @@ public:
     // Empty values become their blank fill before a save writes anything.
     virtual void fillBlanks() = 0;
     virtual void save(FieldWriter& writer) = 0;
+    // A save wrote every value it meant to: what is shown is what the file holds.
+    virtual void saved() {}
+    // The length a file needs to hold every value this program reads; a
+    // shorter file opens, and a change past its end cannot be saved.
+    virtual std::uint64_t extent() const { return 0; }
 };
 
 struct ProgramIdentity {
@@ -46,6 +52,21 @@ struct ProgramIdentity {
 enum class OpenResult { Empty, NotASaveState, Loaded, Stopped };
 enum class SaveResult { NoSaveTarget, Declined, Saved, Stopped };
 
+// What an open came to, for callers that go on differently: the windows
+// show messages as it goes, the command line reports from this.
+struct OpenOutcome {
+    OpenResult result = OpenResult::Stopped;
+    bool otherVersion = false;  // a save state, but not the version the editors know
+    bool shortFile = false;     // ends before the last value the program reads
+    std::uint64_t length = 0;   // the file's length, when it could be read
+    int failedSteps = 0;        // failed steps the user chose to skip
+};
+
+struct SaveOutcome {
+    SaveResult result = SaveResult::Stopped;
+    int failedSteps = 0;  // failed steps the user chose to skip
+};
+
 // File > Open and File > Save of either program: the opening checks, the save
 // target, busy pointer, caption, messages and error questions around the
 // program's own load and save.
@@ -53,8 +74,8 @@ class OpenSaveWorkflow {
 public:
     OpenSaveWorkflow(ProgramIdentity program, WorkflowUi& ui, SaveStateContent& content);
 
-    OpenResult openSaveState(const std::filesystem::path& currentFile);
-    SaveResult saveChanges();
+    OpenOutcome openSaveState(const std::filesystem::path& currentFile);
+    SaveOutcome saveChanges();
 
     const std::filesystem::path& saveTarget() const { return saveTarget_; }
     bool hasSaveTarget() const { return !saveTarget_.empty(); }
@@ -70,4 +91,4 @@ private:
     FaultInjector* faults_ = nullptr;
 };
 
-}  // namespace quillmoor
+}  // namespace quillmoor::savestate

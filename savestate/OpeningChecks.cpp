@@ -1,8 +1,7 @@
 #include "savestate/OpeningChecks.h"
 
-#include "savestate/SaveStateFile.h"
 
-namespace quillmoor {
+namespace quillmoor::savestate {
 
 bool signatureMatches(std::string_view first21) { return first21 == kSignature; }
 
@@ -12,18 +11,26 @@ bool versionMatches(std::string_view first26)
            first26.substr(0, kSignature.size()) == kSignature && first26.substr(kSignature.size()) == kVersionSuffix;
 }
 
-OpeningOutcome checkOpening(SaveStateFile& file)
+namespace {
+
+std::string readText(const ReadByte& readByte, std::uint32_t offset, std::size_t count)
 {
-    auto length = file.length();
-    if (!length || *length == 0) return OpeningOutcome::Empty;
     std::string text;
-    for (std::uint32_t offset = 0; offset < kSignature.size() + kVersionSuffix.size(); ++offset) {
-        auto byte = file.readU8(offset);
-        if (!byte) return OpeningOutcome::NotASaveState;
-        text += static_cast<char>(*byte);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (auto byte = readByte(offset + static_cast<std::uint32_t>(i))) text += static_cast<char>(*byte);
     }
-    if (!signatureMatches(std::string_view(text).substr(0, kSignature.size()))) return OpeningOutcome::NotASaveState;
+    return text;
+}
+
+}  // namespace
+
+OpeningOutcome checkOpening(std::uint64_t length, const ReadByte& readByte)
+{
+    if (length == 0) return OpeningOutcome::Empty;
+    std::string text = readText(readByte, kSignatureOffset, kSignature.size());
+    if (!signatureMatches(text)) return OpeningOutcome::NotASaveState;
+    text += readText(readByte, kVersionOffset, kVersionSuffix.size());
     return versionMatches(text) ? OpeningOutcome::Valid : OpeningOutcome::OtherVersion;
 }
 
-}  // namespace quillmoor
+}  // namespace quillmoor::savestate

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
-namespace quillmoor {
-
-class SaveStateFile;
+namespace quillmoor::savestate {
 
 // Offsets 0x0000..0x0014 hold the signature, 0x0015..0x0019 the version suffix.
 inline constexpr std::string_view kSignature = "ZSNES Save State File";
@@ -21,8 +21,12 @@ enum class OpeningOutcome { Empty, NotASaveState, OtherVersion, Valid };
 bool signatureMatches(std::string_view first21);
 bool versionMatches(std::string_view first26);
 
-// The checks on their own, without questions or messages, for callers that
-// are not windows: a failed read counts as a mismatch.
-OpeningOutcome checkOpening(SaveStateFile& file);
+// Reads one byte of the file; nullopt for a read that failed.
+using ReadByte = std::function<std::optional<std::uint8_t>(std::uint32_t offset)>;
 
-}  // namespace quillmoor
+// The opening checks: a file whose length is 0 is Empty; the signature is
+// read, and only when it matches is the version read after it. A byte that
+// failed to read is left out of the text, which then does not match.
+OpeningOutcome checkOpening(std::uint64_t length, const ReadByte& readByte);
+
+}  // namespace quillmoor::savestate

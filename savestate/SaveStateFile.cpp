@@ -9,7 +9,7 @@
 #include <array>
 #include <system_error>
 
-namespace quillmoor {
+namespace quillmoor::savestate {
 
 namespace {
 
@@ -190,4 +190,4 @@ bool SaveStateFile::writeS32(std::uint32_t offset, std::int32_t value)
     return writeBytes(offset, bytes.data(), 4);
 }
 
-}  // namespace quillmoor
+}  // namespace quillmoor::savestate

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <optional>
 
-namespace quillmoor {
+namespace quillmoor::savestate {
 
 // Why a save state is opened decides what may happen to the file.
 enum class OpenPurpose {
@@ -65,4 +65,4 @@ private:
     std::uint64_t length_ = 0;
 };
 
-}  // namespace quillmoor
+}  // namespace quillmoor::savestate

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-namespace quillmoor {
+namespace quillmoor::savestate {
 
 // Thrown when the user answers No to an error question: the operation ends
 // where it is, nothing is undone.
@@ -34,4 +34,4 @@ private:
     int failures_ = 0;
 };
 
-}  // namespace quillmoor
+}  // namespace quillmoor::savestate

@@ -83,12 +83,12 @@ QAction* addSeparator(QMenu* menu, const char* objectName)
     return separator;
 }
 
-Message notFound(const QString& fileName, const char* kind)
+savestate::Message notFound(const QString& fileName, const char* kind)
 {
-    return Message{fileName.toStdString() +
+    return savestate::Message{fileName.toStdString() +
                        " couldn't be found. To fix this problem check to see if the file is in the same folder as the " +
                        kind + " file.",
-                   "Error", MessageIcon::Error, MessageButtons::Ok};
+                   "Error", savestate::MessageIcon::Error, savestate::MessageButtons::Ok};
 }
 
 void wireShellCommands(QMainWindow& window, EditorProgram program, toolkit::Toolkit& toolkit,

@@ -1,13 +1,15 @@
 #include "shell/ProgramFiles.h"
 
+#include "savestate/ProgramNames.h"
 #include "shell/BuildSettings.h"
 
 namespace quillmoor::shell {
 
 QString programName(EditorProgram program)
 {
-    return program == EditorProgram::Main ? QStringLiteral("Quillmoor Save State Editor - Main")
-                                          : QStringLiteral("Quillmoor Save State Editor - Item");
+    const std::string_view name =
+        program == EditorProgram::Main ? savestate::kMainProgramName : savestate::kItemProgramName;
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 QString programFileName(EditorProgram program)

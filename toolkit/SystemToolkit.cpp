@@ -13,25 +13,25 @@ namespace quillmoor::toolkit {
 
 namespace {
 
-QMessageBox::Icon qtIcon(MessageIcon icon)
+QMessageBox::Icon qtIcon(savestate::MessageIcon icon)
 {
     switch (icon) {
-    case MessageIcon::Error: return QMessageBox::Critical;
-    case MessageIcon::Warning: return QMessageBox::Warning;
-    case MessageIcon::Information: return QMessageBox::Information;
-    case MessageIcon::Question: return QMessageBox::Question;
+    case savestate::MessageIcon::Error: return QMessageBox::Critical;
+    case savestate::MessageIcon::Warning: return QMessageBox::Warning;
+    case savestate::MessageIcon::Information: return QMessageBox::Information;
+    case savestate::MessageIcon::Question: return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
 
 }  // namespace
 
-Answer QtMessageBoxes::show(QWidget* parent, const Message& message)
+Answer QtMessageBoxes::show(QWidget* parent, const savestate::Message& message)
 {
     QMessageBox box(qtIcon(message.icon), QString::fromStdString(message.title),
                     QString::fromStdString(message.text), QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
-    if (message.buttons == MessageButtons::YesNo) {
+    if (message.buttons == savestate::MessageButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
     } else {
@@ -42,7 +42,7 @@ Answer QtMessageBoxes::show(QWidget* parent, const Message& message)
     if (overridden) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
     const int pressed = box.exec();
     if (overridden) QGuiApplication::restoreOverrideCursor();
-    if (message.buttons == MessageButtons::Ok) return Answer::Ok;
+    if (message.buttons == savestate::MessageButtons::Ok) return Answer::Ok;
     return pressed == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
 

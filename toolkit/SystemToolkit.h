@@ -6,7 +6,7 @@ namespace quillmoor::toolkit {
 
 class QtMessageBoxes final : public MessageBoxes {
 public:
-    Answer show(QWidget* parent, const Message& message) override;
+    Answer show(QWidget* parent, const savestate::Message& message) override;
 };
 
 class QtOpenFileDialog final : public OpenFileDialog {

@@ -18,7 +18,7 @@ class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
     // Modal; blocks until answered and returns the button pressed.
-    virtual Answer show(QWidget* parent, const Message& message) = 0;
+    virtual Answer show(QWidget* parent, const savestate::Message& message) = 0;
 };
 
 struct OpenDialogRequest {

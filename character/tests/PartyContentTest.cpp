@@ -1,7 +1,9 @@
+#include "catalogue/ItemCatalogue.h"
 #include "character/FieldRules.h"
 #include "character/PartyContent.h"
 #include "character/StatusCodes.h"
 #include "savestate/Messages.h"
+#include "savestate/ProgramNames.h"
 #include "tests/support/ContentEditor.h"
 #include "tests/support/FailAtOffset.h"
 #include "tests/support/RecordingWorkflowUi.h"
@@ -11,6 +13,7 @@
 
 #include <array>
 #include <climits>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -112,7 +115,7 @@ std::string describe(const PartyRecord& party)
 
 // The main editor's model driven through File > Open and File > Save.
 struct MainEditor : support::ContentEditor<PartyRecord, PartyContent> {
-    MainEditor() : ContentEditor({"Quillmoor Save State Editor - Main", messages::mainSaveSucceeded()}) {}
+    MainEditor() : ContentEditor({std::string(savestate::kMainProgramName), savestate::messages::mainSaveSucceeded()}) {}
 
     PartyRecord& party = record;
     CharacterRecord& character(int c) { return party.characters[static_cast<std::size_t>(c)]; }
@@ -259,9 +262,9 @@ TEST(PartyContent, ASaveWithoutChangesLeavesEveryByteAsItWas)
     MainEditor editor;
     editor.open(path);
 
-    EXPECT_EQ(editor.save(), SaveResult::Saved);
+    EXPECT_EQ(editor.save(), savestate::SaveResult::Saved);
     expectSameFile(bytes, path);
-    EXPECT_EQ(editor.save(), SaveResult::Saved);
+    EXPECT_EQ(editor.save(), savestate::SaveResult::Saved);
     expectSameFile(bytes, path);
     EXPECT_EQ(editor.character(1).name.shown, "");  // an empty name is not filled with "0"
 }
@@ -299,7 +302,7 @@ TEST(PartyContent, ASaveWritesBackEveryFieldItReadAndNoOtherByte)
     editor.open(path);
     support::writeFile(path, changedMeanwhile);
 
-    EXPECT_EQ(editor.save(), SaveResult::Saved);
+    EXPECT_EQ(editor.save(), savestate::SaveResult::Saved);
     Bytes expected = changedMeanwhile;
     for (auto offset : ownedOffsets()) expected[offset] = opened[offset];
     expectSameFile(expected, path);
@@ -330,25 +333,25 @@ TEST(PartyContent, ASaveWritesExactlyTheChangedFields)
     MainEditor editor;
     editor.open(path);
 
-    editor.character(0).number(NumberField::HP).edit("-2");
-    editor.character(0).number(NumberField::Strength).edit("");
-    editor.character(7).number(NumberField::Level).edit("255");
-    editor.character(3).number(NumberField::Strength).edit("4660");
-    editor.character(5).number(NumberField::Experience).edit("1000000");
-    editor.character(2).status.edit(3);  // Stone
-    editor.character(2).item(EquipmentPlace::Body).edit(300);
-    editor.character(7).item(EquipmentPlace::Weapon).edit(511);
+    editor.character(0).setNumber(NumberField::HP, "-2");
+    editor.character(0).setNumber(NumberField::Strength, "");
+    editor.character(7).setNumber(NumberField::Level, "255");
+    editor.character(3).setNumber(NumberField::Strength, "4660");
+    editor.character(5).setNumber(NumberField::Experience, "1000000");
+    editor.character(2).setStatus(3);  // Stone
+    editor.character(2).setItem(EquipmentPlace::Body, 300);
+    editor.character(7).setItem(EquipmentPlace::Weapon, 511);
     editor.character(1).setTalent(talentIndex("Pitch Sense"), true);
     editor.character(6).setTalent(talentIndex("Blessing of Mana"), true);
     editor.character(4).setTalent(talentIndex("Blessing of Mana"), false);
-    for (int k = 1; k <= 32; ++k) editor.character(3).technique(k).edit(true);  // Check All
-    editor.character(7).technique(32).edit(false);
-    editor.character(4).name.edit("Zed");
-    editor.character(5).name.edit("");
-    editor.party.fol.edit("-1");
-    editor.party.encounters.edit("65535");
+    for (int k = 1; k <= 32; ++k) editor.character(3).setTechnique(k, true);  // Check All
+    editor.character(7).setTechnique(32, false);
+    editor.character(4).setName("Zed");
+    editor.character(5).setName("");
+    editor.party.setFol("-1");
+    editor.party.setEncounters("65535");
 
-    EXPECT_EQ(editor.save(), SaveResult::Saved);
+    EXPECT_EQ(editor.save(), savestate::SaveResult::Saved);
     EXPECT_EQ(editor.ui.questions.size(), 1u);
 
     Bytes expected = before;
@@ -394,8 +397,8 @@ TEST(PartyContent, AShortFileShowsZeroesPastItsEndAndASaveNeverGrowsIt)
     // Unchanged values past the end are not the file's and are not written
     // back; a changed one cannot be stored without growing the file, so only
     // its write fails.
-    editor.character(7).technique(1).edit(true);
-    EXPECT_EQ(editor.save(std::deque<bool>(32, true)), SaveResult::Saved);
+    editor.character(7).setTechnique(1, true);
+    EXPECT_EQ(editor.save(std::deque<bool>(32, true)), savestate::SaveResult::Saved);
     EXPECT_EQ(editor.ui.questions.size(), 2u);  // the save question, then the changed technique
     EXPECT_EQ(support::readFile(path), bytes);
 }
@@ -422,11 +425,12 @@ TEST(PartyContent, ValuesTheWindowClampsAfterTheOpenAreWrittenAsTheMaximum)
         for (const auto& n : kNumbers) {
             const auto& rule = ruleOf(n.field);
             if (!rule.clampMaximum) continue;
-            auto& number = ch.number(n.field);
-            if (auto clamped = clampToMaximum(number.shown, *rule.clampMaximum)) number.edit(*clamped);
+            if (auto clamped = clampToMaximum(ch.number(n.field).shown, *rule.clampMaximum)) {
+                ch.setNumber(n.field, *clamped);
+            }
         }
     }
-    EXPECT_EQ(editor.save(), SaveResult::Saved);
+    EXPECT_EQ(editor.save(), savestate::SaveResult::Saved);
 
     Bytes expected = before;
     putBytes(expected, 0x7CCE, {0xE8, 0x03});
@@ -442,27 +446,78 @@ TEST(PartyContent, ValuesThatCannotBeWrittenAskAndKeepTheirBytes)
     MainEditor editor;
     editor.open(path);
 
-    editor.character(0).number(NumberField::HP).edit("40000");
-    editor.character(1).number(NumberField::Level).edit("256");
-    editor.character(2).number(NumberField::Experience).edit("3000000000");
-    editor.character(3).number(NumberField::Stamina).edit("12a");  // pasted text that is no number
-    editor.character(4).number(NumberField::Guts).edit("-1");
-    editor.party.fol.edit("-2147483649");
-    editor.party.encounters.edit("65536");
-    editor.character(5).name.edit("A\tB");  // a character the name cannot hold
+    editor.character(0).setNumber(NumberField::HP, "40000");
+    editor.character(1).setNumber(NumberField::Level, "256");
+    editor.character(2).setNumber(NumberField::Experience, "3000000000");
+    editor.character(3).setNumber(NumberField::Stamina, "12a");  // pasted text that is no number
+    editor.character(4).setNumber(NumberField::Guts, "-1");
+    editor.party.setFol("-2147483649");
+    editor.party.setEncounters("65536");
+    editor.character(5).setName("A\tB");  // a character the name cannot hold
+    editor.character(6).setItem(EquipmentPlace::Head, catalogue::kItemCodeCount);  // one past the last code
 
-    EXPECT_EQ(editor.save({true, true, true, true, true, true, true, true}), SaveResult::Saved);
-    EXPECT_EQ(editor.ui.questions.size(), 9u);
+    EXPECT_EQ(editor.save({true, true, true, true, true, true, true, true, true}), savestate::SaveResult::Saved);
+    EXPECT_EQ(editor.ui.questions.size(), 10u);
     for (std::size_t i = 1; i < editor.ui.questions.size(); ++i) {
-        EXPECT_EQ(editor.ui.questions[i], messages::saveErrorQuestion());
+        EXPECT_EQ(editor.ui.questions[i], savestate::messages::saveErrorQuestion());
     }
-    EXPECT_EQ(editor.ui.messages, std::vector<Message>{messages::mainSaveSucceeded()});
+    EXPECT_EQ(editor.ui.messages, std::vector<savestate::Message>{savestate::messages::mainSaveSucceeded()});
 
     // Only the name's good characters and its fill were written.
     Bytes expected = before;
     support::putU8(expected, 0x81A2, 33);
     putBytes(expected, 0x81A4, {34, 0, 0, 0, 0, 0});
     expectSameFile(expected, path);
+}
+
+// The unsaved-edits state: set by a set that changes a value, cleared by an
+// open and by a save that wrote everything.
+TEST(PartyContent, AnyChangedFollowsSetsOpensAndSaves)
+{
+    support::TemporaryFolder folder;
+    const auto path = folder.write("game.zs1", support::randomSaveState(9));
+    MainEditor editor;
+    editor.open(path);
+    EXPECT_FALSE(editor.party.anyChanged());
+
+    auto& hp = editor.character(2).number(NumberField::HP);
+    editor.character(2).setNumber(NumberField::HP, hp.shown);  // the same text: no change
+    EXPECT_FALSE(editor.party.anyChanged());
+    editor.character(2).setNumber(NumberField::HP, hp.shown, savestate::SetMode::Always);  // an explicit choice
+    EXPECT_TRUE(editor.party.anyChanged());
+    EXPECT_EQ(editor.save(), savestate::SaveResult::Saved);
+    EXPECT_FALSE(editor.party.anyChanged());
+
+    // Each way to set a value marks the party changed.
+    const std::vector<std::pair<const char*, std::function<void(PartyRecord&)>>> sets{
+        {"name", [](PartyRecord& p) { p.character(0).setName("Q"); }},
+        {"number", [](PartyRecord& p) { p.character(1).setNumber(NumberField::Level, "77"); }},
+        {"status", [](PartyRecord& p) { p.character(2).setStatus((p.character(2).status.shown + 1) % 5); }},
+        {"item",
+         [](PartyRecord& p) {
+             const int code = p.character(3).item(EquipmentPlace::Legs).shown;
+             p.character(3).setItem(EquipmentPlace::Legs, (code + 1) % catalogue::kItemCodeCount);
+         }},
+        {"talent", [](PartyRecord& p) { p.character(4).setTalent(9, !p.character(4).talent(9)); }},
+        {"technique", [](PartyRecord& p) { p.character(5).setTechnique(7, !p.character(5).technique(7).shown); }},
+        {"fol", [](PartyRecord& p) { p.setFol("1"); }},
+        {"encounters", [](PartyRecord& p) { p.setEncounters("2"); }},
+    };
+    for (const auto& [what, set] : sets) {
+        editor.ui.clear();
+        editor.open(path);
+        ASSERT_FALSE(editor.party.anyChanged()) << what;
+        set(editor.party);
+        EXPECT_TRUE(editor.party.anyChanged()) << what;
+    }
+
+    // A save that skipped a failed write leaves the edits unsaved; an open clears them.
+    editor.character(0).setNumber(NumberField::HP, "40000");
+    EXPECT_EQ(editor.save({true}), savestate::SaveResult::Saved);
+    EXPECT_TRUE(editor.party.anyChanged());
+    editor.ui.clear();
+    editor.open(path);
+    EXPECT_FALSE(editor.party.anyChanged());
 }
 
 TEST(PartyContent, AFieldThatFailedToReadIsNotWritten)
@@ -474,16 +529,16 @@ TEST(PartyContent, AFieldThatFailedToReadIsNotWritten)
     const auto path = folder.write("game.zs1", before);
 
     MainEditor editor;
-    support::FailAtOffset faults(FileOperation::Read, {at(0x7C42, 2), at(kName, 3) + 1});
+    support::FailAtOffset faults(savestate::FileOperation::Read, {at(0x7C42, 2), at(kName, 3) + 1});
     editor.workflow.setFaultInjector(&faults);
     editor.ui.answers = {true, true};
-    ASSERT_EQ(editor.workflow.openSaveState(path), OpenResult::Loaded);
+    ASSERT_EQ(editor.workflow.openSaveState(path).result, savestate::OpenResult::Loaded);
     EXPECT_EQ(editor.ui.questions.size(), 2u);
     EXPECT_EQ(editor.character(2).number(NumberField::HP).shown, "0");
     EXPECT_EQ(editor.character(3).name.shown, "AC");
 
     editor.workflow.setFaultInjector(nullptr);
-    EXPECT_EQ(editor.save(), SaveResult::Saved);
+    EXPECT_EQ(editor.save(), savestate::SaveResult::Saved);
     expectSameFile(before, path);
 }
 
@@ -496,16 +551,16 @@ TEST(PartyContent, AfterAnOpenStoppedPartwayOnlyFieldsOfTheNewFileAreWritten)
 
     MainEditor editor;
     editor.open(first);
-    support::FailAtOffset stop(FileOperation::Read, at(kName, 4));
+    support::FailAtOffset stop(savestate::FileOperation::Read, at(kName, 4));
     editor.workflow.setFaultInjector(&stop);
     editor.ui.answers = {false};
-    ASSERT_EQ(editor.workflow.openSaveState(second), OpenResult::Stopped);
+    ASSERT_EQ(editor.workflow.openSaveState(second).result, savestate::OpenResult::Stopped);
     editor.workflow.setFaultInjector(nullptr);
     ASSERT_EQ(editor.workflow.saveTarget(), second);
 
     // Characters 4 to 7 and the party values still show the first file.
-    editor.character(0).number(NumberField::HP).edit("77");
-    EXPECT_EQ(editor.save(), SaveResult::Saved);
+    editor.character(0).setNumber(NumberField::HP, "77");
+    EXPECT_EQ(editor.save(), savestate::SaveResult::Saved);
 
     Bytes expected = secondBytes;
     putBytes(expected, 0x7C42, {77, 0});

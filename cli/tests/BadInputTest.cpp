@@ -109,7 +109,7 @@ TEST(BadInput, ChangesNothingAndSaysWhatIsWrong)
         std::vector<std::string> arguments;
         for (const auto& argument : c.arguments) arguments.push_back(substitute(argument));
 
-        const auto result = runProgram(arguments);
+        const auto result = runCommand(arguments);
 
         EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
         for (const auto& part : c.messageHolds) {
@@ -136,11 +136,11 @@ TEST(BadInput, FilesThatAreNotSaveStatesAreReportedAsSuch)
         SCOPED_TRACE(name);
         const auto path = folder.write(name, bytes);
         for (const std::string command : {"show", "export", "check"}) {
-            const auto result = runProgram({command, path.string()});
+            const auto result = runCommand({command, path.string()});
             EXPECT_EQ(result.exitCode, kBadFile) << command;
             EXPECT_NE(result.err.find(path.string()), std::string::npos) << result.err;
         }
-        EXPECT_EQ(runProgram({"set", path.string(), "--party", "fol=1"}).exitCode, kBadFile);
+        EXPECT_EQ(runCommand({"set", path.string(), "--party", "fol=1"}).exitCode, kBadFile);
         EXPECT_EQ(readFile(path), bytes);
     }
 }
@@ -152,10 +152,10 @@ TEST(BadInput, ShortFileIsShownAndTakesChangesOnlyWithinIt)
     putS32(bytes, 0x0E86, 77);
     const auto path = folder.write("short.zst", bytes);
 
-    const auto shown = runProgram({"show", path.string()});
-    const auto past = runProgram({"set", path.string(), "--character", "1", "level=5"});
+    const auto shown = runCommand({"show", path.string()});
+    const auto past = runCommand({"set", path.string(), "--character", "1", "level=5"});
     const Bytes unchanged = readFile(path);
-    const auto within = runProgram({"set", path.string(), "--party", "fol=1"});
+    const auto within = runCommand({"set", path.string(), "--party", "fol=1"});
 
     // Fields past the end read as 0, as the windows read them, and are not
     // written back; a change there is refused before anything is written.

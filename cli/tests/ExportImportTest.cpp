@@ -14,7 +14,7 @@ using nlohmann::json;
 
 json exported(const std::filesystem::path& path)
 {
-    const auto result = runProgram({"export", path.string()});
+    const auto result = runCommand({"export", path.string()});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     return json::parse(result.out);
 }
@@ -37,10 +37,10 @@ TEST(ExportImport, RoundTripLeavesTheFileByteIdentical)
         TemporaryFolder folder;
         const auto path = folder.write("game.zst", states[i]);
         const auto document = folder.file("party.json");
-        ASSERT_EQ(runProgram({"export", path.string(), "-o", document.string()}).exitCode, 0);
+        ASSERT_EQ(runCommand({"export", path.string(), "-o", document.string()}).exitCode, 0);
         ageFile(path);
 
-        const auto result = runProgram({"import", path.string(), document.string()});
+        const auto result = runCommand({"import", path.string(), document.string()});
 
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(result.out, path.string() + ": no changes\n");
@@ -101,13 +101,13 @@ TEST(ExportImport, ImportIntoAnotherFileWritesWhatTheWindowsWouldWrite)
     TemporaryFolder folder;
     const auto source = folder.write("source.zst", partySaveState());
     const auto document = folder.file("party.json");
-    ASSERT_EQ(runProgram({"export", source.string(), "-o", document.string()}).exitCode, 0);
+    ASSERT_EQ(runCommand({"export", source.string(), "-o", document.string()}).exitCode, 0);
     // The target holds HP -1 as well: the field could not take it otherwise.
     Bytes before = realisticSaveState();
     putU16(before, 0x7C42, 0xFFFF);
     const auto target = folder.write("target.zst", before);
 
-    const auto result = runProgram({"import", target.string(), document.string()});
+    const auto result = runCommand({"import", target.string(), document.string()});
 
     // Raw bytes that no longer match the file are not copied: the values are
     // written as shown (Stamina 1000, technique 6 as 0x01); status "Normal"
@@ -138,7 +138,7 @@ TEST(ExportImport, PartialDocumentChangesOnlyWhatItNames)
         "inventory": [{"slot": 3, "item": 256, "quantity": 0}, {"slot": 1, "quantity": 7}]
     })");
 
-    const auto result = runProgram({"import", path.string(), document.string()});
+    const auto result = runCommand({"import", path.string(), document.string()});
 
     EXPECT_EQ(result.exitCode, 0) << result.err;
     expectChangedBytes(before, readFile(path),
@@ -158,7 +158,7 @@ TEST(ExportImport, DocumentFromStandardInputAndDryRun)
     const std::string document =
         R"({"format": "quillmoor-state", "formatVersion": 1, "characters": [{"index": 4, "Stamina": 1000, "Level": 13}]})";
 
-    const auto result = runProgram({"import", "--dry-run", path.string(), "-"}, document);
+    const auto result = runCommand({"import", "--dry-run", path.string(), "-"}, document);
 
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("2 changes (dry run, nothing written)"), std::string::npos) << result.out;

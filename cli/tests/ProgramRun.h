@@ -1,6 +1,7 @@
 #pragma once
 
-// Runs the built quillmoor-state as a user would, capturing what it prints.
+// Runs quillmoor-state's command line, capturing what it prints: in this
+// process (runCommand), or the built program as a user runs it (runProgram).
 
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@ struct ProgramResult {
     std::string err;
 };
 
+ProgramResult runCommand(const std::vector<std::string>& arguments, const std::string& input = {});
 ProgramResult runProgram(const std::vector<std::string>& arguments, const std::string& input = {});
 
 }  // namespace quillmoor::testing

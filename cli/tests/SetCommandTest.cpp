@@ -67,7 +67,7 @@ TEST(SetCommand, WritesExactlyTheIntendedBytes)
         std::vector<std::string> arguments{"set", path.string()};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
 
-        const auto result = runProgram(arguments);
+        const auto result = runCommand(arguments);
 
         EXPECT_EQ(result.exitCode, 0) << result.err;
         expectChangedBytes(before, readFile(path), c.written);
@@ -82,7 +82,7 @@ TEST(SetCommand, ListsEachChangeWithItsOldAndNewValue)
     TemporaryFolder folder;
     const auto path = folder.write("game.zst", partySaveState());
 
-    const auto result = runProgram({"set", path.string(), "--character", "1", "level=50", "stamina=900"});
+    const auto result = runCommand({"set", path.string(), "--character", "1", "level=50", "stamina=900"});
 
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("2 changes written"), std::string::npos) << result.out;
@@ -96,13 +96,13 @@ TEST(SetCommand, ValueTheFileHoldsDoesNotTouchTheFile)
     const auto path = folder.write("game.zst", partySaveState());
     ageFile(path);
 
-    const auto result = runProgram({"set", path.string(), "--character", "1", "level=12", "status=Normal"});
+    const auto result = runCommand({"set", path.string(), "--character", "1", "level=12", "status=Normal"});
 
     // Status: "Normal" is what the odd byte shows, but naming it writes it.
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_TRUE(wasWritten(path));
     ageFile(path);
-    EXPECT_EQ(runProgram({"set", path.string(), "--character", "1", "level=12", "status=Normal"}).out,
+    EXPECT_EQ(runCommand({"set", path.string(), "--character", "1", "level=12", "status=Normal"}).out,
               path.string() + ": no changes\n");
     EXPECT_FALSE(wasWritten(path));
 }
@@ -114,7 +114,7 @@ TEST(SetCommand, DryRunListsTheChangesAndWritesNothing)
     const auto path = folder.write("game.zst", before);
     ageFile(path);
 
-    const auto result = runProgram({"set", path.string(), "--slot", "1", "item=0", "qty=0", "--dry-run"});
+    const auto result = runCommand({"set", path.string(), "--slot", "1", "item=0", "qty=0", "--dry-run"});
 
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("1 change (dry run, nothing written)"), std::string::npos) << result.out;

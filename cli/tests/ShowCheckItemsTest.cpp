@@ -29,7 +29,7 @@ TEST(Show, ListsTheCharactersInTabOrderAsTheMainEditorShowsThem)
     TemporaryFolder folder;
     const auto path = folder.write("game.zst", partySaveState());
 
-    const auto result = runProgram({"show", path.string()});
+    const auto result = runCommand({"show", path.string()});
 
     ASSERT_EQ(result.exitCode, 0) << result.err;
     std::size_t previous = 0;
@@ -61,8 +61,8 @@ TEST(Show, OneCharacterByTabOrByIndex)
     TemporaryFolder folder;
     const auto path = folder.write("game.zst", partySaveState());
 
-    const auto byTab = runProgram({"show", path.string(), "--character", "5"});
-    const auto byIndex = runProgram({"show", path.string(), "--index", "0"});
+    const auto byTab = runCommand({"show", path.string(), "--character", "5"});
+    const auto byIndex = runCommand({"show", path.string(), "--index", "0"});
 
     EXPECT_EQ(byTab.exitCode, 0);
     EXPECT_EQ(byTab.out, byIndex.out);
@@ -78,7 +78,7 @@ TEST(Check, ReportsValuesNotShownAsStored)
     TemporaryFolder folder;
     const auto path = folder.write("game.zst", partySaveState());
 
-    const auto result = runProgram({"check", path.string()});
+    const auto result = runCommand({"check", path.string()});
 
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("a ZSNES save state, version V0.6"), std::string::npos);
@@ -100,8 +100,8 @@ TEST(Check, CleanFileAndOtherVersion)
     const auto clean = folder.write("clean.zst", realisticSaveState());
     const auto other = folder.write("other.zst", otherVersion);
 
-    const auto cleanResult = runProgram({"check", clean.string()});
-    const auto otherResult = runProgram({"check", other.string()});
+    const auto cleanResult = runCommand({"check", clean.string()});
+    const auto otherResult = runCommand({"check", other.string()});
 
     EXPECT_EQ(cleanResult.exitCode, 0);
     EXPECT_NE(cleanResult.out.find("Every value is shown as it is stored."), std::string::npos) << cleanResult.out;
@@ -110,12 +110,12 @@ TEST(Check, CleanFileAndOtherVersion)
     EXPECT_EQ(otherResult.exitCode, 0);
     EXPECT_NE(otherResult.out.find("of another version than V0.6"), std::string::npos);
     EXPECT_NE(otherResult.err.find("warning: " + other.string()), std::string::npos) << otherResult.err;
-    EXPECT_EQ(runProgram({"set", other.string(), "--party", "fol=1"}).exitCode, 0);
+    EXPECT_EQ(runCommand({"set", other.string(), "--party", "fol=1"}).exitCode, 0);
 }
 
 TEST(Items, ListsTheCatalogueOrTheLabelsHoldingText)
 {
-    const auto all = runProgram({"items"});
+    const auto all = runCommand({"items"});
     EXPECT_EQ(all.exitCode, 0);
     const auto allLines = linesOf(all.out);
     ASSERT_EQ(allLines.size(), 513U);
@@ -127,7 +127,7 @@ TEST(Items, ListsTheCatalogueOrTheLabelsHoldingText)
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
         return static_cast<char>(std::islower(c) ? std::toupper(c) : std::tolower(c));
     });
-    const auto found = runProgram({"items", text});
+    const auto found = runCommand({"items", text});
     EXPECT_EQ(found.exitCode, 0);
     EXPECT_TRUE(hasLine(found.out, " 300  12C        2  " + catalogue::itemLabel(300))) << found.out;
     for (const auto& line : linesOf(found.out)) {
@@ -140,7 +140,7 @@ TEST(Items, ListsTheCatalogueOrTheLabelsHoldingText)
         }
     }
 
-    const auto none = runProgram({"items", "no such item anywhere"});
+    const auto none = runCommand({"items", "no such item anywhere"});
     EXPECT_EQ(none.exitCode, 1);
     EXPECT_EQ(none.out, "");
 }
@@ -148,11 +148,11 @@ TEST(Items, ListsTheCatalogueOrTheLabelsHoldingText)
 TEST(Help, EveryCommandHasOne)
 {
     for (const std::string command : {"show", "export", "import", "set", "items", "check"}) {
-        const auto result = runProgram({command, "--help"});
+        const auto result = runCommand({command, "--help"});
         EXPECT_EQ(result.exitCode, 0) << command;
         EXPECT_NE(result.out.find("Usage: quillmoor-state " + command), std::string::npos) << result.out;
     }
-    const auto top = runProgram({"--help"});
+    const auto top = runCommand({"--help"});
     EXPECT_EQ(top.exitCode, 0);
     EXPECT_NE(top.out.find("Exit status"), std::string::npos);
 }

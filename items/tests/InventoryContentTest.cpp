@@ -1,5 +1,6 @@
 #include "items/InventoryContent.h"
 #include "savestate/Messages.h"
+#include "savestate/ProgramNames.h"
 #include "tests/support/ContentEditor.h"
 #include "tests/support/FailAtOffset.h"
 #include "tests/support/RecordingWorkflowUi.h"
@@ -28,7 +29,7 @@ void putSlot(Bytes& bytes, int slot, std::uint8_t itemByte, std::uint8_t quantit
 
 // The item editor's model driven through File > Open and File > Save.
 struct ItemEditor : support::ContentEditor<InventoryRecord, InventoryContent> {
-    ItemEditor() : ContentEditor({"Quillmoor Save State Editor - Item", messages::itemSaveSucceeded()}) {}
+    ItemEditor() : ContentEditor({std::string(savestate::kItemProgramName), savestate::messages::itemSaveSucceeded()}) {}
 
     InventoryRecord& inventory = record;
     SlotRecord& slot(int n) { return inventory.slot(n); }
@@ -105,10 +106,10 @@ TEST(InventoryContent, ASaveWithoutChangesLeavesEveryByteAsItWas)
     ItemEditor editor;
     editor.open(path);
 
-    EXPECT_EQ(editor.save(), SaveResult::Saved);
-    EXPECT_EQ(editor.ui.messages, std::vector<Message>{messages::itemSaveSucceeded()});
+    EXPECT_EQ(editor.save(), savestate::SaveResult::Saved);
+    EXPECT_EQ(editor.ui.messages, std::vector<savestate::Message>{savestate::messages::itemSaveSucceeded()});
     expectSameFile(bytes, path);
-    EXPECT_EQ(editor.save(), SaveResult::Saved);
+    EXPECT_EQ(editor.save(), savestate::SaveResult::Saved);
     expectSameFile(bytes, path);
 }
 
@@ -123,7 +124,7 @@ TEST(InventoryContent, ASaveWritesBackEverySlotItReadAndNoOtherByte)
     editor.open(path);
     support::writeFile(path, changedMeanwhile);
 
-    EXPECT_EQ(editor.save(), SaveResult::Saved);
+    EXPECT_EQ(editor.save(), savestate::SaveResult::Saved);
     Bytes expected = changedMeanwhile;
     for (std::uint32_t offset = 0x8BF4; offset <= 0x8FF3; ++offset) expected[offset] = opened[offset];
     expectSameFile(expected, path);
@@ -143,13 +144,13 @@ TEST(InventoryContent, ChangedSlotsAreEncodedAndUnchangedUnrecognisedSlotsKeepTh
     ItemEditor editor;
     editor.open(path);
 
-    editor.slot(1).editItemCode(44);        // first section now; the quantity stays 5
-    editor.slot(4).editQuantityText("7");   // not recognised, changed: its blank fill item goes with it
-    editor.slot(5).editQuantityText("");    // emptied: saved as 0
-    editor.slot(511).editItemCode(256);
-    editor.slot(512).editItemCode(511);
-    editor.slot(512).editQuantityText("20");
-    EXPECT_EQ(editor.save(), SaveResult::Saved);
+    editor.inventory.setItemCode(1, 44);        // first section now; the quantity stays 5
+    editor.inventory.setQuantityText(4, "7");   // not recognised, changed: its blank fill item goes with it
+    editor.inventory.setQuantityText(5, "");    // emptied: saved as 0
+    editor.inventory.setItemCode(511, 256);
+    editor.inventory.setItemCode(512, 511);
+    editor.inventory.setQuantityText(512, "20");
+    EXPECT_EQ(editor.save(), savestate::SaveResult::Saved);
 
     Bytes expected = before;
     putSlot(expected, 1, 0x2C, 0x05);
@@ -178,12 +179,12 @@ TEST(InventoryContent, AQuantityThatCannotBeStoredAsksAndKeepsTheSlot)
     ItemEditor editor;
     editor.open(path);
 
-    editor.slot(2).editQuantityText("x");
-    editor.slot(9).editQuantityText("21");
-    EXPECT_EQ(editor.save({true, true}), SaveResult::Saved);
+    editor.inventory.setQuantityText(2, "x");
+    editor.inventory.setQuantityText(9, "21");
+    EXPECT_EQ(editor.save({true, true}), savestate::SaveResult::Saved);
     EXPECT_EQ(editor.ui.questions,
-              (std::vector<Message>{messages::saveQuestion(), messages::saveErrorQuestion(),
-                                    messages::saveErrorQuestion()}));
+              (std::vector<savestate::Message>{savestate::messages::saveQuestion(), savestate::messages::saveErrorQuestion(),
+                                    savestate::messages::saveErrorQuestion()}));
     expectSameFile(before, path);
 }
 
@@ -195,17 +196,17 @@ TEST(InventoryContent, ASlotWhoseReadFailedShowsTheBlankFillAndKeepsItsBytes)
     support::TemporaryFolder folder;
     const auto path = folder.write("game.zs1", before);
     ItemEditor editor;
-    support::FailAtOffset faults(FileOperation::Read, {itemAt(6), itemAt(7), quantityAt(7)});
+    support::FailAtOffset faults(savestate::FileOperation::Read, {itemAt(6), itemAt(7), quantityAt(7)});
     editor.workflow.setFaultInjector(&faults);
     editor.ui.answers = {true, true, true};
-    ASSERT_EQ(editor.workflow.openSaveState(path), OpenResult::Loaded);
+    ASSERT_EQ(editor.workflow.openSaveState(path).result, savestate::OpenResult::Loaded);
     editor.workflow.setFaultInjector(nullptr);
 
     for (int n : {6, 7}) {
         EXPECT_EQ(shown(editor.slot(n)), (Shown{0, "0", false})) << "slot " << n;
         EXPECT_TRUE(editor.slot(n).keepsUnrecognisedBytes()) << "slot " << n;
     }
-    EXPECT_EQ(editor.save(), SaveResult::Saved);
+    EXPECT_EQ(editor.save(), savestate::SaveResult::Saved);
     expectSameFile(before, path);
 }
 
@@ -218,16 +219,16 @@ TEST(InventoryContent, SlotsAnOpenNeverReachedAreNotWritten)
 
     ItemEditor editor;
     editor.open(first);
-    support::FailAtOffset stop(FileOperation::Read, itemAt(100));
+    support::FailAtOffset stop(savestate::FileOperation::Read, itemAt(100));
     editor.workflow.setFaultInjector(&stop);
     editor.ui.answers = {false};
-    ASSERT_EQ(editor.workflow.openSaveState(second), OpenResult::Stopped);
+    ASSERT_EQ(editor.workflow.openSaveState(second).result, savestate::OpenResult::Stopped);
     editor.workflow.setFaultInjector(nullptr);
     EXPECT_FALSE(editor.slot(100).keepsUnrecognisedBytes());
 
-    editor.slot(1).editItemCode(1);
-    editor.slot(1).editQuantityText("1");
-    EXPECT_EQ(editor.save(), SaveResult::Saved);
+    editor.inventory.setItemCode(1, 1);
+    editor.inventory.setQuantityText(1, "1");
+    EXPECT_EQ(editor.save(), savestate::SaveResult::Saved);
     Bytes expected = secondBytes;
     putSlot(expected, 1, 0x01, 0x01);
     expectSameFile(expected, second);
@@ -252,18 +253,48 @@ TEST(InventoryContent, AShortFileSavesUnchangedWithoutQuestionsAndNeverGrows)
     EXPECT_EQ(editor.slot(512).itemCode, bytes[itemAt(512)]);
     EXPECT_EQ(editor.slot(512).quantityText, "0");
 
-    EXPECT_EQ(editor.save(), SaveResult::Saved);
+    EXPECT_EQ(editor.save(), savestate::SaveResult::Saved);
     EXPECT_EQ(editor.ui.questions.size(), 1u);  // only "Are you sure"
     EXPECT_EQ(support::readFile(path), bytes);
 
     // A changed slot whose quantity byte lies past the end: its item byte is
     // written, its quantity byte cannot be without growing the file.
-    editor.slot(300).editItemCode(bytes[itemAt(300)] == 7 ? 8 : 7);
-    EXPECT_EQ(editor.save({true}), SaveResult::Saved);
+    editor.inventory.setItemCode(300, bytes[itemAt(300)] == 7 ? 8 : 7);
+    EXPECT_EQ(editor.save({true}), savestate::SaveResult::Saved);
     EXPECT_EQ(editor.ui.questions.size(), 2u);  // "Are you sure", then the quantity byte
     Bytes expected = bytes;
     expected[itemAt(300)] = bytes[itemAt(300)] == 7 ? 8 : 7;
     EXPECT_EQ(support::readFile(path), expected);
+}
+
+// The unsaved-edits state: set by a set that changes a slot, cleared by an
+// open and by a save that wrote everything.
+TEST(InventoryContent, AnyChangedFollowsSetsOpensAndSaves)
+{
+    Bytes bytes = support::realisticSaveState();
+    putSlot(bytes, 3, 0x07, 0x32);  // not recognised
+    support::TemporaryFolder folder;
+    const auto path = folder.write("game.zs2", bytes);
+    ItemEditor editor;
+    editor.open(path);
+    EXPECT_FALSE(editor.inventory.anyChanged());
+
+    editor.inventory.setItemCode(2, editor.slot(2).itemCode);  // the same code: no change
+    EXPECT_FALSE(editor.inventory.anyChanged());
+    editor.inventory.setQuantityText(3, editor.slot(3).quantityText, savestate::SetMode::Always);
+    EXPECT_TRUE(editor.inventory.anyChanged());
+    EXPECT_EQ(editor.save(), savestate::SaveResult::Saved);
+    EXPECT_FALSE(editor.inventory.anyChanged());
+
+    editor.inventory.setItemCode(7, editor.slot(7).itemCode + 1);
+    EXPECT_TRUE(editor.inventory.anyChanged());
+    editor.ui.clear();
+    editor.open(path);
+    EXPECT_FALSE(editor.inventory.anyChanged());
+
+    editor.inventory.setQuantityText(8, "21");  // no quantity a slot can hold: the save skips it
+    EXPECT_EQ(editor.save({true}), savestate::SaveResult::Saved);
+    EXPECT_TRUE(editor.inventory.anyChanged());
 }
 
 }  // namespace

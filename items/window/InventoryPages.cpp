@@ -58,7 +58,7 @@ void InventoryPages::build(int page)
 {
     QWidget* container = pages_[static_cast<std::size_t>(page - 1)];
     for (int n = firstSlotOfPage(page); n <= lastSlotOfPage(page); ++n) {
-        auto* controls = new SlotControls(n, record_.slot(n), container, scale_, beeper_);
+        auto* controls = new SlotControls(n, record_, container, scale_, beeper_);
         controls->setEditingEnabled(editingEnabled_);
         slots_[static_cast<std::size_t>(n - 1)] = controls;
     }

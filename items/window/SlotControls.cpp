@@ -29,9 +29,9 @@ QString byteText(const std::optional<std::uint8_t>& byte)
 
 }  // namespace
 
-SlotControls::SlotControls(int slot, SlotRecord& record, QWidget* page, const TwipsScale& scale,
+SlotControls::SlotControls(int slot, InventoryRecord& inventory, QWidget* page, const TwipsScale& scale,
                            toolkit::Beeper& beeper)
-    : QObject(page), slot_(slot), record_(record)
+    : QObject(page), slot_(slot), inventory_(inventory)
 {
     const SlotPlace place = slotPlace(slot);
     const ColumnPlaces& column = place.leftColumn ? kLeftColumn : kRightColumn;
@@ -66,11 +66,13 @@ SlotControls::SlotControls(int slot, SlotRecord& record, QWidget* page, const Tw
     showRecord();
 }
 
+const SlotRecord& SlotControls::record() const { return inventory_.slot(slot_); }
+
 void SlotControls::showRecord()
 {
     showingRecord_ = true;
-    itemList_->setCurrentIndex(record_.itemCode);
-    quantityBox_->setText(QString::fromStdString(record_.quantityText));
+    itemList_->setCurrentIndex(record().itemCode);
+    quantityBox_->setText(QString::fromStdString(record().quantityText));
     showingRecord_ = false;
     updateTip();
 }
@@ -86,25 +88,25 @@ void SlotControls::setEditingEnabled(bool enabled)
 void SlotControls::itemChosen(int code)
 {
     if (showingRecord_) return;
-    record_.editItemCode(code);
+    inventory_.setItemCode(slot_, code);
     updateTip();
 }
 
 void SlotControls::quantityChanged(const QString& text)
 {
     if (showingRecord_) return;
-    record_.editQuantityText(text.toStdString());
+    inventory_.setQuantityText(slot_, text.toStdString());
     updateTip();
 }
 
 void SlotControls::updateTip()
 {
     QString tip;
-    if (record_.keepsUnrecognisedBytes()) {
+    if (record().keepsUnrecognisedBytes()) {
         tip = QStringLiteral("Slot %1 holds values this editor does not recognise\n(item byte %2, quantity byte %3).\n"
                              "They stay in the file unless you change this slot.")
                   .arg(slot_)
-                  .arg(byteText(record_.storedItemByte), byteText(record_.storedQuantityByte));
+                  .arg(byteText(record().storedItemByte), byteText(record().storedQuantityByte));
     }
     numberLabel_->setToolTip(tip);
     itemList_->setToolTip(tip);

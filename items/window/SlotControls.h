@@ -12,6 +12,7 @@ class Beeper;
 
 namespace quillmoor::items {
 
+struct InventoryRecord;
 struct SlotRecord;
 class QuantityBox;
 class TwipsScale;
@@ -22,7 +23,7 @@ class TwipsScale;
 class SlotControls final : public QObject {
     Q_OBJECT
 public:
-    SlotControls(int slot, SlotRecord& record, QWidget* page, const TwipsScale& scale, toolkit::Beeper& beeper);
+    SlotControls(int slot, InventoryRecord& inventory, QWidget* page, const TwipsScale& scale, toolkit::Beeper& beeper);
 
     // Shows the record's values; this is not an edit of the slot.
     void showRecord();
@@ -37,7 +38,8 @@ private:
     void updateTip();
 
     int slot_;
-    SlotRecord& record_;
+    InventoryRecord& inventory_;
+    const SlotRecord& record() const;
     QLabel* numberLabel_;
     QComboBox* itemList_;
     QLabel* quantityLabel_;

@@ -4,6 +4,7 @@
 #include "items/window/TwipsScale.h"
 #include "items/window/frmItemSearch.h"
 #include "savestate/Messages.h"
+#include "savestate/ProgramNames.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,13 +36,17 @@ void frmItem::WindowUi::setCaption(const std::string& caption)
 
 void frmItem::WindowUi::refreshView() { window_.pages_->showRecord(); }
 
-QString frmItem::programName() { return QStringLiteral("Quillmoor Save State Editor - Item"); }
+QString frmItem::programName()
+{
+    return QString::fromUtf8(savestate::kItemProgramName.data(),
+                             static_cast<qsizetype>(savestate::kItemProgramName.size()));
+}
 
 frmItem::frmItem(toolkit::Toolkit& toolkit, QWidget* parent)
     : QMainWindow(parent),
       toolkit_(toolkit),
       ui_(toolkit, *this),
-      workflow_({programName().toStdString(), messages::itemSaveSucceeded()}, ui_, content_)
+      workflow_({programName().toStdString(), savestate::messages::itemSaveSucceeded()}, ui_, content_)
 {
     setObjectName(QStringLiteral("frmItem"));
     setWindowTitle(programName());

@@ -25,7 +25,7 @@ public:
     static QString programName();
 
     // Tests make file operations fail through the workflow.
-    OpenSaveWorkflow& workflow() { return workflow_; }
+    savestate::OpenSaveWorkflow& workflow() { return workflow_; }
     const shell::EditorMenus& menus() const { return menus_; }
 
 protected:
@@ -53,7 +53,7 @@ private:
     InventoryRecord inventory_;
     InventoryContent content_{inventory_};
     WindowUi ui_;
-    OpenSaveWorkflow workflow_;
+    savestate::OpenSaveWorkflow workflow_;
     shell::EditorMenus menus_;
     QTabBar* tabStrip_ = nullptr;
     InventoryPages* pages_ = nullptr;

@@ -37,12 +37,12 @@ Bytes partyOfOne()
 TEST(FailedStep, NoAtAFailedReadStopsTheOpenWithTheWindowPartlyFilled)
 {
     MainWindowHarness harness;
-    FailNthOperation faults(kReadOfFirstHP);
+    savestate::FailNthOperation faults(kReadOfFirstHP);
     harness.window().workflow().setFaultInjector(&faults);
     harness.scripted().answer({Answer::No});
     harness.open(harness.write("state.zst", partyOfOne()));
 
-    EXPECT_EQ(harness.scripted().shownMessages, (std::vector<Message>{messages::loadErrorQuestion()}));
+    EXPECT_EQ(harness.scripted().shownMessages, (std::vector<savestate::Message>{savestate::messages::loadErrorQuestion()}));
     EXPECT_EQ(harness.field(QStringLiteral("txtName"), 0)->text(), QStringLiteral("AB"));
     EXPECT_TRUE(harness.field(QStringLiteral("txtHP"), 0)->text().isEmpty());
     EXPECT_TRUE(harness.field(QStringLiteral("txtLevel"), 0)->text().isEmpty());
@@ -55,7 +55,7 @@ TEST(FailedStep, NoAtAFailedReadStopsTheOpenWithTheWindowPartlyFilled)
 TEST(FailedStep, YesAtAFailedReadSkipsThatValueAndNeverWritesOverIt)
 {
     MainWindowHarness harness;
-    FailNthOperation faults(kReadOfFirstHP);
+    savestate::FailNthOperation faults(kReadOfFirstHP);
     harness.window().workflow().setFaultInjector(&faults);
     harness.scripted().answer({Answer::Yes});
     const Bytes original = partyOfOne();
@@ -65,7 +65,7 @@ TEST(FailedStep, YesAtAFailedReadSkipsThatValueAndNeverWritesOverIt)
     EXPECT_EQ(harness.field(QStringLiteral("txtHP"), 0)->text(), QStringLiteral("0"));
     EXPECT_EQ(harness.field(QStringLiteral("txtLevel"), 0)->text(), QStringLiteral("7"));
     EXPECT_EQ(harness.scripted().shownMessages,
-              (std::vector<Message>{messages::loadErrorQuestion(), messages::openSucceeded()}));
+              (std::vector<savestate::Message>{savestate::messages::loadErrorQuestion(), savestate::messages::openSucceeded()}));
     EXPECT_EQ(harness.window().windowTitle(), QStringLiteral("Quillmoor Save State Editor - Main - state.zst"));
 
     // The HP the open could not read keeps its bytes through a save.
@@ -78,20 +78,20 @@ TEST(FailedStep, AFileThatCannotBeOpenedAsksAndThenReportsItEmpty)
     struct Case {
         const char* name;
         std::vector<Answer> answers;
-        std::vector<Message> messages;
+        std::vector<savestate::Message> messages;
     };
     MainWindowHarness probe;  // for the path the messages name
     const auto path = probe.write("locked.zst", partyOfOne());
     const std::vector<Case> cases{
-        {"No", {Answer::No}, {messages::loadErrorQuestion()}},
+        {"No", {Answer::No}, {savestate::messages::loadErrorQuestion()}},
         {"Yes twice",
          {Answer::Yes, Answer::Yes},
-         {messages::loadErrorQuestion(), messages::loadErrorQuestion(), messages::emptyFile(path.string())}},
+         {savestate::messages::loadErrorQuestion(), savestate::messages::loadErrorQuestion(), savestate::messages::emptyFile(path.string())}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MainWindowHarness harness;
-        FailNthOperation faults(0);
+        savestate::FailNthOperation faults(0);
         harness.window().workflow().setFaultInjector(&faults);
         for (Answer answer : c.answers) harness.scripted().answer({answer});
         harness.open(path);
@@ -112,11 +112,11 @@ TEST(FailedStep, AtAFailedWriteYesKeepsThoseBytesAndNoStopsTheSave)
         const char* name;
         Answer answer;
         std::uint8_t levelAfter;
-        Message lastMessage;
+        savestate::Message lastMessage;
     };
     const std::vector<Case> cases{
-        {"Yes", Answer::Yes, 9, messages::mainSaveSucceeded()},
-        {"No", Answer::No, 7, messages::saveErrorQuestion()},
+        {"Yes", Answer::Yes, 9, savestate::messages::mainSaveSucceeded()},
+        {"No", Answer::No, 7, savestate::messages::saveErrorQuestion()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,7 +128,7 @@ TEST(FailedStep, AtAFailedWriteYesKeepsThoseBytesAndNoStopsTheSave)
         harness.retype(harness.field(QStringLiteral("txtHP"), 0), QStringLiteral("1234"));
         harness.retype(harness.field(QStringLiteral("txtLevel"), 0), QStringLiteral("9"));
 
-        FailNthOperation faults(kWriteOfFirstHP);
+        savestate::FailNthOperation faults(kWriteOfFirstHP);
         harness.window().workflow().setFaultInjector(&faults);
         harness.save({Answer::Yes, c.answer});
 

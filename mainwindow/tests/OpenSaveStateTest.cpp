@@ -183,7 +183,7 @@ void expectShown(MainWindowHarness& harness, int c, const ShownCharacter& shown)
     }
     for (int i = 0; i < kTalentCount; ++i) {
         const auto& talent = character::kTalents[static_cast<std::size_t>(i)];
-        EXPECT_EQ(harness.control<QCheckBox>(nameOf("", talent.checkBoxName, c))->isChecked(),
+        EXPECT_EQ(harness.control<QCheckBox>(nameOf("chk", talent.caption, c))->isChecked(),
                   shown.talents[static_cast<std::size_t>(i)])
             << talent.caption;
     }
@@ -238,7 +238,7 @@ TEST(OpenSaveState, ShowsEveryKindOfFieldOnAllEightPages)
     for (int c = 0; c < kCharacterCount; ++c) expectShown(harness, c, party[static_cast<std::size_t>(c)].shown);
     EXPECT_EQ(harness.control<QLineEdit>(QStringLiteral("txtFol"))->text(), QStringLiteral("1234567"));
     EXPECT_EQ(harness.control<QLineEdit>(QStringLiteral("txtEncounters"))->text(), QStringLiteral("40000"));
-    EXPECT_EQ(harness.scripted().shownMessages.back(), messages::openSucceeded());
+    EXPECT_EQ(harness.scripted().shownMessages.back(), savestate::messages::openSucceeded());
 }
 
 TEST(OpenSaveState, StartsEmptyAndDisabledOnThePageOfCharacterIndexFour)
@@ -289,7 +289,7 @@ TEST(OpenSaveState, EnablesEditingNamesTheFileAndLeavesThePageAlone)
     EXPECT_EQ(scripted.openDialogRequests[0].filterDescription, QStringLiteral("ZSNES Save State Files (*.zs)"));
     EXPECT_EQ(scripted.openDialogRequests[0].filterPattern, QStringLiteral("*.zs*"));
     EXPECT_EQ(scripted.pointerChanges, (std::vector<bool>{true, false}));
-    EXPECT_EQ(scripted.shownMessages, (std::vector<Message>{messages::openSucceeded()}));
+    EXPECT_EQ(scripted.shownMessages, (std::vector<savestate::Message>{savestate::messages::openSucceeded()}));
 }
 
 TEST(OpenSaveState, CancelledDialogDoesNothing)

@@ -84,7 +84,7 @@ TEST(SaveChanges, WritesExactlyTheEditedBytesAndNothingElse)
     const Bytes saved = quillmoor::testing::readFile(path);
     EXPECT_TRUE(saved == expected) << describeDifferences(expected, saved);
     EXPECT_EQ(harness.field(QStringLiteral("txtStrength"), 0)->text(), QStringLiteral("0"));
-    EXPECT_EQ(harness.scripted().shownMessages.back(), messages::mainSaveSucceeded());
+    EXPECT_EQ(harness.scripted().shownMessages.back(), savestate::messages::mainSaveSucceeded());
 }
 
 TEST(SaveChanges, RightAfterAnOpenChangesOnlyTheClampedValues)
@@ -114,7 +114,7 @@ TEST(SaveChanges, IsUnavailableUntilAnOpenPassesTheChecks)
 
     const auto junk = harness.write("junk.zst", Bytes(300, 'x'));
     harness.open(junk);
-    EXPECT_EQ(harness.scripted().shownMessages, (std::vector<Message>{messages::notASaveState(junk.string())}));
+    EXPECT_EQ(harness.scripted().shownMessages, (std::vector<savestate::Message>{savestate::messages::notASaveState(junk.string())}));
     EXPECT_FALSE(harness.window().menus().fileSave->isEnabled());
     QTest::keyClick(&harness.window(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(harness.scripted().shownMessages.size(), 1U);
@@ -132,7 +132,7 @@ TEST(SaveChanges, CtrlSSavesFromInsideATextField)
     harness.scripted().answer({Answer::Yes});
     QTest::keyClick(hp, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(harness.scripted().shownMessages,
-              (std::vector<Message>{messages::openSucceeded(), messages::saveQuestion(), messages::mainSaveSucceeded()}));
+              (std::vector<savestate::Message>{savestate::messages::openSucceeded(), savestate::messages::saveQuestion(), savestate::messages::mainSaveSucceeded()}));
     EXPECT_EQ(hp->text(), QStringLiteral("77"));
     EXPECT_EQ(harness.scripted().beeps, 0);
     EXPECT_EQ(numberAt(quillmoor::testing::readFile(path), 0x8042, character::Encoding::Signed16), 77);
@@ -150,7 +150,7 @@ TEST(SaveChanges, NoToTheQuestionWritesNothingAndShowsNoBusyPointer)
     harness.save({Answer::No});
     EXPECT_EQ(quillmoor::testing::readFile(path), original);
     EXPECT_EQ(harness.scripted().pointerChanges, pointerChanges);
-    EXPECT_EQ(harness.scripted().shownMessages.back(), messages::saveQuestion());
+    EXPECT_EQ(harness.scripted().shownMessages.back(), savestate::messages::saveQuestion());
 }
 
 TEST(SaveChanges, ARejectedOpenLeavesTheFirstFileAsTheSaveTarget)
@@ -163,12 +163,12 @@ TEST(SaveChanges, ARejectedOpenLeavesTheFirstFileAsTheSaveTarget)
     const Bytes notASaveState(1000, 0x20);
     const auto second = harness.write("second.zst", notASaveState);
     harness.open(second);
-    EXPECT_EQ(harness.scripted().shownMessages.back(), messages::notASaveState(second.string()));
+    EXPECT_EQ(harness.scripted().shownMessages.back(), savestate::messages::notASaveState(second.string()));
     EXPECT_EQ(harness.window().windowTitle(), QStringLiteral("Quillmoor Save State Editor - Main - first.zst"));
     EXPECT_EQ(harness.field(QStringLiteral("txtLevel"), 4)->text(), QStringLiteral("9"));
 
     harness.save({Answer::Yes});
-    EXPECT_EQ(harness.scripted().shownMessages.back(), messages::mainSaveSucceeded());
+    EXPECT_EQ(harness.scripted().shownMessages.back(), savestate::messages::mainSaveSucceeded());
     EXPECT_EQ(quillmoor::testing::readFile(first)[0x804E], 9);
     EXPECT_EQ(quillmoor::testing::readFile(second), notASaveState);
 }

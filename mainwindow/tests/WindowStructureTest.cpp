@@ -14,6 +14,8 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <array>
+
 namespace quillmoor::mainwindow::testing {
 namespace {
 
@@ -51,6 +53,11 @@ const std::vector<LabelledControl> kPageControls{
     {"cmbAccessory1", "lblAccessory1", "Accessory 1:"},
     {"cmbAccessory2", "lblAccessory2", "Accessory 2:"},
 };
+
+// The talent boxes' names, written out: the window derives them from the captions.
+constexpr std::array<const char*, 10> kTalentBoxNames{
+    "chkOriginality", "chkSenseofTaste", "chkManualDexterity", "chkDesignSense", "chkWritingAbility",
+    "chkRhythmicSense", "chkPitchSense", "chkLoveofAnimals", "chkSixthSense", "chkBlessingofMana"};
 
 QString named(const char* name, int index) { return QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(index); }
 
@@ -96,10 +103,10 @@ TEST(WindowStructure, EveryControlHasItsNameCaptionAndLabel)
         }
         EXPECT_EQ(harness.window().findChild<QWidget*>(named("chkTech", 100 * c + 33)), nullptr);
         EXPECT_EQ(harness.control<QAbstractButton>(named("cmdCheckAll", 100 * c))->text(), QStringLiteral("Check All"));
-        for (const auto& talent : character::kTalents) {
-            const QString name = QString::fromLatin1(talent.checkBoxName.data(), talent.checkBoxName.size());
-            EXPECT_EQ(harness.control<QAbstractButton>(QStringLiteral("%1_%2").arg(name).arg(c))->text(),
-                      QString::fromLatin1(talent.caption.data(), talent.caption.size()));
+        for (std::size_t i = 0; i < kTalentBoxNames.size(); ++i) {
+            const auto& caption = character::kTalents[i].caption;
+            EXPECT_EQ(harness.control<QAbstractButton>(named(kTalentBoxNames[i], c))->text(),
+                      QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())));
         }
     }
     EXPECT_EQ(harness.control<QGroupBox>(QStringLiteral("Frame1"))->title(), QStringLiteral("Etc."));
@@ -151,11 +158,7 @@ TEST(WindowStructure, TabWalksThePageAsItReads)
         for (const auto& entry : kPageControls) expected << named(entry.control, c);
         for (int k = 1; k <= 32; ++k) expected << named("chkTech", 100 * c + k);
         expected << named("cmdCheckAll", 100 * c);
-        for (const auto& talent : character::kTalents) {
-            expected << QStringLiteral("%1_%2")
-                            .arg(QString::fromLatin1(talent.checkBoxName.data(), talent.checkBoxName.size()))
-                            .arg(c);
-        }
+        for (const char* name : kTalentBoxNames) expected << named(name, c);
         expected << QStringLiteral("txtFol") << QStringLiteral("txtEncounters");
         EXPECT_EQ(walked.mid(0, expected.size()), expected);
     }

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace quillmoor {
+namespace quillmoor::savestate {
 namespace {
 
 using testing::Bytes;
@@ -127,7 +127,7 @@ TEST(OpenSaveWorkflow, EachOpeningOutcomeEndsAsItShould)
         testing::TemporaryFolder folder;
         const auto path = folder.write("game.zs1", c.bytes);
         Harness h;
-        EXPECT_EQ(h.workflow.openSaveState(path), c.result);
+        EXPECT_EQ(h.workflow.openSaveState(path).result, c.result);
 
         std::vector<Message> expected;
         for (auto message : c.messages) expected.push_back(message(path.string()));
@@ -156,7 +156,7 @@ TEST(OpenSaveWorkflow, APathThatNamesNoFileIsCreatedEmptyAndReportedEmpty)
     testing::TemporaryFolder folder;
     const auto path = folder.file("new.zs1");
     Harness h;
-    EXPECT_EQ(h.workflow.openSaveState(path), OpenResult::Empty);
+    EXPECT_EQ(h.workflow.openSaveState(path).result, OpenResult::Empty);
     EXPECT_EQ(h.ui.messages, std::vector<Message>{messages::emptyFile(path.string())});
     EXPECT_TRUE(h.ui.busyChanges.empty());
     ASSERT_TRUE(fs::exists(path));
@@ -172,7 +172,7 @@ TEST(OpenSaveWorkflow, YesAtAFailedReadSkipsItAndTheOpenFinishes)
     h.workflow.setFaultInjector(&faults);
     h.ui.answers = {true};
 
-    EXPECT_EQ(h.workflow.openSaveState(path), OpenResult::Loaded);
+    EXPECT_EQ(h.workflow.openSaveState(path).result, OpenResult::Loaded);
     EXPECT_EQ(h.ui.questions, std::vector<Message>{messages::loadErrorQuestion()});
     EXPECT_EQ(h.content.read, (std::vector<std::optional<std::uint8_t>>{1, std::nullopt, 3}));
     EXPECT_EQ(h.ui.messages, std::vector<Message>{messages::openSucceeded()});
@@ -188,7 +188,7 @@ TEST(OpenSaveWorkflow, NoAtAFailedReadStopsWithoutSuccessAndRestoresThePointer)
     h.workflow.setFaultInjector(&faults);
     h.ui.answers = {false};
 
-    EXPECT_EQ(h.workflow.openSaveState(path), OpenResult::Stopped);
+    EXPECT_EQ(h.workflow.openSaveState(path).result, OpenResult::Stopped);
     EXPECT_EQ(h.ui.questions, std::vector<Message>{messages::loadErrorQuestion()});
     EXPECT_TRUE(h.ui.messages.empty());
     EXPECT_FALSE(h.ui.busy);
@@ -215,12 +215,12 @@ TEST(OpenSaveWorkflow, AFileThatCannotBeOpenedAsksAndEndsEmptyOrStops)
 
         if (goOn) {
             // The length cannot be found either, and going on from there is the empty file.
-            EXPECT_EQ(h.workflow.openSaveState(path), OpenResult::Empty);
+            EXPECT_EQ(h.workflow.openSaveState(path).result, OpenResult::Empty);
             EXPECT_EQ(h.ui.questions.size(), 2u);
             EXPECT_EQ(h.ui.messages, std::vector<Message>{messages::emptyFile(path.string())});
             EXPECT_TRUE(h.ui.busyChanges.empty());
         } else {
-            EXPECT_EQ(h.workflow.openSaveState(path), OpenResult::Stopped);
+            EXPECT_EQ(h.workflow.openSaveState(path).result, OpenResult::Stopped);
             EXPECT_EQ(h.ui.questions.size(), 1u);
             EXPECT_TRUE(h.ui.messages.empty());
             EXPECT_FALSE(h.ui.busy);
@@ -244,15 +244,15 @@ TEST(OpenSaveWorkflow, ARejectedOpenLeavesTheSaveTargetOnTheFileOpenedBefore)
     const auto third = folder.write("empty.zs1", {});
 
     Harness h;
-    ASSERT_EQ(h.workflow.openSaveState(first), OpenResult::Loaded);
-    EXPECT_EQ(h.workflow.openSaveState(second), OpenResult::NotASaveState);
-    EXPECT_EQ(h.workflow.openSaveState(third), OpenResult::Empty);
+    ASSERT_EQ(h.workflow.openSaveState(first).result, OpenResult::Loaded);
+    EXPECT_EQ(h.workflow.openSaveState(second).result, OpenResult::NotASaveState);
+    EXPECT_EQ(h.workflow.openSaveState(third).result, OpenResult::Empty);
     EXPECT_EQ(h.workflow.saveTarget(), first);
     EXPECT_EQ(h.ui.captions.size(), 1u);
     EXPECT_EQ(h.content.calls, (std::vector<std::string>{"begin", "load"}));
 
     h.ui.answers = {true};
-    EXPECT_EQ(h.workflow.saveChanges(), SaveResult::Saved);
+    EXPECT_EQ(h.workflow.saveChanges().result, SaveResult::Saved);
     EXPECT_EQ(testing::readFile(second), foreign);
     EXPECT_EQ(testing::readFile(third), Bytes{});
     Bytes expected = good;
@@ -274,21 +274,21 @@ TEST(OpenSaveWorkflow, NoWayOutOfAnOpenOrASaveLeavesTheFileOpen)
     Harness h;
     const std::size_t before = openHandles();
 
-    EXPECT_EQ(h.workflow.openSaveState(empty), OpenResult::Empty);
-    EXPECT_EQ(h.workflow.openSaveState(foreign), OpenResult::NotASaveState);
-    EXPECT_EQ(h.workflow.openSaveState(good), OpenResult::Loaded);
+    EXPECT_EQ(h.workflow.openSaveState(empty).result, OpenResult::Empty);
+    EXPECT_EQ(h.workflow.openSaveState(foreign).result, OpenResult::NotASaveState);
+    EXPECT_EQ(h.workflow.openSaveState(good).result, OpenResult::Loaded);
     h.ui.answers = {true};
-    EXPECT_EQ(h.workflow.saveChanges(), SaveResult::Saved);
+    EXPECT_EQ(h.workflow.saveChanges().result, SaveResult::Saved);
 
     FailNthOperation failedRead(kFirstContentRead);
     h.workflow.setFaultInjector(&failedRead);
     h.ui.answers = {false};
-    EXPECT_EQ(h.workflow.openSaveState(good), OpenResult::Stopped);
+    EXPECT_EQ(h.workflow.openSaveState(good).result, OpenResult::Stopped);
 
     FailNthOperation failedWrite(kFirstContentWrite);
     h.workflow.setFaultInjector(&failedWrite);
     h.ui.answers = {true, false};
-    EXPECT_EQ(h.workflow.saveChanges(), SaveResult::Stopped);
+    EXPECT_EQ(h.workflow.saveChanges().result, SaveResult::Stopped);
 
     EXPECT_EQ(openHandles(), before);
 }
@@ -296,7 +296,7 @@ TEST(OpenSaveWorkflow, NoWayOutOfAnOpenOrASaveLeavesTheFileOpen)
 TEST(OpenSaveWorkflow, SaveWithoutASaveTargetDoesNothing)
 {
     Harness h;
-    EXPECT_EQ(h.workflow.saveChanges(), SaveResult::NoSaveTarget);
+    EXPECT_EQ(h.workflow.saveChanges().result, SaveResult::NoSaveTarget);
     EXPECT_TRUE(h.ui.questions.empty());
     EXPECT_TRUE(h.ui.busyChanges.empty());
     EXPECT_TRUE(h.content.calls.empty());
@@ -308,12 +308,12 @@ TEST(OpenSaveWorkflow, NoToTheSaveQuestionWritesNothingAndNeverShowsBusy)
     const Bytes bytes = stateWithProbe(1, 2, 3);
     const auto path = folder.write("game.zs1", bytes);
     Harness h;
-    ASSERT_EQ(h.workflow.openSaveState(path), OpenResult::Loaded);
+    ASSERT_EQ(h.workflow.openSaveState(path).result, OpenResult::Loaded);
     const auto modified = fs::last_write_time(path);
     h.ui.clear();
 
     h.ui.answers = {false};
-    EXPECT_EQ(h.workflow.saveChanges(), SaveResult::Declined);
+    EXPECT_EQ(h.workflow.saveChanges().result, SaveResult::Declined);
     EXPECT_EQ(h.ui.questions, std::vector<Message>{messages::saveQuestion()});
     EXPECT_TRUE(h.ui.busyChanges.empty());
     EXPECT_TRUE(h.ui.messages.empty());
@@ -330,11 +330,11 @@ TEST(OpenSaveWorkflow, SaveFillsBlanksWritesAndReportsWithTheProgramsMessage)
     testing::RecordingWorkflowUi ui;
     ProbeContent content;
     OpenSaveWorkflow workflow({"Quillmoor Save State Editor - Item", messages::itemSaveSucceeded()}, ui, content);
-    ASSERT_EQ(workflow.openSaveState(path), OpenResult::Loaded);
+    ASSERT_EQ(workflow.openSaveState(path).result, OpenResult::Loaded);
     ui.clear();
 
     ui.answers = {true};
-    EXPECT_EQ(workflow.saveChanges(), SaveResult::Saved);
+    EXPECT_EQ(workflow.saveChanges().result, SaveResult::Saved);
     EXPECT_EQ(content.calls, (std::vector<std::string>{"begin", "load", "fill", "save"}));
     EXPECT_EQ(ui.busyChanges, (std::vector<bool>{true, false}));
     EXPECT_EQ(ui.messages, std::vector<Message>{messages::itemSaveSucceeded()});
@@ -352,13 +352,13 @@ TEST(OpenSaveWorkflow, AFailedWriteAsksAndYesKeepsItsBytesWhileNoStopsThere)
         testing::TemporaryFolder folder;
         const auto path = folder.write("game.zs1", bytes);
         Harness h;
-        ASSERT_EQ(h.workflow.openSaveState(path), OpenResult::Loaded);
+        ASSERT_EQ(h.workflow.openSaveState(path).result, OpenResult::Loaded);
         h.ui.clear();
         FailNthOperation faults(kFirstContentWrite + 1);
         h.workflow.setFaultInjector(&faults);
 
         h.ui.answers = {true, goOn};
-        EXPECT_EQ(h.workflow.saveChanges(), goOn ? SaveResult::Saved : SaveResult::Stopped);
+        EXPECT_EQ(h.workflow.saveChanges().result, goOn ? SaveResult::Saved : SaveResult::Stopped);
         EXPECT_EQ(h.ui.questions, (std::vector<Message>{messages::saveQuestion(), messages::saveErrorQuestion()}));
         EXPECT_FALSE(h.ui.busy);
         Bytes expected = bytes;
@@ -378,13 +378,13 @@ TEST(OpenSaveWorkflow, ASaveTargetThatIsGoneIsNeverCreated)
     testing::TemporaryFolder folder;
     const auto path = folder.write("game.zs1", stateWithProbe(1, 2, 3));
     Harness h;
-    ASSERT_EQ(h.workflow.openSaveState(path), OpenResult::Loaded);
+    ASSERT_EQ(h.workflow.openSaveState(path).result, OpenResult::Loaded);
     fs::remove(path);
     h.ui.clear();
 
     // Yes to the question, then Yes at the open and at each of the three writes.
     h.ui.answers = {true, true, true, true, true};
-    EXPECT_EQ(h.workflow.saveChanges(), SaveResult::Saved);
+    EXPECT_EQ(h.workflow.saveChanges().result, SaveResult::Saved);
     EXPECT_EQ(h.ui.questions.size(), 5u);
     for (std::size_t i = 1; i < h.ui.questions.size(); ++i) EXPECT_EQ(h.ui.questions[i], messages::saveErrorQuestion());
     EXPECT_FALSE(fs::exists(path));
@@ -400,16 +400,16 @@ TEST(OpenSaveWorkflow, AReadOnlySaveStateOpensForViewingAndItsSaveFailsAtTheOpen
     if (user.failed()) GTEST_SKIP() << "cannot drop the superuser's rights here";
 
     Harness h;
-    ASSERT_EQ(h.workflow.openSaveState(path), OpenResult::Loaded);
+    ASSERT_EQ(h.workflow.openSaveState(path).result, OpenResult::Loaded);
     EXPECT_TRUE(h.ui.questions.empty());
     EXPECT_EQ(h.content.read, (std::vector<std::optional<std::uint8_t>>{7, 8, 9}));
 
     h.ui.answers = {true, false};
-    EXPECT_EQ(h.workflow.saveChanges(), SaveResult::Stopped);
+    EXPECT_EQ(h.workflow.saveChanges().result, SaveResult::Stopped);
     EXPECT_EQ(h.ui.questions, (std::vector<Message>{messages::saveQuestion(), messages::saveErrorQuestion()}));
     EXPECT_FALSE(h.ui.busy);
     EXPECT_EQ(testing::readFile(path), bytes);
 }
 
 }  // namespace
-}  // namespace quillmoor
+}  // namespace quillmoor::savestate

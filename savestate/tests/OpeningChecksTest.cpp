@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
-namespace quillmoor {
+#include <optional>
+#include <vector>
+
+namespace quillmoor::savestate {
 namespace {
 
 using testing::Bytes;
@@ -38,9 +41,42 @@ TEST(OpeningChecks, ClassifyFilesByLengthSignatureAndVersion)
     for (const auto& c : cases) {
         SaveStateFile file;
         ASSERT_TRUE(file.open(folder.write("state.zst", c.bytes), OpenPurpose::Load)) << c.name;
-        EXPECT_EQ(checkOpening(file), c.expected) << c.name;
+        const auto length = file.length();
+        ASSERT_TRUE(length.has_value()) << c.name;
+        EXPECT_EQ(checkOpening(*length, [&](std::uint32_t offset) { return file.readU8(offset); }), c.expected)
+            << c.name;
+    }
+}
+
+// A byte that fails to read leaves the text short; the version bytes are only
+// read once the signature matches.
+TEST(OpeningChecks, FailedReadsAndTheOrderOfReads)
+{
+    const Bytes valid = testing::realisticSaveState(64);
+    struct ReadCase {
+        const char* name;
+        Bytes bytes;
+        std::optional<std::uint32_t> failingOffset;
+        OpeningOutcome expected;
+        std::size_t reads;
+    };
+    const std::vector<ReadCase> cases{
+        {"valid", valid, std::nullopt, OpeningOutcome::Valid, 26},
+        {"signature byte fails", valid, 3, OpeningOutcome::NotASaveState, 21},
+        {"version byte fails", valid, 23, OpeningOutcome::OtherVersion, 26},
+        {"foreign file", withByte(valid, 0, 'X'), std::nullopt, OpeningOutcome::NotASaveState, 21},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint32_t> read;
+        const auto outcome = checkOpening(c.bytes.size(), [&](std::uint32_t offset) -> std::optional<std::uint8_t> {
+            read.push_back(offset);
+            if (offset == c.failingOffset || offset >= c.bytes.size()) return std::nullopt;
+            return c.bytes[offset];
+        });
+        EXPECT_EQ(outcome, c.expected) << c.name;
+        EXPECT_EQ(read.size(), c.reads) << c.name;
     }
 }
 
 }  // namespace
-}  // namespace quillmoor
+}  // namespace quillmoor::savestate

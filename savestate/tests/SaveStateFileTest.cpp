@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <vector>
 
-namespace quillmoor {
+namespace quillmoor::savestate {
 namespace {
 
 using testing::Bytes;
@@ -269,4 +269,4 @@ TEST(StepRunner, AFailedReadGivesNoValueAndTheNextReadsGoOn)
 }
 
 }  // namespace
-}  // namespace quillmoor
+}  // namespace quillmoor::savestate

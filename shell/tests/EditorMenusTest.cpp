@@ -253,7 +253,7 @@ TEST_F(EditorMenusTest, HelpAndEditorsOpenTheirFileFromTheProgramFolderOrSayItIs
         } else {
             ASSERT_EQ(desktop.shownMessages.size(), 1u);
             EXPECT_EQ(desktop.shownMessages[0],
-                      (Message{c.message, "Error", MessageIcon::Error, MessageButtons::Ok}));
+                      (savestate::Message{c.message, "Error", savestate::MessageIcon::Error, savestate::MessageButtons::Ok}));
         }
     }
 }

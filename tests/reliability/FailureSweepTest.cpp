@@ -21,7 +21,7 @@ TYPED_TEST_SUITE(FailureSweep, Editors);
 
 // The steps a sweep fails: all of them, or every `stride`-th plus the
 // landmarks every sweep fails.
-std::vector<int> sweptSteps(const std::vector<FileStep>& steps, int stride, int ends)
+std::vector<int> sweptSteps(const std::vector<savestate::FileStep>& steps, int stride, int ends)
 {
     std::set<int> chosen = landmarkSteps(steps, ends);
     for (int n = 0; n < static_cast<int>(steps.size()); n += stride) chosen.insert(n);
@@ -50,7 +50,7 @@ TYPED_TEST(FailureSweep, EveryStepOfASave)
     const auto path = folder.write("state.zs3", original);
 
     Session<Editor> session;
-    ASSERT_EQ(session.open(path), OpenResult::Loaded);
+    ASSERT_EQ(session.open(path), savestate::OpenResult::Loaded);
     runWindowRulesAfterOpen<Editor>(session.record);
     EditScript<Editor> script(original, session.record);
     std::mt19937 random(77);
@@ -71,16 +71,16 @@ TYPED_TEST(FailureSweep, EveryStepOfASave)
     Bytes fullySaved = target;
     for (std::uint32_t offset : ownedOffsets<Editor>()) fullySaved[offset] = saved[offset];
 
-    const auto steps = recordSteps([&](FaultInjector* faults) {
+    const auto steps = recordSteps([&](savestate::FaultInjector* faults) {
         overwrite(path, target);
-        ASSERT_EQ(session.save(faults), SaveResult::Saved);
+        ASSERT_EQ(session.save(faults), savestate::SaveResult::Saved);
     });
     ASSERT_TRUE(readWhole(path) == fullySaved);
-    ASSERT_EQ(steps.front().operation, FileOperation::Open);
+    ASSERT_EQ(steps.front().operation, savestate::FileOperation::Open);
     // The save writes each owned byte exactly once and nothing else.
     std::vector<std::uint32_t> written;
     for (std::size_t n = 1; n < steps.size(); ++n) {
-        ASSERT_EQ(steps[n].operation, FileOperation::Write) << n;
+        ASSERT_EQ(steps[n].operation, savestate::FileOperation::Write) << n;
         for (int i = 0; i < steps[n].width; ++i) written.push_back(steps[n].offset + static_cast<std::uint32_t>(i));
     }
     std::sort(written.begin(), written.end());
@@ -97,9 +97,9 @@ TYPED_TEST(FailureSweep, EveryStepOfASave)
             session.ui.clear();
             session.ui.answerErrorQuestions = yes;
             const int handles = openHandleCount();
-            FailNthOperation failure(n);
+            savestate::FailNthOperation failure(n);
 
-            const SaveResult result = session.save(&failure);
+            const savestate::SaveResult result = session.save(&failure);
 
             expected = target;
             if (yes) {
@@ -109,7 +109,7 @@ TYPED_TEST(FailureSweep, EveryStepOfASave)
                     expected = fullySaved;
                     for (int i = 0; i < steps[n].width; ++i) expected[steps[n].offset + i] = target[steps[n].offset + i];
                 }
-                EXPECT_EQ(result, SaveResult::Saved);
+                EXPECT_EQ(result, savestate::SaveResult::Saved);
                 EXPECT_EQ(session.ui.errorQuestions, n == 0 ? count : 1);
                 EXPECT_TRUE(session.ui.endedWith(Editor::identity().saveSucceeded));
             } else {
@@ -118,10 +118,10 @@ TYPED_TEST(FailureSweep, EveryStepOfASave)
                     const auto& step = steps[static_cast<std::size_t>(before)];
                     for (int i = 0; i < step.width; ++i) expected[step.offset + i] = fullySaved[step.offset + i];
                 }
-                EXPECT_EQ(result, SaveResult::Stopped);
+                EXPECT_EQ(result, savestate::SaveResult::Stopped);
                 EXPECT_EQ(session.ui.errorQuestions, 1);
                 EXPECT_FALSE(session.ui.showed(Editor::identity().saveSucceeded));
-                EXPECT_TRUE(session.ui.endedWith(messages::saveErrorQuestion()));
+                EXPECT_TRUE(session.ui.endedWith(savestate::messages::saveErrorQuestion()));
             }
             readInto(path, actual);
             ASSERT_TRUE(actual == expected) << testing::differingOffsets(expected, actual).size() << " bytes differ";
@@ -144,15 +144,15 @@ TYPED_TEST(FailureSweep, EveryStepOfAnOpen)
     typename Editor::Record earlier;
     {
         Session<Editor> session;
-        ASSERT_EQ(session.open(earlierPath), OpenResult::Loaded);
+        ASSERT_EQ(session.open(earlierPath), savestate::OpenResult::Loaded);
         earlier = session.record;
     }
     const auto earlierShown = shownValues<Editor>(earlier);
     const auto fileShown = decodedValues<Editor>(file);
 
-    const auto steps = recordSteps([&](FaultInjector* faults) {
+    const auto steps = recordSteps([&](savestate::FaultInjector* faults) {
         Session<Editor> session;
-        ASSERT_EQ(session.open(path, faults), OpenResult::Loaded);
+        ASSERT_EQ(session.open(path, faults), savestate::OpenResult::Loaded);
     });
     const int count = static_cast<int>(steps.size());
     // The step after which each field is shown in full.
@@ -160,7 +160,7 @@ TYPED_TEST(FailureSweep, EveryStepOfAnOpen)
     for (std::size_t f = 0; f < fields.size(); ++f) {
         for (int n = 0; n < count; ++n) {
             for (const auto& range : fields[f].ranges) {
-                if (steps[static_cast<std::size_t>(n)].operation == FileOperation::Read && overlaps(steps[static_cast<std::size_t>(n)], range)) {
+                if (steps[static_cast<std::size_t>(n)].operation == savestate::FileOperation::Read && overlaps(steps[static_cast<std::size_t>(n)], range)) {
                     lastRead[f] = std::max(lastRead[f], n);
                 }
             }
@@ -172,46 +172,46 @@ TYPED_TEST(FailureSweep, EveryStepOfAnOpen)
     const auto swept = sweptSteps(steps, sweepStride<Editor>(), 6);
     Bytes actual;
     for (int n : swept) {
-        const FileStep& step = steps[static_cast<std::size_t>(n)];
-        const bool checking = step.operation != FileOperation::Read || step.offset < 26;
+        const savestate::FileStep& step = steps[static_cast<std::size_t>(n)];
+        const bool checking = step.operation != savestate::FileOperation::Read || step.offset < 26;
         for (bool yes : {true, false}) {
             SCOPED_TRACE(std::string(Editor::kName) + " open, step " + std::to_string(n) + (yes ? ", Yes" : ", No"));
             Session<Editor> session;
             if (checking) {
                 // The opening checks decide the save target: start from an opened file.
-                ASSERT_EQ(session.open(earlierPath), OpenResult::Loaded);
+                ASSERT_EQ(session.open(earlierPath), savestate::OpenResult::Loaded);
             } else {
                 session.record = earlier;
             }
             session.ui.clear();
             session.ui.answerErrorQuestions = yes;
             const int handles = openHandleCount();
-            FailNthOperation failure(n);
+            savestate::FailNthOperation failure(n);
 
-            const OpenResult result = session.open(path, &failure);
+            const savestate::OpenResult result = session.open(path, &failure);
 
             EXPECT_FALSE(session.ui.busy);
             EXPECT_EQ(openHandleCount(), handles) << "the open left its file open";
             const auto shown = shownValues<Editor>(session.record);
-            const bool loadedAnyway = yes && step.operation == FileOperation::Read && step.offset >= 21;
+            const bool loadedAnyway = yes && step.operation == savestate::FileOperation::Read && step.offset >= 21;
             if (checking && !loadedAnyway) {
                 // Stopped by the user or by the checks: the window and the save
                 // target stay as the earlier open left them.
                 EXPECT_EQ(session.workflow.saveTarget(), earlierPath);
                 EXPECT_EQ(shown, earlierShown);
                 EXPECT_TRUE(session.ui.captions.empty());
-                EXPECT_FALSE(session.ui.showed(messages::openSucceeded()));
+                EXPECT_FALSE(session.ui.showed(savestate::messages::openSucceeded()));
                 if (!yes) {
-                    EXPECT_EQ(result, OpenResult::Stopped);
+                    EXPECT_EQ(result, savestate::OpenResult::Stopped);
                     EXPECT_EQ(session.ui.errorQuestions, 1);
-                } else if (step.operation == FileOperation::Read) {
-                    EXPECT_EQ(result, OpenResult::NotASaveState);
-                    EXPECT_TRUE(session.ui.endedWith(messages::notASaveState(path.string())));
+                } else if (step.operation == savestate::FileOperation::Read) {
+                    EXPECT_EQ(result, savestate::OpenResult::NotASaveState);
+                    EXPECT_TRUE(session.ui.endedWith(savestate::messages::notASaveState(path.string())));
                 } else {
                     // A failed open goes on to its length, which fails as well.
-                    EXPECT_EQ(result, OpenResult::Empty);
-                    EXPECT_EQ(session.ui.errorQuestions, step.operation == FileOperation::Open ? 2 : 1);
-                    EXPECT_TRUE(session.ui.endedWith(messages::emptyFile(path.string())));
+                    EXPECT_EQ(result, savestate::OpenResult::Empty);
+                    EXPECT_EQ(session.ui.errorQuestions, step.operation == savestate::FileOperation::Open ? 2 : 1);
+                    EXPECT_TRUE(session.ui.endedWith(savestate::messages::emptyFile(path.string())));
                     EXPECT_FALSE(session.ui.everBusy);
                 }
                 continue;
@@ -221,11 +221,11 @@ TYPED_TEST(FailureSweep, EveryStepOfAnOpen)
             EXPECT_EQ(session.ui.errorQuestions, 1);
             if (yes) {
                 // Only the value of the failed read is not the file's.
-                EXPECT_EQ(result, OpenResult::Loaded);
-                EXPECT_TRUE(session.ui.endedWith(messages::openSucceeded()));
+                EXPECT_EQ(result, savestate::OpenResult::Loaded);
+                EXPECT_TRUE(session.ui.endedWith(savestate::messages::openSucceeded()));
                 EXPECT_EQ(session.ui.captions, std::vector<std::string>{caption});
                 if (step.offset < 26) {
-                    EXPECT_TRUE(session.ui.showed(messages::otherVersion(path.string())));
+                    EXPECT_TRUE(session.ui.showed(savestate::messages::otherVersion(path.string())));
                 }
                 for (std::size_t f = 0; f < fields.size(); ++f) {
                     if (!fields[f].owns(step.offset)) {
@@ -234,15 +234,15 @@ TYPED_TEST(FailureSweep, EveryStepOfAnOpen)
                 }
             } else {
                 // Exactly the reads before it reached the window; nothing is undone.
-                EXPECT_EQ(result, OpenResult::Stopped);
-                EXPECT_FALSE(session.ui.showed(messages::openSucceeded()));
+                EXPECT_EQ(result, savestate::OpenResult::Stopped);
+                EXPECT_FALSE(session.ui.showed(savestate::messages::openSucceeded()));
                 EXPECT_TRUE(session.ui.captions.empty());
                 for (std::size_t f = 0; f < fields.size(); ++f) {
                     EXPECT_EQ(shown[f], lastRead[f] < n ? fileShown[f] : earlierShown[f]) << fields[f].label;
                 }
             }
             // Whatever the open could not read, a save must leave as it is.
-            ASSERT_EQ(session.save(), SaveResult::Saved);
+            ASSERT_EQ(session.save(), savestate::SaveResult::Saved);
             readInto(path, actual);
             ASSERT_TRUE(actual == file) << testing::differingOffsets(file, actual).size()
                                         << " bytes changed by a save after the open";

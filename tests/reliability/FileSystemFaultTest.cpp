@@ -76,7 +76,7 @@ struct EditedSaveState {
     {
         original = Editor::variedSaveState(seed);
         testing::writeFile(path, original);
-        EXPECT_EQ(session.open(path), OpenResult::Loaded);
+        EXPECT_EQ(session.open(path), savestate::OpenResult::Loaded);
         EXPECT_EQ(shownValues<Editor>(session.record), decodedValues<Editor>(original));
         EditScript<Editor> script(original, session.record);
         std::mt19937 random(seed);
@@ -117,24 +117,24 @@ struct EditedSaveState {
 
 // The steps a save makes, recorded on a copy so the file itself is untouched.
 template <typename Editor>
-std::vector<FileStep> saveSteps(Session<Editor>& session, const fs::path& path)
+std::vector<savestate::FileStep> saveSteps(Session<Editor>& session, const fs::path& path)
 {
     const Bytes before = readWhole(path);
     StepRecorder recorder;
-    EXPECT_EQ(session.save(&recorder), SaveResult::Saved);
+    EXPECT_EQ(session.save(&recorder), savestate::SaveResult::Saved);
     overwrite(path, before);
     return recorder.steps;
 }
 
 // What a save that cannot write at or beyond `limit` leaves: every write that
 // ends below it done, the others (also one that straddles it) not at all.
-Bytes expectedBelowLimit(const std::vector<FileStep>& steps, const Bytes& before, const Bytes& saved,
+Bytes expectedBelowLimit(const std::vector<savestate::FileStep>& steps, const Bytes& before, const Bytes& saved,
                          std::uint32_t limit, bool stopAtFirstFailure, int* failures)
 {
     Bytes expected(before.begin(), before.begin() + std::min<std::size_t>(limit, before.size()));
     *failures = 0;
     for (const auto& step : steps) {
-        if (step.operation != FileOperation::Write) continue;
+        if (step.operation != savestate::FileOperation::Write) continue;
         if (step.offset + static_cast<std::uint32_t>(step.width) > limit) {
             ++*failures;
             if (stopAtFirstFailure) break;
@@ -160,9 +160,9 @@ TYPED_TEST(FileSystemFault, ReadOnlySaveStateOpensForViewingAndRefusesTheSave)
     }
 
     Session<Editor> session;
-    ASSERT_EQ(session.open(path), OpenResult::Loaded);
+    ASSERT_EQ(session.open(path), savestate::OpenResult::Loaded);
     EXPECT_EQ(session.ui.errorQuestions, 0);
-    EXPECT_TRUE(session.ui.endedWith(messages::openSucceeded()));
+    EXPECT_TRUE(session.ui.endedWith(savestate::messages::openSucceeded()));
     EXPECT_EQ(shownValues<Editor>(session.record), decodedValues<Editor>(original));
     std::mt19937 random(31);
     EditScript<Editor> script(original, session.record);
@@ -175,12 +175,12 @@ TYPED_TEST(FileSystemFault, ReadOnlySaveStateOpensForViewingAndRefusesTheSave)
         SCOPED_TRACE(yes ? "Yes" : "No");
         session.ui.clear();
         session.ui.answerErrorQuestions = yes;
-        CountOperations operations;
-        const SaveResult result = session.save(&operations);
+        savestate::CountOperations operations;
+        const savestate::SaveResult result = session.save(&operations);
         // It fails at its open step; going on, every write fails in turn.
         ASSERT_FALSE(session.ui.shown.empty());
-        EXPECT_EQ(session.ui.shown[1], messages::saveErrorQuestion()) << "the first thing after the save question";
-        EXPECT_EQ(result, yes ? SaveResult::Saved : SaveResult::Stopped);
+        EXPECT_EQ(session.ui.shown[1], savestate::messages::saveErrorQuestion()) << "the first thing after the save question";
+        EXPECT_EQ(result, yes ? savestate::SaveResult::Saved : savestate::SaveResult::Stopped);
         // (and so does each value that is no number the field can hold)
         EXPECT_EQ(session.ui.errorQuestions, yes ? operations.operationsSeen() + unwritable : 1);
         EXPECT_FALSE(session.ui.busy);
@@ -199,15 +199,15 @@ TYPED_TEST(FileSystemFault, FolderChosenAsTheFile)
     for (bool yes : {false, true}) {
         SCOPED_TRACE(yes ? "Yes" : "No");
         Session<Editor> session;
-        ASSERT_EQ(session.open(earlier), OpenResult::Loaded);
+        ASSERT_EQ(session.open(earlier), savestate::OpenResult::Loaded);
         const auto shownBefore = shownValues<Editor>(session.record);
         session.ui.clear();
         session.ui.answerErrorQuestions = yes;
         // Its open fails, then its length; going on ends as for an empty file.
-        EXPECT_EQ(session.open(chosen), yes ? OpenResult::Empty : OpenResult::Stopped);
+        EXPECT_EQ(session.open(chosen), yes ? savestate::OpenResult::Empty : savestate::OpenResult::Stopped);
         EXPECT_EQ(session.ui.errorQuestions, yes ? 2 : 1);
         if (yes) {
-            EXPECT_TRUE(session.ui.endedWith(messages::emptyFile(chosen.string())));
+            EXPECT_TRUE(session.ui.endedWith(savestate::messages::emptyFile(chosen.string())));
         }
         EXPECT_EQ(session.workflow.saveTarget(), earlier);
         EXPECT_EQ(shownValues<Editor>(session.record), shownBefore);
@@ -239,8 +239,8 @@ TYPED_TEST(FileSystemFault, SaveTargetGoneAfterTheOpenIsNeverCreated)
             auto& session = state.session;
             session.ui.clear();
             session.ui.answerErrorQuestions = yes;
-            CountOperations operations;
-            EXPECT_EQ(session.save(&operations), yes ? SaveResult::Saved : SaveResult::Stopped);
+            savestate::CountOperations operations;
+            EXPECT_EQ(session.save(&operations), yes ? savestate::SaveResult::Saved : savestate::SaveResult::Stopped);
             EXPECT_EQ(session.ui.errorQuestions, yes ? operations.operationsSeen() : 1);
             EXPECT_FALSE(session.ui.busy);
             if (how == Gone::ReplacedByFolder) {
@@ -274,7 +274,7 @@ TYPED_TEST(FileSystemFault, FileShrunkBelowTheFieldsAfterTheOpenIsNotGrown)
         ASSERT_GT(failures, 0);
         state.session.ui.clear();
         state.session.ui.answerErrorQuestions = yes;
-        EXPECT_EQ(state.session.save(), yes ? SaveResult::Saved : SaveResult::Stopped);
+        EXPECT_EQ(state.session.save(), yes ? savestate::SaveResult::Saved : savestate::SaveResult::Stopped);
         EXPECT_EQ(state.session.ui.errorQuestions, yes ? failures : 1);
         const Bytes saved = readWhole(path);
         ASSERT_EQ(saved.size(), cut) << "the save changed the file's length";
@@ -326,13 +326,13 @@ TYPED_TEST(FileSystemFault, SystemRefusingTheWriteLeavesEachFieldWholeOrUntouche
         ASSERT_GT(failures, 0);
         state.session.ui.clear();
         state.session.ui.answerErrorQuestions = yes;
-        SaveResult result;
+        savestate::SaveResult result;
         {
             FileSizeLimit refusal(limit);
             ASSERT_TRUE(refusal.active());
             result = state.session.save();
         }
-        EXPECT_EQ(result, yes ? SaveResult::Saved : SaveResult::Stopped);
+        EXPECT_EQ(result, yes ? savestate::SaveResult::Saved : savestate::SaveResult::Stopped);
         EXPECT_EQ(state.session.ui.errorQuestions, yes ? failures : 1);
         const Bytes saved = readWhole(path);
         ASSERT_TRUE(saved == expected) << testing::differingOffsets(expected, saved).size() << " bytes differ, first at "
@@ -357,7 +357,7 @@ TYPED_TEST(FileSystemFault, PathsWithSpacesOtherScriptsAndThreeHundredCharacters
         fs::create_directories(path.parent_path());
         EditedSaveState<Editor> state(path);
         EXPECT_EQ(state.session.ui.captions.back(), Editor::identity().name + " - " + path.filename().string());
-        ASSERT_EQ(state.session.save(), SaveResult::Saved);
+        ASSERT_EQ(state.session.save(), savestate::SaveResult::Saved);
         EXPECT_TRUE(readWhole(path) == state.expected);
         EXPECT_EQ(fs::directory_iterator(path.parent_path())->path(), path) << "the save made another file";
 
@@ -365,8 +365,8 @@ TYPED_TEST(FileSystemFault, PathsWithSpacesOtherScriptsAndThreeHundredCharacters
         const auto empty = path.parent_path() / "empty.zs4";
         testing::writeFile(empty, {});
         state.session.ui.clear();
-        EXPECT_EQ(state.session.open(empty), OpenResult::Empty);
-        EXPECT_TRUE(state.session.ui.endedWith(messages::emptyFile(empty.string())));
+        EXPECT_EQ(state.session.open(empty), savestate::OpenResult::Empty);
+        EXPECT_TRUE(state.session.ui.endedWith(savestate::messages::emptyFile(empty.string())));
     }
 }
 

@@ -19,22 +19,22 @@
 
 namespace quillmoor::reliability {
 
-class RecordingUi final : public WorkflowUi {
+class RecordingUi final : public savestate::WorkflowUi {
 public:
     bool answerSaveQuestion = true;
     bool answerErrorQuestions = true;
 
-    std::vector<Message> shown;  // every message and question, in order
+    std::vector<savestate::Message> shown;  // every message and question, in order
     int errorQuestions = 0;
     bool busy = false;
     bool everBusy = false;
     std::vector<std::string> captions;
 
-    void showMessage(const Message& message) override { shown.push_back(message); }
-    bool askYesNo(const Message& message) override
+    void showMessage(const savestate::Message& message) override { shown.push_back(message); }
+    bool askYesNo(const savestate::Message& message) override
     {
         shown.push_back(message);
-        if (message == messages::saveQuestion()) return answerSaveQuestion;
+        if (message == savestate::messages::saveQuestion()) return answerSaveQuestion;
         ++errorQuestions;
         return answerErrorQuestions;
     }
@@ -47,8 +47,8 @@ public:
     void setCaption(const std::string& caption) override { captions.push_back(caption); }
     void refreshView() override {}
 
-    bool showed(const Message& message) const { return std::find(shown.begin(), shown.end(), message) != shown.end(); }
-    bool endedWith(const Message& message) const { return !shown.empty() && shown.back() == message; }
+    bool showed(const savestate::Message& message) const { return std::find(shown.begin(), shown.end(), message) != shown.end(); }
+    bool endedWith(const savestate::Message& message) const { return !shown.empty() && shown.back() == message; }
     void clear()
     {
         shown.clear();
@@ -59,21 +59,21 @@ public:
 };
 
 // Records every file operation of a run without failing any.
-class StepRecorder final : public FaultInjector {
+class StepRecorder final : public savestate::FaultInjector {
 public:
-    bool shouldFail(const FileStep& step) override
+    bool shouldFail(const savestate::FileStep& step) override
     {
         steps.push_back(step);
         return false;
     }
-    std::vector<FileStep> steps;
+    std::vector<savestate::FileStep> steps;
 };
 
 // Fails nothing: every step of a clean run, for the count and the offsets.
 template <typename Run>
-std::vector<FileStep> recordSteps(Run run)
+std::vector<savestate::FileStep> recordSteps(Run run)
 {
-    CountOperations counter;
+    savestate::CountOperations counter;
     run(&counter);
     StepRecorder recorder;
     run(&recorder);
@@ -81,7 +81,7 @@ std::vector<FileStep> recordSteps(Run run)
     return recorder.steps;
 }
 
-inline bool overlaps(const FileStep& step, const ByteRange& range)
+inline bool overlaps(const savestate::FileStep& step, const ByteRange& range)
 {
     const std::uint32_t end = step.offset + static_cast<std::uint32_t>(step.width);
     return step.offset < range.offset + static_cast<std::uint32_t>(range.width) && range.offset < end;
@@ -89,23 +89,23 @@ inline bool overlaps(const FileStep& step, const ByteRange& range)
 
 // An operation of the opening checks: the file's open, its length, or a read
 // of the signature or the version.
-inline bool isOpeningCheck(const FileStep& step)
+inline bool isOpeningCheck(const savestate::FileStep& step)
 {
-    return step.operation == FileOperation::Open || step.operation == FileOperation::Length ||
-           (step.operation == FileOperation::Read && step.offset < 26);
+    return step.operation == savestate::FileOperation::Open || step.operation == savestate::FileOperation::Length ||
+           (step.operation == savestate::FileOperation::Read && step.offset < 26);
 }
 
 // The steps every sweep fails, however few it can afford: every opening
 // check, the first and last `ends` steps, and the first and last step of
 // each kind of operation.
-inline std::set<int> landmarkSteps(const std::vector<FileStep>& steps, int ends)
+inline std::set<int> landmarkSteps(const std::vector<savestate::FileStep>& steps, int ends)
 {
     std::set<int> chosen;
     const int count = static_cast<int>(steps.size());
     for (int n = 0; n < count; ++n) {
         if (n < ends || n >= count - ends || isOpeningCheck(steps[static_cast<std::size_t>(n)])) chosen.insert(n);
     }
-    for (auto kind : {FileOperation::Open, FileOperation::Length, FileOperation::Read, FileOperation::Write}) {
+    for (auto kind : {savestate::FileOperation::Open, savestate::FileOperation::Length, savestate::FileOperation::Read, savestate::FileOperation::Write}) {
         for (int n = 0; n < count; ++n) {
             if (steps[static_cast<std::size_t>(n)].operation == kind) {
                 chosen.insert(n);
@@ -162,17 +162,17 @@ struct Session {
     typename Editor::Record record;
     typename Editor::Content content{record};
     RecordingUi ui;
-    OpenSaveWorkflow workflow{Editor::identity(), ui, content};
+    savestate::OpenSaveWorkflow workflow{Editor::identity(), ui, content};
 
-    OpenResult open(const std::filesystem::path& path, FaultInjector* faults = nullptr)
+    savestate::OpenResult open(const std::filesystem::path& path, savestate::FaultInjector* faults = nullptr)
     {
         workflow.setFaultInjector(faults);
-        return workflow.openSaveState(path);
+        return workflow.openSaveState(path).result;
     }
-    SaveResult save(FaultInjector* faults = nullptr)
+    savestate::SaveResult save(savestate::FaultInjector* faults = nullptr)
     {
         workflow.setFaultInjector(faults);
-        return workflow.saveChanges();
+        return workflow.saveChanges().result;
     }
 };
 

@@ -73,14 +73,15 @@ std::string typedDigits(std::mt19937& random, int maxLength)
 template <typename Record>
 OwnedField<Record> numberField(std::string label, std::uint32_t offset, int width, bool isSigned,
                                const character::TextFieldRule& windowRule,
-                               std::function<Tracked<std::string, std::int64_t>&(Record&)> value)
+                               std::function<savestate::Tracked<std::string, std::int64_t>&(Record&)> value,
+                               std::function<void(Record&, const std::string&)> set)
 {
     OwnedField<Record> field;
     field.label = std::move(label);
     field.ranges = {{offset, width}};
     field.decode = [=](const Bytes& file) { return std::to_string(readLittleEndian(file, offset, width, isSigned)); };
     field.shown = [value](const Record& record) { return value(const_cast<Record&>(record)).shown; };
-    field.set = [value](Record& record, const std::string& text) { value(record).edit(text); };
+    field.set = std::move(set);
     const int maxLength = windowRule.maxLength;
     field.randomEdit = [maxLength](std::mt19937& random, const std::string&) { return typedDigits(random, maxLength); };
     const auto maximum = windowRule.clampMaximum;
@@ -190,7 +191,7 @@ void addCharacter(std::vector<OwnedField<PartyRecord>>& fields, int c)
             return text;
         };
         name.shown = [c](const PartyRecord& party) { return party.characters[static_cast<std::size_t>(c)].name.shown; };
-        name.set = [character](PartyRecord& party, const std::string& text) { character(party).name.edit(text); };
+        name.set = [character](PartyRecord& party, const std::string& text) { character(party).setName(text); };
         name.randomEdit = [](std::mt19937& random, const std::string&) {
             std::string text;
             const auto length = random() % 9;
@@ -221,8 +222,11 @@ void addCharacter(std::vector<OwnedField<PartyRecord>>& fields, int c)
         const auto which = static_cast<character::NumberField>(i);
         fields.push_back(numberField<PartyRecord>(
             who(number.label), at(number.offsetForIndex0, c), number.width, number.isSigned, character::ruleOf(which),
-            [character, which](PartyRecord& party) -> Tracked<std::string, std::int64_t>& {
+            [character, which](PartyRecord& party) -> savestate::Tracked<std::string, std::int64_t>& {
                 return character(party).number(which);
+            },
+            [character, which](PartyRecord& party, const std::string& text) {
+                character(party).setNumber(which, text);
             }));
     }
 
@@ -241,7 +245,7 @@ void addCharacter(std::vector<OwnedField<PartyRecord>>& fields, int c)
             return std::to_string(party.characters[static_cast<std::size_t>(c)].status.shown);
         };
         status.set = [character](PartyRecord& party, const std::string& text) {
-            character(party).status.edit(std::stoi(text));
+            character(party).setStatus(std::stoi(text));
         };
         status.randomEdit = [](std::mt19937& random, const std::string&) { return std::to_string(random() % 5); };
         status.rule = [](const std::string&) { return std::optional<std::string>(); };
@@ -269,7 +273,7 @@ void addCharacter(std::vector<OwnedField<PartyRecord>>& fields, int c)
             return std::to_string(party.characters[static_cast<std::size_t>(c)].equipment[place].shown);
         };
         item.set = [character, place](PartyRecord& party, const std::string& text) {
-            character(party).equipment[place].edit(std::stoi(text));
+            character(party).setItem(static_cast<character::EquipmentPlace>(place), std::stoi(text));
         };
         item.randomEdit = [](std::mt19937& random, const std::string&) {
             return std::to_string(pick<unsigned>(random, {0, 255, 256, 511, static_cast<unsigned>(random() % 512), static_cast<unsigned>(random() % 512)}));
@@ -334,7 +338,7 @@ void addCharacter(std::vector<OwnedField<PartyRecord>>& fields, int c)
             return std::string(party.characters[static_cast<std::size_t>(c)].technique(k).shown ? "1" : "0");
         };
         technique.set = [character, k](PartyRecord& party, const std::string& text) {
-            character(party).technique(k).edit(text == "1");
+            character(party).setTechnique(k, text == "1");
         };
         technique.randomEdit = [](std::mt19937& random, const std::string&) { return std::string(random() % 2 ? "1" : "0"); };
         technique.rule = [](const std::string&) { return std::optional<std::string>(); };
@@ -351,13 +355,17 @@ std::vector<OwnedField<PartyRecord>> buildPartyFields()
     std::vector<OwnedField<PartyRecord>> fields;
     for (int c = 0; c < 8; ++c) addCharacter(fields, c);
     fields.push_back(numberField<PartyRecord>("Fol", kFol, 4, true, character::kFolRule,
-                                              [](PartyRecord& party) -> Tracked<std::string, std::int64_t>& {
+                                              [](PartyRecord& party) -> savestate::Tracked<std::string, std::int64_t>& {
                                                   return party.fol;
-                                              }));
+                                              },
+                                              [](PartyRecord& party, const std::string& text) { party.setFol(text); }));
     // Read and written unsigned, so that every value the field takes reads back the same.
     fields.push_back(numberField<PartyRecord>("Encounters", kEncounters, 2, false, character::kEncountersRule,
-                                              [](PartyRecord& party) -> Tracked<std::string, std::int64_t>& {
+                                              [](PartyRecord& party) -> savestate::Tracked<std::string, std::int64_t>& {
                                                   return party.encounters;
+                                              },
+                                              [](PartyRecord& party, const std::string& text) {
+                                                  party.setEncounters(text);
                                               }));
     return fields;
 }
@@ -394,8 +402,8 @@ std::vector<OwnedField<InventoryRecord>> buildInventoryFields()
         };
         slot.set = [n](InventoryRecord& inventory, const std::string& shown) {
             const auto [code, quantity] = splitSlot(shown);
-            inventory.slot(n).editItemCode(std::stoi(code));
-            inventory.slot(n).editQuantityText(quantity);
+            inventory.setItemCode(n, std::stoi(code));
+            inventory.setQuantityText(n, quantity);
         };
         slot.randomEdit = [](std::mt19937& random, const std::string& current) {
             auto [code, quantity] = splitSlot(current);

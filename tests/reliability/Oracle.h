@@ -64,9 +64,9 @@ struct PartyEditor {
     using Record = character::PartyRecord;
     using Content = character::PartyContent;
     static constexpr const char* kName = "party";
-    static ProgramIdentity identity()
+    static savestate::ProgramIdentity identity()
     {
-        return {"Quillmoor Save State Editor - Main", messages::mainSaveSucceeded()};
+        return {"Quillmoor Save State Editor - Main", savestate::messages::mainSaveSucceeded()};
     }
     static const std::vector<OwnedField<Record>>& fields();
     // Random bytes with the party's fields biased to the values that matter:
@@ -79,9 +79,9 @@ struct InventoryEditor {
     using Record = items::InventoryRecord;
     using Content = items::InventoryContent;
     static constexpr const char* kName = "inventory";
-    static ProgramIdentity identity()
+    static savestate::ProgramIdentity identity()
     {
-        return {"Quillmoor Save State Editor - Item", messages::itemSaveSucceeded()};
+        return {"Quillmoor Save State Editor - Item", savestate::messages::itemSaveSucceeded()};
     }
     static const std::vector<OwnedField<Record>>& fields();
     // Random bytes with slots of the first section, the second section and

@@ -168,10 +168,10 @@ public:
     }
 
     Window& window() { return *window_; }
-    OpenSaveWorkflow& workflow() { return window_->workflow(); }
+    savestate::OpenSaveWorkflow& workflow() { return window_->workflow(); }
 
     // File > Open with the file chosen in the dialog.
-    void open(const std::filesystem::path& path, FaultInjector* faults, const std::vector<Answer>& answers)
+    void open(const std::filesystem::path& path, savestate::FaultInjector* faults, const std::vector<Answer>& answers)
     {
         script(answers);
         scripted.chooseFiles({QString::fromStdString(path.string())});
@@ -181,7 +181,7 @@ public:
     }
 
     // File > Save, Yes to the save question, then the given answers.
-    void save(FaultInjector* faults, std::vector<Answer> answers = {})
+    void save(savestate::FaultInjector* faults, std::vector<Answer> answers = {})
     {
         answers.insert(answers.begin(), Answer::Yes);
         script(answers);
@@ -198,11 +198,11 @@ public:
         scripted.unscriptedQuestions = 0;
     }
 
-    int count(const Message& message) const
+    int count(const savestate::Message& message) const
     {
         return static_cast<int>(std::count(scripted.shownMessages.begin(), scripted.shownMessages.end(), message));
     }
-    bool endedWith(const Message& message) const
+    bool endedWith(const savestate::Message& message) const
     {
         return !scripted.shownMessages.empty() && scripted.shownMessages.back() == message;
     }
@@ -235,7 +235,7 @@ private:
 // The landmarks, then a seeded random sample of the rest up to `wanted`: the
 // windows redraw before every question, too slow (under the sanitizers above
 // all) to fail every step, and the core sweep already does that.
-std::vector<int> sampledSteps(const std::vector<FileStep>& steps, std::size_t wanted, std::uint32_t seed)
+std::vector<int> sampledSteps(const std::vector<savestate::FileStep>& steps, std::size_t wanted, std::uint32_t seed)
 {
     std::set<int> chosen = landmarkSteps(steps, 6);
     std::mt19937 random(seed);
@@ -257,7 +257,7 @@ std::string differences(const Bytes& expected, const Bytes& actual)
     return out.str();
 }
 
-std::string describe(const FileStep& step)
+std::string describe(const savestate::FileStep& step)
 {
     static const char* const kinds[] = {"open", "length", "read", "write"};
     return std::string(kinds[static_cast<int>(step.operation)]) + " at " + std::to_string(step.offset);
@@ -281,7 +281,7 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfASave)
 
     WindowSession<Kind> session;
     session.open(path, nullptr, {});
-    ASSERT_TRUE(session.endedWith(messages::openSucceeded()));
+    ASSERT_TRUE(session.endedWith(savestate::messages::openSucceeded()));
     const std::string caption = session.caption();
 
     // What the save must write, from the oracle: the file as opened, with the
@@ -289,7 +289,7 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfASave)
     Bytes saved;
     {
         Session<Editor> core;
-        ASSERT_EQ(core.open(path), OpenResult::Loaded);
+        ASSERT_EQ(core.open(path), savestate::OpenResult::Loaded);
         runWindowRulesAfterOpen<Editor>(core.record);
         saved = EditScript<Editor>(original, core.record).expectedFile();
     }
@@ -300,26 +300,26 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfASave)
     Bytes fullySaved = target;
     for (std::uint32_t offset : ownedOffsets<Editor>()) fullySaved[offset] = saved[offset];
 
-    const auto steps = recordSteps([&](FaultInjector* faults) {
+    const auto steps = recordSteps([&](savestate::FaultInjector* faults) {
         overwrite(path, target);
         session.save(faults);
     });
     ASSERT_TRUE(readWhole(path) == fullySaved) << "the window's save is not the oracle's:"
                                                << differences(fullySaved, readWhole(path));
-    ASSERT_EQ(steps.front().operation, FileOperation::Open);
+    ASSERT_EQ(steps.front().operation, savestate::FileOperation::Open);
 
     const int count = static_cast<int>(steps.size());
     const auto swept = sampledSteps(steps, kStepsPerSweep, 2024);
     Bytes expected;
     Bytes actual;
     for (int n : swept) {
-        const FileStep& step = steps[static_cast<std::size_t>(n)];
+        const savestate::FileStep& step = steps[static_cast<std::size_t>(n)];
         for (bool yes : {true, false}) {
             SCOPED_TRACE("save, step " + std::to_string(n) + " (" + describe(step) + "), " + (yes ? "Yes" : "No"));
             overwrite(path, target);
             session.clear();
             const int handles = openHandleCount();
-            FailNthOperation failure(n);
+            savestate::FailNthOperation failure(n);
 
             // A failed open makes every write after it fail and ask as well.
             const int questions = yes && n == 0 ? count : 1;
@@ -338,9 +338,9 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfASave)
                     for (int i = 0; i < done.width; ++i) expected[done.offset + i] = fullySaved[done.offset + i];
                 }
                 EXPECT_EQ(session.count(Editor::identity().saveSucceeded), 0);
-                EXPECT_TRUE(session.endedWith(messages::saveErrorQuestion()));
+                EXPECT_TRUE(session.endedWith(savestate::messages::saveErrorQuestion()));
             }
-            EXPECT_EQ(session.count(messages::saveErrorQuestion()), questions);
+            EXPECT_EQ(session.count(savestate::messages::saveErrorQuestion()), questions);
             readInto(path, actual);
             ASSERT_TRUE(actual == expected) << differences(expected, actual);
             EXPECT_EQ(session.caption(), caption);
@@ -373,19 +373,19 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfAnOpen)
     std::vector<std::size_t> spotFields;
     for (const auto& spot : spots) spotFields.push_back(fieldIndex<Editor>(spot.field));
 
-    const auto steps = recordSteps([&](FaultInjector* faults) {
+    const auto steps = recordSteps([&](savestate::FaultInjector* faults) {
         WindowSession<Kind> session;
         session.open(path, faults, {});
-        ASSERT_TRUE(session.endedWith(messages::openSucceeded()));
+        ASSERT_TRUE(session.endedWith(savestate::messages::openSucceeded()));
     });
     const int count = static_cast<int>(steps.size());
     // The step after which each field is shown in full.
     std::vector<int> lastRead(fields.size(), -1);
     for (std::size_t f = 0; f < fields.size(); ++f) {
         for (int n = 0; n < count; ++n) {
-            const FileStep& step = steps[static_cast<std::size_t>(n)];
+            const savestate::FileStep& step = steps[static_cast<std::size_t>(n)];
             for (const auto& range : fields[f].ranges) {
-                if (step.operation == FileOperation::Read && overlaps(step, range)) lastRead[f] = std::max(lastRead[f], n);
+                if (step.operation == savestate::FileOperation::Read && overlaps(step, range)) lastRead[f] = std::max(lastRead[f], n);
             }
         }
         ASSERT_GE(lastRead[f], 0) << fields[f].label << " is never read";
@@ -401,7 +401,7 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfAnOpen)
     Bytes actual;
     for (std::size_t i = 0; i < swept.size(); ++i) {
         const int n = swept[i];
-        const FileStep& step = steps[static_cast<std::size_t>(n)];
+        const savestate::FileStep& step = steps[static_cast<std::size_t>(n)];
         const bool checking = isOpeningCheck(step);
         for (bool fresh : {false, true}) {
             for (bool yes : {true, false}) {
@@ -415,21 +415,21 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfAnOpen)
                 WindowSession<Kind>& session = fresh ? *freshSession : shown;
                 if (!fresh) {
                     session.open(earlierPath, nullptr, {});
-                    ASSERT_TRUE(session.endedWith(messages::openSucceeded()));
+                    ASSERT_TRUE(session.endedWith(savestate::messages::openSucceeded()));
                 }
                 const auto& before = fresh ? blankShown : earlierShown;
                 const std::string captionBefore = session.caption();
                 const auto targetBefore = session.workflow().saveTarget();
                 session.clear();
                 const int handles = openHandleCount();
-                FailNthOperation failure(n);
+                savestate::FailNthOperation failure(n);
 
                 // A failed open of the file goes on to its length, which asks again.
-                const int questions = yes && step.operation == FileOperation::Open ? 2 : 1;
+                const int questions = yes && step.operation == savestate::FileOperation::Open ? 2 : 1;
                 session.open(path, &failure, std::vector<Answer>(static_cast<std::size_t>(questions), yes ? Answer::Yes : Answer::No));
 
                 EXPECT_EQ(openHandleCount(), handles) << "the open left its file open";
-                EXPECT_EQ(session.count(messages::loadErrorQuestion()), questions);
+                EXPECT_EQ(session.count(savestate::messages::loadErrorQuestion()), questions);
                 session.expectSettled();
 
                 std::vector<std::string> expected = fileShown;
@@ -437,7 +437,7 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfAnOpen)
                 // test cannot know: the one of a read that failed and was skipped.
                 std::vector<bool> fromFile(fields.size(), true);
                 std::vector<bool> known(fields.size(), true);
-                const bool loadedAnyway = yes && step.operation == FileOperation::Read && step.offset >= 21;
+                const bool loadedAnyway = yes && step.operation == savestate::FileOperation::Read && step.offset >= 21;
                 if (checking && !loadedAnyway) {
                     // Stopped by the user or by the checks: the window, its
                     // caption and the save target stay as they were.
@@ -445,22 +445,22 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfAnOpen)
                     fromFile.assign(fields.size(), false);
                     EXPECT_EQ(session.workflow().saveTarget(), targetBefore);
                     EXPECT_EQ(session.caption(), captionBefore);
-                    EXPECT_EQ(session.count(messages::openSucceeded()), 0);
+                    EXPECT_EQ(session.count(savestate::messages::openSucceeded()), 0);
                     if (!yes) {
-                        EXPECT_TRUE(session.endedWith(messages::loadErrorQuestion()));
-                    } else if (step.operation == FileOperation::Read) {
-                        EXPECT_TRUE(session.endedWith(messages::notASaveState(path.string())));
+                        EXPECT_TRUE(session.endedWith(savestate::messages::loadErrorQuestion()));
+                    } else if (step.operation == savestate::FileOperation::Read) {
+                        EXPECT_TRUE(session.endedWith(savestate::messages::notASaveState(path.string())));
                     } else {
-                        EXPECT_TRUE(session.endedWith(messages::emptyFile(path.string())));
+                        EXPECT_TRUE(session.endedWith(savestate::messages::emptyFile(path.string())));
                         EXPECT_TRUE(session.scripted.pointerChanges.empty()) << "busy before the length was known";
                     }
                 } else if (yes) {
                     // Only the value of the failed read is not the file's.
                     EXPECT_EQ(session.workflow().saveTarget(), path);
-                    EXPECT_TRUE(session.endedWith(messages::openSucceeded()));
+                    EXPECT_TRUE(session.endedWith(savestate::messages::openSucceeded()));
                     EXPECT_EQ(session.caption(), program + " - chosen.zs2");
                     if (checking) {
-                        EXPECT_EQ(session.count(messages::otherVersion(path.string())), 1);
+                        EXPECT_EQ(session.count(savestate::messages::otherVersion(path.string())), 1);
                     }
                     for (std::size_t f = 0; f < fields.size(); ++f) {
                         known[f] = fromFile[f] = !fields[f].owns(step.offset);
@@ -469,8 +469,8 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfAnOpen)
                     // Exactly the reads before it reached the window, which has
                     // already made the file its save target; the caption stays.
                     EXPECT_EQ(session.workflow().saveTarget(), path);
-                    EXPECT_TRUE(session.endedWith(messages::loadErrorQuestion()));
-                    EXPECT_EQ(session.count(messages::openSucceeded()), 0);
+                    EXPECT_TRUE(session.endedWith(savestate::messages::loadErrorQuestion()));
+                    EXPECT_EQ(session.count(savestate::messages::openSucceeded()), 0);
                     EXPECT_EQ(session.caption(), captionBefore);
                     for (std::size_t f = 0; f < fields.size(); ++f) {
                         if (lastRead[f] >= n) {

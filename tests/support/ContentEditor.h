@@ -15,26 +15,26 @@ namespace quillmoor::testing {
 
 template <typename Record, typename Content>
 struct ContentEditor {
-    explicit ContentEditor(ProgramIdentity program) : workflow{std::move(program), ui, content} {}
+    explicit ContentEditor(savestate::ProgramIdentity program) : workflow{std::move(program), ui, content} {}
 
     Record record;
     RecordingWorkflowUi ui;
     Content content{record};
-    OpenSaveWorkflow workflow;
+    savestate::OpenSaveWorkflow workflow;
 
     void open(const std::filesystem::path& path)
     {
-        ASSERT_EQ(workflow.openSaveState(path), OpenResult::Loaded);
+        ASSERT_EQ(workflow.openSaveState(path).result, savestate::OpenResult::Loaded);
         ASSERT_TRUE(ui.questions.empty());
     }
 
     // Yes to the save question, then the given answers to error questions.
-    SaveResult save(std::deque<bool> errorAnswers = {})
+    savestate::SaveResult save(std::deque<bool> errorAnswers = {})
     {
         ui.clear();
         ui.answers = std::move(errorAnswers);
         ui.answers.push_front(true);
-        return workflow.saveChanges();
+        return workflow.saveChanges().result;
     }
 };
 

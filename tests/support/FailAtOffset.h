@@ -11,22 +11,22 @@ namespace quillmoor::testing {
 
 // Makes every read, or every write, at the given offsets fail, as a bad
 // sector would.
-class FailAtOffset final : public FaultInjector {
+class FailAtOffset final : public savestate::FaultInjector {
 public:
-    FailAtOffset(FileOperation operation, std::initializer_list<std::uint32_t> offsets)
+    FailAtOffset(savestate::FileOperation operation, std::initializer_list<std::uint32_t> offsets)
         : operation_(operation), offsets_(offsets)
     {
     }
-    FailAtOffset(FileOperation operation, std::uint32_t offset) : FailAtOffset(operation, {offset}) {}
+    FailAtOffset(savestate::FileOperation operation, std::uint32_t offset) : FailAtOffset(operation, {offset}) {}
 
-    bool shouldFail(const FileStep& step) override
+    bool shouldFail(const savestate::FileStep& step) override
     {
         return step.operation == operation_ &&
                std::find(offsets_.begin(), offsets_.end(), step.offset) != offsets_.end();
     }
 
 private:
-    FileOperation operation_;
+    savestate::FileOperation operation_;
     std::vector<std::uint32_t> offsets_;
 };
 

@@ -13,27 +13,27 @@
 
 namespace quillmoor::testing {
 
-class RecordingWorkflowUi final : public WorkflowUi {
+class RecordingWorkflowUi final : public savestate::WorkflowUi {
 public:
     // Answers to the coming Yes/No questions, in order (true for Yes). A
     // question with no answer left fails the test and is answered No.
     std::deque<bool> answers;
 
-    std::vector<Message> messages;   // OK messages, in order
-    std::vector<Message> questions;  // Yes/No questions, in order
+    std::vector<savestate::Message> messages;   // OK messages, in order
+    std::vector<savestate::Message> questions;  // Yes/No questions, in order
     std::vector<bool> busyChanges;   // every setBusy, in order
     std::vector<std::string> captions;
     int enableCount = 0;
     bool busy = false;
     bool busyDuringLastMessage = false;
 
-    void showMessage(const Message& message) override
+    void showMessage(const savestate::Message& message) override
     {
         messages.push_back(message);
         busyDuringLastMessage = busy;
     }
 
-    bool askYesNo(const Message& message) override
+    bool askYesNo(const savestate::Message& message) override
     {
         questions.push_back(message);
         if (answers.empty()) {

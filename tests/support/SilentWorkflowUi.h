@@ -6,10 +6,10 @@ namespace quillmoor::testing {
 
 // A window that shows nothing and answers every question Yes, so that an
 // open or a save walks every step: for benchmarks and fuzzing.
-class SilentWorkflowUi final : public WorkflowUi {
+class SilentWorkflowUi final : public savestate::WorkflowUi {
 public:
-    void showMessage(const Message&) override {}
-    bool askYesNo(const Message&) override { return true; }
+    void showMessage(const savestate::Message&) override {}
+    bool askYesNo(const savestate::Message&) override { return true; }
     void setBusy(bool) override {}
     void enableEditing() override {}
     void setCaption(const std::string&) override {}

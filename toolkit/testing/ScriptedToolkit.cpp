@@ -23,13 +23,13 @@ void ScriptedToolkit::chooseFiles(const QStringList& paths)
 bool ScriptedToolkit::showed(const std::string& text) const
 {
     return std::any_of(shownMessages.begin(), shownMessages.end(),
-                       [&](const Message& message) { return message.text == text; });
+                       [&](const savestate::Message& message) { return message.text == text; });
 }
 
-Answer ScriptedToolkit::show(QWidget*, const Message& message)
+Answer ScriptedToolkit::show(QWidget*, const savestate::Message& message)
 {
     shownMessages.push_back(message);
-    if (message.buttons == MessageButtons::Ok) return Answer::Ok;
+    if (message.buttons == savestate::MessageButtons::Ok) return Answer::Ok;
     if (answers_.empty()) {
         ++unscriptedQuestions;
         return Answer::No;

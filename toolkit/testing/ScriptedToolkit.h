@@ -28,7 +28,7 @@ public:
     // none left, the dialog is cancelled.
     void chooseFiles(const QStringList& paths);
 
-    std::vector<Message> shownMessages;  // every message box, questions included
+    std::vector<savestate::Message> shownMessages;  // every message box, questions included
     int unscriptedQuestions = 0;
     int beeps = 0;
     std::vector<bool> pointerChanges;  // true: busy, false: normal
@@ -43,7 +43,7 @@ public:
     bool showed(const std::string& text) const;
 
 private:
-    Answer show(QWidget* parent, const Message& message) override;
+    Answer show(QWidget* parent, const savestate::Message& message) override;
     QString chooseFile(QWidget* parent, const OpenDialogRequest& request) override;
     void setBusy(QWidget* window, bool busy) override;
     void beep() override;

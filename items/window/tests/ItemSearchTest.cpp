@@ -134,12 +134,12 @@ TEST(ItemSearchCatalogue, AWholeLabelTypedInAnyCaseShowsItsItemCode)
 
 TEST(ItemSearchMessages, WarningsAndErrorReadAsTheUserSeesThem)
 {
-    EXPECT_EQ(searchNotFoundMessage(), (Message{"The specified word(s) to be searched could not be found.",
-                                                "Search Failed", MessageIcon::Warning, MessageButtons::Ok}));
-    EXPECT_EQ(searchNoMoreMessage(), (Message{"There are no more word(s) that was specified to be found.",
-                                              "Search Failed", MessageIcon::Warning, MessageButtons::Ok}));
-    EXPECT_EQ(searchErrorMessage(), (Message{"An error has occured while trying to search.", "Error",
-                                             MessageIcon::Error, MessageButtons::Ok}));
+    EXPECT_EQ(searchNotFoundMessage(), (savestate::Message{"The specified word(s) to be searched could not be found.",
+                                                "Search Failed", savestate::MessageIcon::Warning, savestate::MessageButtons::Ok}));
+    EXPECT_EQ(searchNoMoreMessage(), (savestate::Message{"There are no more word(s) that was specified to be found.",
+                                              "Search Failed", savestate::MessageIcon::Warning, savestate::MessageButtons::Ok}));
+    EXPECT_EQ(searchErrorMessage(), (savestate::Message{"An error has occured while trying to search.", "Error",
+                                             savestate::MessageIcon::Error, savestate::MessageButtons::Ok}));
 }
 
 }  // namespace

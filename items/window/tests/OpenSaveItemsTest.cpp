@@ -22,7 +22,7 @@ class OpenSaveItems : public testing::ItemWindowTest {
 protected:
     std::string text(int slot) { return quantity(slot)->text().toStdString(); }
     int code(int slot) { return items(slot)->currentIndex(); }
-    std::size_t messageCount(const Message& message) const
+    std::size_t messageCount(const savestate::Message& message) const
     {
         return static_cast<std::size_t>(
             std::count(scripted.shownMessages.begin(), scripted.shownMessages.end(), message));
@@ -86,7 +86,7 @@ TEST_F(OpenSaveItems, SavingWithoutChangesLeavesEveryByteAsItWas)
     save();
     save();
     EXPECT_TRUE(readFile(path) == bytes);
-    EXPECT_EQ(messageCount(messages::itemSaveSucceeded()), 2u);
+    EXPECT_EQ(messageCount(savestate::messages::itemSaveSucceeded()), 2u);
 }
 
 TEST_F(OpenSaveItems, ASecondOpenShowsTheSecondFileAndBlanksWhatItCannotShow)
@@ -123,12 +123,12 @@ TEST_F(OpenSaveItems, AFailedReadAnsweredYesBlanksItsSlotAndKeepsItsBytes)
     putSlot(bytes, 10, 0x22, 3);
     putSlot(bytes, 11, 0x33, 4);
     const auto path = folder.write("game.zs1", bytes);
-    FailAtOffset failure(FileOperation::Read, itemByteOffset(10));
+    FailAtOffset failure(savestate::FileOperation::Read, itemByteOffset(10));
     window->workflow().setFaultInjector(&failure);
 
     scripted.answer({Answer::Yes});
     open(path);
-    EXPECT_EQ(messageCount(messages::loadErrorQuestion()), 1u);
+    EXPECT_EQ(messageCount(savestate::messages::loadErrorQuestion()), 1u);
     EXPECT_TRUE(scripted.showed("Opening the file was successful!"));
     EXPECT_EQ((std::pair{code(10), text(10)}), (std::pair{0, std::string("0")}));
     EXPECT_FALSE(items(10)->toolTip().isEmpty());
@@ -145,7 +145,7 @@ TEST_F(OpenSaveItems, AFailedReadAnsweredNoStopsWhereItWas)
     putSlot(bytes, 9, 0x11, 2);
     putSlot(bytes, 11, 0x33, 4);
     const auto path = folder.write("game.zs1", bytes);
-    FailAtOffset failure(FileOperation::Read, itemByteOffset(10));
+    FailAtOffset failure(savestate::FileOperation::Read, itemByteOffset(10));
     window->workflow().setFaultInjector(&failure);
 
     scripted.answer({Answer::No});
@@ -170,7 +170,7 @@ TEST_F(OpenSaveItems, AFailedWriteIsSkippedWithYesAndEndsTheSaveWithNo)
     items(2)->setCurrentIndex(0x42);
 
     // The file's opening is operation 0; slot 1's item byte is the first write.
-    FailNthOperation skipped(1);
+    savestate::FailNthOperation skipped(1);
     window->workflow().setFaultInjector(&skipped);
     scripted.answer({Answer::Yes, Answer::Yes});
     window->menus().fileSave->trigger();
@@ -178,16 +178,16 @@ TEST_F(OpenSaveItems, AFailedWriteIsSkippedWithYesAndEndsTheSaveWithNo)
     putSlot(expected, 1, 0x01, 9);
     putSlot(expected, 2, 0x42, 2);
     EXPECT_TRUE(readFile(path) == expected);
-    EXPECT_EQ(messageCount(messages::saveErrorQuestion()), 1u);
-    EXPECT_EQ(messageCount(messages::itemSaveSucceeded()), 1u);
+    EXPECT_EQ(messageCount(savestate::messages::saveErrorQuestion()), 1u);
+    EXPECT_EQ(messageCount(savestate::messages::itemSaveSucceeded()), 1u);
 
     writeFile(path, bytes);
-    FailNthOperation stopped(1);
+    savestate::FailNthOperation stopped(1);
     window->workflow().setFaultInjector(&stopped);
     scripted.answer({Answer::Yes, Answer::No});
     window->menus().fileSave->trigger();
     EXPECT_TRUE(readFile(path) == bytes) << "nothing is written after the stop";
-    EXPECT_EQ(messageCount(messages::itemSaveSucceeded()), 1u);
+    EXPECT_EQ(messageCount(savestate::messages::itemSaveSucceeded()), 1u);
     EXPECT_FALSE(scripted.busy);
 }
 
