@@ -153,12 +153,16 @@ fi
 # link finds the item editor beside its resolved file (Editors > Item, F6).
 
 # The id of the first window of class $1 on this display, waiting up to 30 s
-# on a busy machine. (Qt also makes small helper windows with no class.)
+# on a busy machine; with "shown", only once it is on the screen and can take
+# the focus. (Qt also makes small helper windows with no class.)
 find_window() {
   local id
   for _ in $(seq 300); do
     id=$(xwininfo -root -tree 2>/dev/null | grep -F "\" \"$1\")" | awk '{ print $1; exit }')
-    [[ -n $id ]] && { echo "$id"; return 0; }
+    if [[ -n $id ]] && { [[ ${2:-} != shown ]] || xwininfo -id "$id" 2>/dev/null | grep -q "IsViewable"; }; then
+      echo "$id"
+      return 0
+    fi
     sleep 0.1
   done
   return 1
@@ -188,7 +192,7 @@ check_windows() {
   "$prefix/bin/quillmoor-main" >"$work/main.log" 2>&1 &
   pids+=($!)
   local window started pid
-  if ! window=$(find_window "$main"); then
+  if ! window=$(find_window "$main" shown); then
     fail "bin/quillmoor-main shows no window of class \"$main\" (the classes here: $(classes))"
     sed 's/^/  quillmoor-main: /' "$work/main.log"
     return
