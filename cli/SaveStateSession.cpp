@@ -30,9 +30,7 @@ public:
     {
         if (message == messages::otherVersion(path_)) {
             otherVersion_ = true;
-            std::cerr << "quillmoor-state: warning: " << path_
-                      << ": not the save-state version (V0.6) the editors were tested with; the command goes on, "
-                         "but some values may not mean the same in the game\n";
+            std::cerr << otherVersionWarning(path_);
         }
         // The other messages are reported by the command from the outcome.
     }
@@ -80,6 +78,13 @@ private:
     character::PartyContent party_;
     items::InventoryContent inventory_;
 };
+
+std::string otherVersionWarning(const std::string& path)
+{
+    return "quillmoor-state: warning: " + path +
+           ": not the save-state version (V0.6) the editors were tested with; the command goes on, "
+           "but some values may not mean the same in the game\n";
+}
 
 SaveStateSession::SaveStateSession(std::filesystem::path file)
     : file_(std::move(file)),

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace quillmoor::cli {
 
@@ -48,5 +49,8 @@ private:
     std::unique_ptr<Content> content_;
     std::unique_ptr<OpenSaveWorkflow> workflow_;
 };
+
+// The line every command prints on stderr for a save state of another version.
+std::string otherVersionWarning(const std::string& path);
 
 }  // namespace quillmoor::cli
