@@ -17,9 +17,9 @@ namespace quillmoor::cli {
 namespace {
 
 constexpr const char* kExitStatus =
-    "Exit status: 0 done; 1 items found no label; 2 bad usage; 3 bad file (missing, unreadable,\n"
-    "empty, not a save state, or too short for a field to change); 4 bad value (nothing\n"
-    "written); 5 the save state could not be written.";
+    "Exit status: 0 done; 1 items found no label, or diff found a difference; 2 bad usage; 3 bad\n"
+    "file (missing, unreadable, empty, not a save state, or too short for a field to change); 4\n"
+    "bad value (nothing written); 5 the save state could not be written.";
 
 std::optional<int> given(const CLI::Option* option, int value)
 {

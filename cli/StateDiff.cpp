@@ -81,6 +81,37 @@ DiffSide slotSide(const StateSnapshot& state, int n)
     return side;
 }
 
+// A slot is an item list and a quantity box: each is listed when it differs.
+// Bytes the editors do not recognise on either side make one line of both.
+void compareSlot(const StateSnapshot& a, const StateSnapshot& b, int n, std::vector<Difference>& values)
+{
+    const SlotState slotA = slotState(a.inventory, n);
+    const SlotState slotB = slotState(b.inventory, n);
+    if (slotA.stored == slotB.stored) return;
+    const EditTarget target = EditTarget::slot(n);
+    if (!slotA.recognised || !slotB.recognised) {
+        values.push_back({target, "item, quantity", slotSide(a, n), slotSide(b, n)});
+        return;
+    }
+    const auto end = [&](const StateSnapshot& state, std::uint32_t offset) {
+        return std::vector<std::string>{pastTheEnd(state, offset, 1) ? kPastTheEnd : ""};
+    };
+    if (slotA.itemCode != slotB.itemCode) {
+        values.push_back({target, slotFieldName(SlotField::Item),
+                          {withRemarks(describeItem(slotA.itemCode), end(a, items::itemByteOffset(n))),
+                           itemJson(slotA.itemCode), nullptr},
+                          {withRemarks(describeItem(slotB.itemCode), end(b, items::itemByteOffset(n))),
+                           itemJson(slotB.itemCode), nullptr}});
+    }
+    if (slotA.quantity != slotB.quantity) {
+        values.push_back({target, slotFieldName(SlotField::Quantity),
+                          {withRemarks(std::to_string(slotA.quantity), end(a, items::quantityByteOffset(n))),
+                           slotA.quantity, nullptr},
+                          {withRemarks(std::to_string(slotB.quantity), end(b, items::quantityByteOffset(n))),
+                           slotB.quantity, nullptr}});
+    }
+}
+
 void compareCharacter(const StateSnapshot& a, const StateSnapshot& b, int c, std::vector<Difference>& values)
 {
     const auto& recordA = a.party.characters[static_cast<std::size_t>(c)];
@@ -130,11 +161,7 @@ StateDiff compareStates(const StateSnapshot& a, const StateSnapshot& b)
         }
     }
     for (int tab = 1; tab <= character::kCharacterCount; ++tab) compareCharacter(a, b, characterIndexOfTab(tab), diff.values);
-    for (int n = 1; n <= items::kSlotCount; ++n) {
-        if (slotState(a.inventory, n).stored != slotState(b.inventory, n).stored) {
-            diff.values.push_back({EditTarget::slot(n), "item, quantity", slotSide(a, n), slotSide(b, n)});
-        }
-    }
+    for (int n = 1; n <= items::kSlotCount; ++n) compareSlot(a, b, n, diff.values);
     const std::uint64_t common = std::min(diff.lengthA, diff.lengthB);
     for (std::uint64_t offset = 0; offset < common; ++offset) {
         if (a.bytes[offset] != b.bytes[offset] && !a.ownsByte(offset) && !b.ownsByte(offset)) ++diff.otherBytes;

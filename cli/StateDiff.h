@@ -27,7 +27,7 @@ struct DiffSide {
 
 struct Difference {
     EditTarget target;
-    std::string field;  // the label, "item, quantity" for a slot
+    std::string field;  // the label; for a slot "item", "quantity", or "item, quantity" when one side is not recognised
     DiffSide a;
     DiffSide b;
 };

@@ -107,14 +107,13 @@ std::vector<DiffCase> diffCases()
              putU8(b, 0x8DF4, 0x94);
          },
          1,
-         "{A} -> {B}: 2 values differ\n"
-         "  Character 1 (index 4)  Weapon          " + weapon293 + " -> " + weapon294 + "\n" +
-             "  Slot 1                 item, quantity  " + slot300 + ", quantity 5 -> " + slot301 + ", quantity 20\n",
+         "{A} -> {B}: 3 values differ\n"
+         "  Character 1 (index 4)  Weapon    " + weapon293 + " -> " + weapon294 + "\n" +
+             "  Slot 1                 item      " + slot300 + " -> " + slot301 + "\n" +
+             "  Slot 1                 quantity  5 -> 20\n",
          {inCharacter1({{"field", "Weapon"}, {"a", {{"code", 293}}}, {"b", {{"code", 294}}}}),
-          {{"section", "inventory"},
-           {"slot", 1},
-           {"a", {{"item", {{"code", 300}}}, {"quantity", 5}}},
-           {"b", {{"item", {{"code", 301}}}, {"quantity", 20}}}}},
+          {{"section", "inventory"}, {"slot", 1}, {"field", "item"}, {"a", {{"code", 300}}}, {"b", {{"code", 301}}}},
+          {{"section", "inventory"}, {"slot", 1}, {"field", "quantity"}, {"a", 5}, {"b", 20}}},
          0,
          ""},
         {"a clamped value shows what is stored",
@@ -152,22 +151,23 @@ std::vector<DiffCase> diffCases()
         {"a short file shows 0 past its end",
          [](Bytes& b) { b.resize(0x8C00); },
          1,
-         "{A} -> {B}: 8 values differ\n"
+         "{A} -> {B}: 9 values differ\n"
          "  Character 1 (index 4)  Tech 1          yes -> no [past the file's end]\n"
          "  Character 1 (index 4)  Tech 2          yes -> no [past the file's end]\n"
          "  Character 1 (index 4)  Tech 3          yes -> no [past the file's end]\n"
          "  Character 1 (index 4)  Tech 4          yes -> no [past the file's end]\n"
          "  Character 1 (index 4)  Tech 5          yes -> no [past the file's end]\n"
          "  Character 1 (index 4)  Tech 6          yes [stored bytes 81] -> no [past the file's end]\n"
-         "  Slot 1                 item, quantity  " + slot300 + ", quantity 5 -> 44 (" + catalogue::itemLabel(44) +
-             "), quantity 0 [past the file's end]\n"
+         "  Slot 1                 item            " + slot300 + " -> 44 (" + catalogue::itemLabel(44) + ")\n" +
+             "  Slot 1                 quantity        5 -> 0 [past the file's end]\n"
              "  Slot 9                 item, quantity  not recognised [bytes 05 32] -> 5 (" + catalogue::itemLabel(5) +
              "), quantity 0 [past the file's end]\n"
              "No other byte differs in the first 35840 bytes; {A} is 266879 bytes long, {B} 35840\n",
          {inCharacter1({{"field", "Tech 1"}, {"a", true}, {"b", false}}), json::object(), json::object(), json::object(),
           json::object(),
           inCharacter1({{"field", "Tech 6"}, {"a", true}, {"b", false}, {"raw", {{"a", {{"bytes", "81"}}}}}}),
-          {{"slot", 1}, {"b", {{"item", {{"code", 44}}}, {"quantity", 0}}}},
+          {{"slot", 1}, {"field", "item"}, {"b", {{"code", 44}}}},
+          {{"slot", 1}, {"field", "quantity"}, {"a", 5}, {"b", 0}},
           {{"slot", 9}, {"a", nullptr}, {"raw", {{"a", {{"bytes", "05 32"}}}}}}},
          0,
          ""},
@@ -244,11 +244,11 @@ TEST(Diff, ListsCharactersInTabOrderAfterThePartyAndBeforeTheInventory)
     std::getline(lines, order.emplace_back());
     for (std::string line; std::getline(lines, line);) order.push_back(line.substr(0, line.find(" -> ")));
     ASSERT_EQ(order.size(), 6U) << text.out;
-    EXPECT_EQ(order[1], "  Party                  Encounters      300");
-    EXPECT_EQ(order[2], "  Character 1 (index 4)  Talents         Originality, Love of Animals, Blessing of Mana [second "
+    EXPECT_EQ(order[1], "  Party                  Encounters  300");
+    EXPECT_EQ(order[2], "  Character 1 (index 4)  Talents     Originality, Love of Animals, Blessing of Mana [second "
                         "talent byte stored FE, bits 7-2 kept]");
-    EXPECT_EQ(order[3], "  Character 4 (index 7)  Level           0");
-    EXPECT_EQ(order[4], "  Character 5 (index 0)  Level           0");
+    EXPECT_EQ(order[3], "  Character 4 (index 7)  Level       0");
+    EXPECT_EQ(order[4], "  Character 5 (index 0)  Level       0");
     EXPECT_EQ(order[5].substr(0, 8), "  Slot 2");
 }
 
