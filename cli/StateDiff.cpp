@@ -35,7 +35,9 @@ bool pastTheEnd(const StateSnapshot& state, std::uint32_t offset, std::size_t wi
 DiffSide fieldSide(const StateSnapshot& state, const CharacterField& field, const FieldState& fieldState)
 {
     DiffSide side;
-    side.text = withRemarks(displayText(field, fieldState.shown),
+    // Quoted, so that an empty name still shows on its line.
+    const std::string shown = displayText(field, fieldState.shown);
+    side.text = withRemarks(field.kind == FieldKind::Name ? "\"" + shown + "\"" : shown,
                             {remarkOf(field, fieldState),
                              pastTheEnd(state, fieldState.offset, fieldState.stored.size()) ? kPastTheEnd : ""});
     side.value = valueJson(field, fieldState.shown);

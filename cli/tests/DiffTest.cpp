@@ -96,7 +96,7 @@ std::vector<DiffCase> diffCases()
          },
          1,
          "{A} -> {B}: 1 value differs\n"
-         "  Character 1 (index 4)  Name  ALEX -> Zed\n",
+         "  Character 1 (index 4)  Name  \"ALEX\" -> \"Zed\"\n",
          {inCharacter1({{"field", "Name"}, {"a", "ALEX"}, {"b", "Zed"}})},
          0,
          ""},
