@@ -29,6 +29,7 @@ HelpTextWindow::HelpTextWindow(const QString& fileName, const QString& text, QWi
     text_->setReadOnly(true);
     // Read-only, yet the arrow keys, Page Up/Down and selecting still work.
     text_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    text_->setFocusPolicy(Qt::StrongFocus);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setObjectName(QStringLiteral("cmdClose"));
