@@ -5,7 +5,8 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QProxyStyle>
-#include <QStyleFactory>
+#include <QCoreApplication>
+#include <QPointer>
 
 namespace quillmoor::toolkit {
 
@@ -26,6 +27,21 @@ protected:
     }
 };
 
+// The program's own style, but with a popup that drops below the list and
+// honours its number of visible entries. Some styles (Fusion among them) give
+// a list that takes no typing a popup as high as the screen instead.
+class ShortPopupStyle final : public QProxyStyle {
+public:
+    ShortPopupStyle() { setParent(QCoreApplication::instance()); }  // follows the application's style
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_ComboBox_Popup) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 WheelOnlyWithFocus& wheelFilter()
 {
     static auto* filter = new WheelOnlyWithFocus;  // lives as long as the lists may
@@ -42,6 +58,8 @@ void makeItemList(QComboBox& list)
     // Tab and a click give the focus, the wheel does not.
     list.setFocusPolicy(Qt::StrongFocus);
     list.installEventFilter(&wheelFilter());
+    static QPointer<ShortPopupStyle> style = new ShortPopupStyle;
+    list.setStyle(style);
 }
 
 }  // namespace quillmoor::toolkit
