@@ -40,7 +40,7 @@ HelpTextWindow::HelpTextWindow(const QString& fileName, const QString& text, QWi
     layout->addWidget(buttons);
 
     const QFontMetrics metrics(text_->font());
-    resize(metrics.horizontalAdvance(QString(82, QLatin1Char('M'))), metrics.lineSpacing() * 36);
+    resize(metrics.horizontalAdvance(QString(90, QLatin1Char('M'))), metrics.lineSpacing() * 36);
     text_->setFocus();
 }
 
