@@ -9,7 +9,7 @@ namespace quillmoor::shell {
 
 void prepareEditorProcess(EditorProgram program)
 {
-    prepareProcess();
+    savestate::prepareProcess();
     QCoreApplication::setApplicationName(programName(program));
 }
 
