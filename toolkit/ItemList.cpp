@@ -3,10 +3,10 @@
 #include "toolkit/CatalogueListModel.h"
 
 #include <QComboBox>
-#include <QEvent>
-#include <QProxyStyle>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QPointer>
+#include <QProxyStyle>
 
 namespace quillmoor::toolkit {
 
