@@ -58,6 +58,11 @@ MainWindow::MainWindow(toolkit::Toolkit& toolkit, character::PartyRecord* party,
 
     menus_ = shell::installEditorMenus(*this, shell::EditorProgram::Main, toolkit_);
     fileCommands_.connectMenu(*menus_.fileOpen, *menus_.fileSave);
+    // Runs after the save command: a completed save wrote the lowered values,
+    // so the file now holds what they show.
+    connect(menus_.fileSave, &QAction::triggered, this, [this] {
+        for (CharacterPage* page : characterPages_) page->updateStoredValueNotes();
+    });
 
     auto* central = new QWidget(this);
     auto* row = new QHBoxLayout(central);

@@ -1,6 +1,7 @@
 #include "shell/EditorMenus.h"
 
 #include "shell/AboutDialog.h"
+#include "shell/HelpTextWindow.h"
 #include "shell/ProgramFiles.h"
 
 #include <QAction>
@@ -105,7 +106,10 @@ void wireShellCommands(QMainWindow& window, EditorProgram program, toolkit::Tool
 
     QObject::connect(menus.helpHelp, &QAction::triggered, &window, [&window, &toolkit, program, folder] {
         const QString name = helpTextFileName(program);
-        if (!toolkit.desktop.openDocument(folder() + QLatin1Char('/') + name)) {
+        const QString path = folder() + QLatin1Char('/') + name;
+        // With no viewer on the desktop for it, the text shows in a window of
+        // our own; only a text that cannot be read is reported missing.
+        if (!toolkit.desktop.openDocument(path) && !showHelpTextWindow(path, &window)) {
             toolkit.messages.show(&window, notFound(name, "text"));
         }
     });

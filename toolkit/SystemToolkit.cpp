@@ -9,6 +9,12 @@
 #include <QProcess>
 #include <QUrl>
 
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS) && !defined(Q_OS_ANDROID)
+#include "toolkit/DesktopViewer.h"
+
+#include <QMimeDatabase>
+#endif
+
 namespace quillmoor::toolkit {
 
 namespace {
@@ -79,6 +85,13 @@ bool QtDesktopShell::openDocument(const QString& fullPath)
 {
     const QFileInfo file(fullPath);
     if (!file.exists() || !file.isFile()) return false;
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS) && !defined(Q_OS_ANDROID)
+    // The desktop's opener runs apart from us and reports nothing back: with
+    // no application set for the document's type it fails unseen. Ask the
+    // desktop's lists first, so that the caller can show the text itself.
+    const QString type = QMimeDatabase().mimeTypeForFile(file, QMimeDatabase::MatchExtension).name();
+    if (!hasDesktopViewer(type, DesktopViewerEnvironment::fromProcess())) return false;
+#endif
     return QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
 }
 
