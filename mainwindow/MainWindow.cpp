@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace quillmoor::mainwindow {
 
@@ -40,7 +41,8 @@ bool buildNameTable()
 
 }  // namespace
 
-MainWindow::MainWindow(toolkit::Toolkit& toolkit, character::PartyRecord* party, QWidget* parent)
+MainWindow::MainWindow(toolkit::Toolkit& toolkit, character::PartyRecord* party, QWidget* parent,
+                       shell::ShellEnvironment environment)
     : QMainWindow(parent),
       toolkit_(toolkit),
       ownParty_(party == nullptr ? std::make_unique<character::PartyRecord>() : nullptr),
@@ -49,15 +51,19 @@ MainWindow::MainWindow(toolkit::Toolkit& toolkit, character::PartyRecord* party,
       fileCommands_(toolkit, *this,
                     savestate::ProgramIdentity{std::string(savestate::kMainProgramName),
                                                savestate::messages::mainSaveSucceeded()},
-                    content_, {QString(), [this] { enableEditing(); }, [this] { refreshView(); }})
+                    content_,
+                    {QString(), [this] { enableEditing(); }, [this] { refreshView(); },
+                     [this] { return party_.anyChanged(); }})
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Main"));
     measures_ = std::make_unique<PageMeasures>(toolkit::TwipScale(fontMetrics()));
     const toolkit::TwipScale& scale = measures_->scale;
 
-    menus_ = shell::installEditorMenus(*this, shell::EditorProgram::Main, toolkit_);
-    fileCommands_.connectMenu(*menus_.fileOpen, *menus_.fileSave);
+    environment.mayEnd = [this] { return fileCommands_.settleUnsavedEdits(); };
+    environment.currentFile = [this] { return fileCommands_.currentFile(); };
+    menus_ = shell::installEditorMenus(*this, shell::EditorProgram::Main, toolkit_, std::move(environment));
+    fileCommands_.connectMenu(*menus_.fileOpen, *menus_.fileSave, *menus_.fileOpenRecent);
 
     auto* central = new QWidget(this);
     auto* row = new QHBoxLayout(central);

@@ -82,7 +82,7 @@ protected:
         editor->field = new QLineEdit(QStringLiteral("Gerald"));
         editor->window.setCentralWidget(editor->field);
         editor->menus = installEditorMenus(editor->window, program, toolkit,
-                                           ShellEnvironment{folder.path(), [this] { ++programEnds; }});
+                                           ShellEnvironment{folder.path(), [this] { ++programEnds; }, {}, {}});
         editor->window.show();
         editor->window.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&editor->window));
@@ -104,6 +104,7 @@ TEST_F(EditorMenusTest, BothMenuBarsHaveEveryEntryWithItsCaptionAndShortcut)
     const QStringList main = {
         "mnuFile &File",
         "  mnuFileOpen &Open Ctrl+O",
+        "  mnuFileOpenRecent Open &Recent",
         "  mnuFileSave &Save Ctrl+S (unavailable)",
         "  mnuFileDash -",
         "  mnuFileExit E&xit Ctrl+X",
@@ -117,6 +118,7 @@ TEST_F(EditorMenusTest, BothMenuBarsHaveEveryEntryWithItsCaptionAndShortcut)
     const QStringList item = {
         "mnuFile &File",
         "  mnuFileOpen &Open Ctrl+O",
+        "  mnuFileOpenRecent Open &Recent",
         "  mnuFileSave &Save Ctrl+S (unavailable)",
         "  mnuFileDash -",
         "  mnuFileExit E&xit Ctrl+E",
