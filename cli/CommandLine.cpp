@@ -20,7 +20,18 @@ namespace {
 constexpr const char* kExitStatus =
     "Exit status: 0 done; 1 items found no label; 2 bad usage; 3 bad file (missing, unreadable,\n"
     "empty, not a save state, or too short for a field to change); 4 bad value (nothing\n"
-    "written); 5 the save state could not be written.";
+    "written); 5 the save state could not be written, changed since it was read, is being\n"
+    "written by another program, or no backup copy could be made (nothing written).";
+
+// Where backups are and how to put one back, for the writing commands' help.
+constexpr const char* kBackupNote =
+    "Before it writes, a copy of the whole file is kept in $XDG_DATA_HOME/quillmoor/backups/\n"
+    "(~/.local/share/quillmoor/backups/ when XDG_DATA_HOME is not set), named \"<file name>\n"
+    "<yyyy-mm-dd hh-mm-ss>.bak\"; the newest 20 of each file are kept. List them with\n"
+    "\"quillmoor-state backups FILE\" and put one back with \"quillmoor-state restore FILE [BACKUP]\".\n"
+    "Only the fields that change are written, each in one write, while the file is locked\n"
+    "against other writers; a field that changed in the file since it was read stops the command\n"
+    "before anything is written.";
 
 std::optional<int> given(const CLI::Option* option, int value)
 {
@@ -78,7 +89,7 @@ std::string setFooter()
            std::to_string(catalogue::kItemCodeCount - 1) +
            ", or text that only one label contains. Talents and techniques: yes or no.\n"
            "A value equal to what the file holds changes nothing.\n\n" +
-           std::string(kExitStatus);
+           std::string(kBackupNote) + "\n\n" + std::string(kExitStatus);
 }
 
 }  // namespace
@@ -90,7 +101,7 @@ int runCommandLine(int argc, char** argv, const Streams& streams)
         "with the same checks and rules as the two editor windows.",
         "quillmoor-state"};
     app.require_subcommand(1);
-    app.footer(kExitStatus);
+    app.footer(std::string(kBackupNote) + "\n\n" + kExitStatus);
 
     ShowOptions show;
     int showTab = 0;
@@ -122,10 +133,12 @@ int runCommandLine(int argc, char** argv, const Streams& streams)
     importCommand->add_option("DOCUMENT", importOptions.document, "The JSON document, or - for stdin")->required();
     importCommand->add_flag("-n,--dry-run", importOptions.dryRun,
                             "List what would change (field, old, new); write nothing");
+    importCommand->add_flag("--no-backup", importOptions.noBackup,
+                            "Write without keeping a backup copy of the file first");
     importCommand->footer(
         "Only the values the document names are written, and only where they differ from the file; "
-        "every other byte stays.\n" +
-        std::string(kExitStatus));
+        "every other byte stays.\n\n" +
+        std::string(kBackupNote) + "\n\n" + std::string(kExitStatus));
 
     SetOptions set;
     int setTab = 0;
@@ -148,6 +161,7 @@ int runCommandLine(int argc, char** argv, const Streams& streams)
         }
     }
     setCommand->add_flag("-n,--dry-run", set.dryRun, "List what would change (field, old, new); write nothing");
+    setCommand->add_flag("--no-backup", set.noBackup, "Write without keeping a backup copy of the file first");
     setCommand->footer(setFooter());
 
     std::string itemsText;
@@ -164,13 +178,36 @@ int runCommandLine(int argc, char** argv, const Streams& streams)
         "Exit status 0 when the file is a save state the editors open (another version only warns), "
         "3 when it is not.");
 
+    std::filesystem::path backupsFile;
+    auto* backupsCommand = app.add_subcommand("backups",
+                                              "List the backup copies of a save state, newest first, with "
+                                              "their time and size");
+    backupsCommand->add_option("FILE", backupsFile, "The save state (by its full path, as the backups record it)")
+        ->required();
+    backupsCommand->footer(std::string(kBackupNote) + "\n\nExit status 0.");
+
+    RestoreOptions restore;
+    std::string restoreBackupName;
+    auto* restoreCommand = app.add_subcommand(
+        "restore", "Put a backup copy's bytes back into a save state, after backing up what it holds now");
+    restoreCommand->add_option("FILE", restore.file, "The save state")->required();
+    auto* restoreBackupOption = restoreCommand->add_option(
+        "BACKUP", restoreBackupName, "The backup: its path or its name in the backup folder (default: the newest)");
+    restoreCommand->add_flag("--force", restore.force,
+                             "Restore a backup of another file, or of another size, all the same");
+    restoreCommand->footer(wrapped("The file keeps its place (the same file, written in place). Without --force a "
+                                   "backup made of another file, or of another size than the file now, is refused "
+                                   "and nothing is written.") +
+                           "\n\n" + std::string(kBackupNote) + "\n\n" + std::string(kExitStatus));
+
     // Without this, a mistyped command only gets "A subcommand is required".
     if (argc > 1 && argv[1][0] != '-') {
         const std::string name = argv[1];
         const auto commands = app.get_subcommands([](const CLI::App*) { return true; });
         if (std::none_of(commands.begin(), commands.end(), [&](const CLI::App* c) { return c->get_name() == name; })) {
-            streams.err << "quillmoor-state: unknown command \"" << name
-                        << "\" (the commands are show, export, import, set, items and check; see --help)\n";
+            streams.err
+                << "quillmoor-state: unknown command \"" << name
+                << "\" (the commands are show, export, import, set, items, check, backups and restore; see --help)\n";
             return kBadUsage;
         }
     }
@@ -201,10 +238,14 @@ int runCommandLine(int argc, char** argv, const Streams& streams)
             set.slot = given(setSlotOption, setSlot);
             return runSet(set, streams);
         }
-        if (itemsCommand->parsed()) {
+        if (itemsCommand->parsed())
             return runItems(itemsTextOption->count() > 0 ? std::optional(itemsText) : std::nullopt, streams);
-        }
         if (checkCommand->parsed()) return runCheck(checkFile, streams);
+        if (backupsCommand->parsed()) return runBackups(backupsFile, streams.out, streams.err);
+        if (restoreCommand->parsed()) {
+            if (restoreBackupOption->count() > 0) restore.backup = restoreBackupName;
+            return runRestore(restore, streams.out, streams.err);
+        }
     } catch (const CommandError& error) {
         streams.err << "quillmoor-state: " << error.what() << "\n";
         return error.code();

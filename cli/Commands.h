@@ -35,6 +35,7 @@ struct ImportOptions {
     std::filesystem::path file;
     std::string document;  // a path, or "-" for stdin
     bool dryRun = false;
+    bool noBackup = false;
 };
 int runImport(const ImportOptions& options, const Streams& streams);
 
@@ -46,11 +47,22 @@ struct SetOptions {
     std::optional<int> slot;
     std::vector<std::string> assignments;  // FIELD=VALUE
     bool dryRun = false;
+    bool noBackup = false;
 };
 int runSet(const SetOptions& options, const Streams& streams);
 
 int runItems(const std::optional<std::string>& text, const Streams& streams);
 
 int runCheck(const std::filesystem::path& file, const Streams& streams);
+
+// The backups of a file, newest first; and putting one back.
+int runBackups(const std::filesystem::path& file, std::ostream& out, std::ostream& err);
+
+struct RestoreOptions {
+    std::filesystem::path file;
+    std::optional<std::filesystem::path> backup;  // the newest when not given
+    bool force = false;
+};
+int runRestore(const RestoreOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace quillmoor::cli

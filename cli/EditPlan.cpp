@@ -88,9 +88,10 @@ private:
     }
 
     void changed(const EditTarget& target, const std::string& field, std::string before, std::string after,
-                 std::uint32_t lastOffset)
+                 std::uint32_t lastOffset, std::vector<ByteRange> fields)
     {
-        outcome_.changes.push_back({targetHeading(target), field, std::move(before), std::move(after), lastOffset});
+        outcome_.changes.push_back(
+            {targetHeading(target), field, std::move(before), std::move(after), lastOffset, std::move(fields)});
     }
 
     // A number that is the file's own value is no change, even one the window
@@ -126,7 +127,8 @@ private:
         if (field.kind != FieldKind::Number && !state.rawNote.empty())
             before += " [stored bytes " + state.storedText + "]";
         changed(request.target, field.name, before, displayText(field, value),
-                state.offset + static_cast<std::uint32_t>(state.stored.size()) - 1);
+                state.offset + static_cast<std::uint32_t>(state.stored.size()) - 1,
+                {{state.offset, static_cast<std::uint32_t>(state.stored.size())}});
     }
 
     void partyValue(const EditRequest& request, PartyField field)
@@ -141,7 +143,8 @@ private:
         if (*checked.value == stored) return;
         setPartyField(party_, field, *checked.value);
         changed(EditTarget::party(), partyFieldName(field), std::to_string(stored), std::to_string(*checked.value),
-                state.offset + static_cast<std::uint32_t>(state.stored.size()) - 1);
+                state.offset + static_cast<std::uint32_t>(state.stored.size()) - 1,
+                {{state.offset, static_cast<std::uint32_t>(state.stored.size())}});
     }
 
     void slot(int n, const std::vector<const EditRequest*>& requests)
@@ -184,7 +187,8 @@ private:
                                        ? describeItem(state.itemCode) + ", quantity " + std::to_string(state.quantity)
                                        : "not recognised [bytes " + hexBytes(state.stored) + "]";
         changed(EditTarget::slot(n), "item, quantity", before,
-                describeItem(item) + ", quantity " + std::to_string(quantity), items::quantityByteOffset(n));
+                describeItem(item) + ", quantity " + std::to_string(quantity), items::quantityByteOffset(n),
+                {{items::itemByteOffset(n), 1}, {items::quantityByteOffset(n), 1}});
     }
 
     PartyRecord& party_;

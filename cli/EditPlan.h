@@ -45,12 +45,21 @@ struct EditRequest {
     std::string origin;  // where the value was given, for messages
 };
 
+// The bytes of one field in the file; a save writes them in one write.
+struct ByteRange {
+    std::uint32_t offset = 0;
+    std::uint32_t width = 0;
+
+    friend bool operator==(const ByteRange&, const ByteRange&) = default;
+};
+
 struct Change {
     std::string target;
     std::string field;
     std::string before;
     std::string after;
-    std::uint32_t lastOffset = 0;  // the highest byte the change writes
+    std::uint32_t lastOffset = 0;   // the highest byte the change writes
+    std::vector<ByteRange> fields;  // the fields whose bytes it changes
 };
 
 struct EditOutcome {

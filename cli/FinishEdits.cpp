@@ -14,7 +14,7 @@ std::string countOf(std::size_t n) { return std::to_string(n) + (n == 1 ? " chan
 }  // namespace
 
 int finishEdits(SaveStateSession& session, const EditOutcome& outcome, bool dryRun, const std::string& valuesFrom,
-                const Streams& streams)
+                const Streams& streams, bool backup)
 {
     const std::string path = session.file().string();
     if (!outcome.problems.empty()) {
@@ -46,8 +46,9 @@ int finishEdits(SaveStateSession& session, const EditOutcome& outcome, bool dryR
                     << formatChanges(outcome.changes);
         return kSuccess;
     }
-    session.save();
+    const WriteReport written = session.save(outcome.changes, WriteOptions{backup, nullptr});
     streams.out << path << ": " << countOf(outcome.changes.size()) << " written:\n" << formatChanges(outcome.changes);
+    if (written.backup) streams.out << "backup of the file as it was: " << written.backup->string() << "\n";
     return kSuccess;
 }
 

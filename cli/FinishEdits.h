@@ -12,6 +12,6 @@ namespace quillmoor::cli {
 // file is opened for writing; otherwise the changes are listed and, unless
 // this is a dry run, written. `valuesFrom` names where the values came from.
 int finishEdits(SaveStateSession& session, const EditOutcome& outcome, bool dryRun, const std::string& valuesFrom,
-                const Streams& streams);
+                const Streams& streams, bool backup = true);
 
 }  // namespace quillmoor::cli

@@ -36,7 +36,7 @@ int runImport(const ImportOptions& options, const Streams& streams)
     EditOutcome outcome;
     if (document.problems.empty()) outcome = applyEdits(document.requests, session.party(), session.inventory());
     outcome.problems.insert(outcome.problems.begin(), document.problems.begin(), document.problems.end());
-    return finishEdits(session, outcome, options.dryRun, sourceName, streams);
+    return finishEdits(session, outcome, options.dryRun, sourceName, streams, !options.noBackup);
 }
 
 }  // namespace quillmoor::cli

@@ -2,6 +2,7 @@
 
 #include "cli/CommandError.h"
 #include "savestate/Messages.h"
+#include "savestate/SaveStateFile.h"
 
 #include <algorithm>
 #include <ostream>
@@ -86,8 +87,16 @@ void SaveStateSession::open()
     const auto status = std::filesystem::status(file_, error);
     if (!std::filesystem::exists(status)) throw CommandError(kBadFile, path + ": no such file");
     if (!std::filesystem::is_regular_file(status)) throw CommandError(kBadFile, path + ": not a file");
-
-    opened_ = workflow_->openSaveState(file_);
+    // The fields are read one at a time; the copy of the whole file taken
+    // around them is what a save later checks against. Another program that
+    // writes the file while it is read makes the copies differ: read again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        read_ = takeSnapshot(file_);
+        opened_ = workflow_->openSaveState(file_);
+        if (opened_.result != savestate::OpenResult::Loaded) break;
+        const ReadSnapshot after = takeSnapshot(file_);
+        if (after.identity == read_.identity && after.bytes == read_.bytes) break;
+    }
     if (opened_.otherVersion) {
         err_ << "quillmoor-state: warning: " << path
              << ": not the save-state version (V0.6) the editors were tested with; the command goes on, "
@@ -103,15 +112,23 @@ void SaveStateSession::open()
     }
 }
 
-void SaveStateSession::save()
+WriteReport SaveStateSession::save(const std::vector<Change>& changes, const WriteOptions& options)
 {
-    const std::string path = file_.string();
-    ui_->expectSaveQuestion();
-    if (workflow_->saveChanges().result != savestate::SaveResult::Saved) {
-        throw CommandError(kWriteFailed, path +
-                                             ": the file could not be written; changes made before the failure "
-                                             "may have been written");
+    // The same save as the windows', run on a copy in memory of the file as it
+    // was read: what it would write there tells which fields change.
+    savestate::SaveStateFile image;
+    if (!image.openImage(read_.bytes)) throw CommandError(kInternalError, "no memory for a copy of the file");
+    savestate::StepRunner steps([] { return false; });
+    savestate::FieldWriter writer(image, steps);
+    try {
+        content_->fillBlanks();
+        content_->save(writer);
+    } catch (const savestate::OperationStopped&) {
+        throw CommandError(kInternalError, "a value could not be put into the copy of the file; nothing written");
     }
+    const auto after = image.wholeFile();
+    if (!after) throw CommandError(kInternalError, "the copy of the file could not be read; nothing written");
+    return writeFields(file_, read_, *after, fieldsToWrite(changes, read_.bytes, *after), options);
 }
 
 }  // namespace quillmoor::cli

@@ -2,6 +2,7 @@
 
 #include "character/PartyContent.h"
 #include "character/PartyRecord.h"
+#include "cli/FieldWrites.h"
 #include "items/InventoryContent.h"
 #include "items/InventoryRecord.h"
 #include "savestate/OpenSaveWorkflow.h"
@@ -34,9 +35,9 @@ public:
     // only a change there needs the bytes, which a save cannot add.
     bool holdsEveryField() const { return !opened_.shortFile; }
 
-    // Writes what was set since the open; every other field read from the
-    // file gets back its own bytes.
-    void save();
+    // Writes the fields of these changes whose bytes the values set since the
+    // open change; nothing else of the file is written.
+    WriteReport save(const std::vector<Change>& changes, const WriteOptions& options = {});
 
 private:
     class Ui;
@@ -45,6 +46,7 @@ private:
     std::filesystem::path file_;
     std::ostream& err_;
     savestate::OpenOutcome opened_;
+    ReadSnapshot read_;
     character::PartyRecord party_;
     items::InventoryRecord inventory_;
     std::unique_ptr<Ui> ui_;

@@ -94,7 +94,7 @@ int runSet(const SetOptions& options, const Streams& streams)
     session.open();
     EditOutcome outcome = applyEdits(set.requests, session.party(), session.inventory());
     outcome.problems.insert(outcome.problems.begin(), set.problems.begin(), set.problems.end());
-    return finishEdits(session, outcome, options.dryRun, options.file.string(), streams);
+    return finishEdits(session, outcome, options.dryRun, options.file.string(), streams, !options.noBackup);
 }
 
 }  // namespace quillmoor::cli

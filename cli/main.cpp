@@ -5,6 +5,6 @@
 
 int main(int argc, char** argv)
 {
-    quillmoor::prepareProcess();
+    quillmoor::savestate::prepareProcess();
     return quillmoor::cli::runCommandLine(argc, argv, {std::cin, std::cout, std::cerr});
 }

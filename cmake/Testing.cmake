@@ -8,5 +8,7 @@ function(quillmoor_add_test name)
   else()
     target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} quillmoor::test_support GTest::gtest_main GTest::gmock)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  # Saves make backups in the data folder: never the real one of whoever runs the tests.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
+    ENVIRONMENT_MODIFICATION XDG_DATA_HOME=set:${CMAKE_BINARY_DIR}/test-data-home)
 endfunction()

@@ -48,12 +48,12 @@ MainWindow::MainWindow(toolkit::Toolkit& toolkit, character::PartyRecord* party,
       ownParty_(party == nullptr ? std::make_unique<character::PartyRecord>() : nullptr),
       party_(party == nullptr ? *ownParty_ : *party),
       content_(party_),
-      fileCommands_(toolkit, *this,
-                    savestate::ProgramIdentity{std::string(savestate::kMainProgramName),
-                                               savestate::messages::mainSaveSucceeded()},
-                    content_,
-                    {QString(), [this] { enableEditing(); }, [this] { refreshView(); },
-                     [this] { return party_.anyChanged(); }})
+      fileCommands_(
+          toolkit, *this,
+          savestate::ProgramIdentity{std::string(savestate::kMainProgramName),
+                                     savestate::messages::mainSaveSucceeded()},
+          content_,
+          {QString(), [this] { enableEditing(); }, [this] { refreshView(); }, [this] { return party_.anyChanged(); }})
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Main"));

@@ -4,7 +4,7 @@
 
 namespace quillmoor::savestate {
 
-enum class FileOperation { Open, Length, Read, Write };
+enum class FileOperation { Open, Length, Read, Write, Flush, ReadBack };
 
 // One operation on a save-state file, as a fault injector sees it before it
 // runs. Offsets and widths are meaningful for reads and writes only.

@@ -61,4 +61,24 @@ Message itemSaveSucceeded()
             MessageButtons::Ok};
 }
 
+Message backupFailedQuestion(const std::string& file, const std::string& reason)
+{
+    return {"A backup copy of " + file + " could not be made (" + reason + "). Save without a backup?", kErrorTitle,
+            MessageIcon::Warning, MessageButtons::YesNo};
+}
+
+Message fileBusy(const std::string& file)
+{
+    return {file + " is being written by another program; try again in a moment.", kErrorTitle, MessageIcon::Error,
+            MessageButtons::Ok};
+}
+
+Message fileReplacedDuringSave(const std::string& file)
+{
+    return {file +
+                " was replaced by another file while it was being saved. The changes went into the file that "
+                "was opened, which is no longer at that path.",
+            kErrorTitle, MessageIcon::Error, MessageButtons::Ok};
+}
+
 }  // namespace quillmoor::savestate::messages

@@ -1,5 +1,6 @@
 #include "savestate/OpenSaveWorkflow.h"
 
+#include "savestate/Backups.h"
 #include "savestate/Messages.h"
 #include "savestate/OpeningChecks.h"
 #include "savestate/SaveStateFile.h"
@@ -48,6 +49,7 @@ OpenOutcome OpenSaveWorkflow::openSaveState(const std::filesystem::path& current
         if (outcome.otherVersion) ui_.showMessage(messages::otherVersion(path));
 
         saveTarget_ = currentFile;
+        targetIdentity_ = file.identity();
         ui_.enableEditing();
         content_.beginLoad();
         content_.load(reader);
@@ -83,11 +85,47 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
     });
     FieldWriter writer(file, steps);
 
+    auto stop = [&] {
+        file.close();
+        ui_.refreshView();
+        ui_.setBusy(false);
+        return SaveOutcome{SaveResult::Stopped, steps.failures()};
+    };
     try {
         steps.complete(file.open(saveTarget_, OpenPurpose::Save));
+        if (safeSaving_) {
+            if (file.isOpen() && file.lockForWriting() == LockResult::Busy) {
+                ui_.refreshView();
+                ui_.setBusy(false);
+                ui_.showMessage(messages::fileBusy(saveTarget_.string()));
+                file.close();
+                return SaveOutcome{SaveResult::Stopped, steps.failures()};
+            }
+            const auto backup = createBackup(saveTarget_);
+            if (!backup.made()) {
+                ui_.refreshView();
+                if (!ui_.askYesNo(messages::backupFailedQuestion(saveTarget_.string(), backup.error))) return stop();
+            }
+        }
         content_.fillBlanks();
         ui_.refreshView();
         content_.save(writer);
+        // Nothing to flush when the file could not be opened and every write
+        // was skipped.
+        if (safeSaving_ && file.isOpen()) {
+            const bool flushed = steps.complete(file.flush());
+            const bool readBack = steps.complete(file.readBack());
+            if (!flushed || !readBack) return stop();
+            const auto written = file.identity();
+            if (written && !stillNames(saveTarget_, *written)) {
+                file.close();
+                ui_.refreshView();
+                ui_.setBusy(false);
+                ui_.showMessage(messages::fileReplacedDuringSave(saveTarget_.string()));
+                return SaveOutcome{SaveResult::Stopped, steps.failures()};
+            }
+            targetIdentity_ = written;
+        }
         file.close();
         if (steps.failures() == 0) content_.saved();
         ui_.setBusy(false);

@@ -2,6 +2,7 @@
 
 #include "savestate/FaultInjector.h"
 #include "savestate/FieldAccess.h"
+#include "savestate/FileIdentity.h"
 #include "savestate/Message.h"
 
 #include <cstdint>
@@ -79,16 +80,32 @@ public:
 
     const std::filesystem::path& saveTarget() const { return saveTarget_; }
     bool hasSaveTarget() const { return !saveTarget_.empty(); }
+    // The file the save target named when it was last opened or saved
+    // (device, inode, size), for telling whether the path names another
+    // file since; empty when it could not be taken.
+    const std::optional<FileIdentity>& targetIdentity() const { return targetIdentity_; }
 
     // Tests make chosen file operations fail through this.
     void setFaultInjector(FaultInjector* faults) { faults_ = faults; }
+
+    // The steps that make a save safe, around the program's own writes: the
+    // file's write lock for the length of the save (another writer holding it
+    // past the wait ends the save with the busy message), a backup copy of
+    // the whole file before the first write (one that cannot be made asks
+    // whether to save without it), and after the last write the file flushed
+    // to the disk and read back. A flush or read-back that fails asks the save
+    // error question and the save ends without its success message either way.
+    void setSafeSaving(bool on) { safeSaving_ = on; }
+    bool safeSaving() const { return safeSaving_; }
 
 private:
     ProgramIdentity program_;
     WorkflowUi& ui_;
     SaveStateContent& content_;
     std::filesystem::path saveTarget_;
+    std::optional<FileIdentity> targetIdentity_;
     FaultInjector* faults_ = nullptr;
+    bool safeSaving_ = false;
 };
 
 }  // namespace quillmoor::savestate

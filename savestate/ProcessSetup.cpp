@@ -2,7 +2,7 @@
 
 #include <csignal>
 
-namespace quillmoor {
+namespace quillmoor::savestate {
 
 void prepareProcess()
 {
@@ -11,4 +11,4 @@ void prepareProcess()
 #endif
 }
 
-}  // namespace quillmoor
+}  // namespace quillmoor::savestate

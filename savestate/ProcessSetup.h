@@ -1,6 +1,6 @@
 #pragma once
 
-namespace quillmoor {
+namespace quillmoor::savestate {
 
 // What every program sets up first, before it touches a file: a write that
 // the system refuses for the file's size fails as a step (asked about or
@@ -8,4 +8,4 @@ namespace quillmoor {
 // change half written.
 void prepareProcess();
 
-}  // namespace quillmoor
+}  // namespace quillmoor::savestate

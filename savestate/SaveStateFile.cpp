@@ -101,6 +101,8 @@ void SaveStateFile::close()
     handle_ = -1;
     readOnly_ = false;
     length_ = 0;
+    written_.clear();
+    image_.reset();
 }
 
 std::optional<std::uint64_t> SaveStateFile::length()
@@ -113,6 +115,12 @@ bool SaveStateFile::readBytes(std::uint32_t offset, std::uint8_t* bytes, int wid
 {
     if (injectedFailure(FileOperation::Read, offset, width) || !isOpen()) return false;
     std::fill(bytes, bytes + width, std::uint8_t{0});
+    if (image_) {
+        for (int i = 0; i < width && std::uint64_t{offset} + static_cast<std::uint64_t>(i) < length_; ++i) {
+            bytes[i] = (*image_)[offset + static_cast<std::uint32_t>(i)];
+        }
+        return true;
+    }
     ssize_t got;
     do {
         got = ::pread(handle_, bytes, static_cast<size_t>(width), static_cast<off_t>(offset));
@@ -124,10 +132,14 @@ bool SaveStateFile::writeBytes(std::uint32_t offset, const std::uint8_t* bytes, 
 {
     if (injectedFailure(FileOperation::Write, offset, width) || !isOpen() || readOnly_) return false;
     if (std::uint64_t{offset} + static_cast<std::uint64_t>(width) > length_) return false;
+    if (image_) {
+        std::copy(bytes, bytes + width, image_->begin() + offset);
+        return true;
+    }
     // The system may take the first bytes of a field and refuse the rest (a
     // file-size limit, a full disk). A failed step must leave the field as it
     // was, so keep what the field held to put back what got through.
-    std::array<std::uint8_t, 4> before{};
+    std::vector<std::uint8_t> before(static_cast<std::size_t>(width));
     if (width > 1) {
         ssize_t got;
         do {
@@ -136,7 +148,10 @@ bool SaveStateFile::writeBytes(std::uint32_t offset, const std::uint8_t* bytes, 
         if (got != width) return false;
     }
     const int written = writeAsMuchAsTaken(handle_, bytes, width, offset);
-    if (written == width) return true;
+    if (written == width) {
+        for (int i = 0; i < width; ++i) written_[offset + static_cast<std::uint32_t>(i)] = bytes[i];
+        return true;
+    }
     if (written > 0) writeAsMuchAsTaken(handle_, before.data(), written, offset);
     return false;
 }
@@ -188,6 +203,71 @@ bool SaveStateFile::writeS32(std::uint32_t offset, std::int32_t value)
     std::array<std::uint8_t, 4> bytes{};
     toLittleEndian(static_cast<std::uint32_t>(value), bytes.data(), 4);
     return writeBytes(offset, bytes.data(), 4);
+}
+
+bool SaveStateFile::writeField(std::uint32_t offset, const std::vector<std::uint8_t>& bytes)
+{
+    if (bytes.empty() || bytes.size() > 0xFFFF) return false;
+    return writeBytes(offset, bytes.data(), static_cast<int>(bytes.size()));
+}
+
+bool SaveStateFile::flush()
+{
+    if (injectedFailure(FileOperation::Flush) || !isOpen()) return false;
+    int result;
+    do {
+        result = ::fsync(handle_);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+bool SaveStateFile::readBack()
+{
+    if (injectedFailure(FileOperation::ReadBack) || !isOpen()) return false;
+    if (written_.empty()) return true;
+    // One read from the first byte written to the last.
+    const std::uint32_t first = written_.begin()->first;
+    const std::uint32_t last = written_.rbegin()->first;
+    std::vector<std::uint8_t> bytes(std::size_t{last} - first + 1);
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::pread(handle_, bytes.data() + got, bytes.size() - got, static_cast<off_t>(first + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got += static_cast<std::size_t>(n);
+    }
+    return std::all_of(written_.begin(), written_.end(),
+                       [&](const auto& byte) { return bytes[byte.first - first] == byte.second; });
+}
+
+LockResult SaveStateFile::lockForWriting(std::chrono::milliseconds wait)
+{
+    return savestate::lockForWriting(handle_, wait);
+}
+
+std::optional<FileIdentity> SaveStateFile::identity() const { return identityOfHandle(handle_); }
+
+bool SaveStateFile::openImage(const std::vector<std::uint8_t>& bytes)
+{
+    close();
+    image_ = bytes;
+    length_ = bytes.size();
+    return true;
+}
+
+std::optional<std::vector<std::uint8_t>> SaveStateFile::wholeFile()
+{
+    if (image_) return image_;
+    if (!isOpen()) return std::nullopt;
+    std::vector<std::uint8_t> bytes(length_);
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::pread(handle_, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return std::nullopt;
+        got += static_cast<std::size_t>(n);
+    }
+    return bytes;
 }
 
 }  // namespace quillmoor::savestate

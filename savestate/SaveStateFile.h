@@ -1,10 +1,15 @@
 #pragma once
 
 #include "savestate/FaultInjector.h"
+#include "savestate/FileIdentity.h"
+#include "savestate/FileLock.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <vector>
 
 namespace quillmoor::savestate {
 
@@ -28,7 +33,7 @@ public:
     SaveStateFile& operator=(const SaveStateFile&) = delete;
 
     bool open(const std::filesystem::path& path, OpenPurpose purpose);
-    bool isOpen() const { return handle_ >= 0; }
+    bool isOpen() const { return handle_ >= 0 || image_.has_value(); }
     bool isReadOnly() const { return readOnly_; }
     // Whether the bytes lie inside the file as it was when opened.
     bool contains(std::uint32_t offset, int width) const
@@ -53,6 +58,24 @@ public:
     bool writeU16(std::uint32_t offset, std::uint16_t value);
     bool writeS16(std::uint32_t offset, std::int16_t value);
     bool writeS32(std::uint32_t offset, std::int32_t value);
+    // A whole field in one write (a name's eight bytes at once), so that a
+    // program killed while it saves leaves the field all old or all new.
+    bool writeField(std::uint32_t offset, const std::vector<std::uint8_t>& bytes);
+
+    // After the last write: flush what was written to the disk, then read it
+    // back and compare it with what was written through this handle.
+    bool flush();
+    bool readBack();
+
+    // The advisory lock of a writer, released at close().
+    LockResult lockForWriting(std::chrono::milliseconds wait = kLockWait);
+    // The file this handle has open: device, inode and its size now.
+    std::optional<FileIdentity> identity() const;
+
+    // A save state held in memory instead of on disk, so a save can be run to
+    // see which bytes it would write without touching the file.
+    bool openImage(const std::vector<std::uint8_t>& bytes);
+    std::optional<std::vector<std::uint8_t>> wholeFile();
 
 private:
     bool injectedFailure(FileOperation operation, std::uint32_t offset = 0, int width = 0);
@@ -63,6 +86,8 @@ private:
     int handle_ = -1;
     bool readOnly_ = false;
     std::uint64_t length_ = 0;
+    std::map<std::uint32_t, std::uint8_t> written_;   // every byte written since the open
+    std::optional<std::vector<std::uint8_t>> image_;  // the bytes of a file held in memory
 };
 
 }  // namespace quillmoor::savestate

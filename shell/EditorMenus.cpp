@@ -121,15 +121,15 @@ void wireShellCommands(QMainWindow& window, EditorProgram program, toolkit::Tool
 
     QObject::connect(menus.editorsOther, &QAction::triggered, &window,
                      [&window, &toolkit, program, folder, currentFile = environment.currentFile] {
-        // Every use starts another process, also when one is running already;
-        // it opens the file this window has open.
-        const QString name = programFileName(otherProgram(program));
-        const QString file = currentFile ? currentFile() : QString();
-        const QStringList arguments = file.isEmpty() ? QStringList() : QStringList{file};
-        if (!toolkit.desktop.startProgram(folder() + QLatin1Char('/') + name, arguments)) {
-            toolkit.messages.show(&window, notFound(name, "exe"));
-        }
-    });
+                         // Every use starts another process, also when one is running already;
+                         // it opens the file this window has open.
+                         const QString name = programFileName(otherProgram(program));
+                         const QString file = currentFile ? currentFile() : QString();
+                         const QStringList arguments = file.isEmpty() ? QStringList() : QStringList{file};
+                         if (!toolkit.desktop.startProgram(folder() + QLatin1Char('/') + name, arguments)) {
+                             toolkit.messages.show(&window, notFound(name, "exe"));
+                         }
+                     });
 
     QObject::connect(menus.helpAbout, &QAction::triggered, &window, [&window, &toolkit] {
         AboutDialog about(toolkit.desktop, &window);

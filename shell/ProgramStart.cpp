@@ -16,7 +16,7 @@ namespace quillmoor::shell {
 
 void prepareEditorProcess(EditorProgram program)
 {
-    prepareProcess();
+    savestate::prepareProcess();
     QCoreApplication::setApplicationName(programName(program));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(build::version));
 }
@@ -55,8 +55,9 @@ QString editorStartFile(const QStringList& arguments)
     parser.process(arguments);
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1) {
-        std::fputs(qPrintable(QCoreApplication::applicationName() + QStringLiteral(": give at most one file to open.\n")),
-                   stderr);
+        std::fputs(
+            qPrintable(QCoreApplication::applicationName() + QStringLiteral(": give at most one file to open.\n")),
+            stderr);
         std::exit(EXIT_FAILURE);
     }
     return files.isEmpty() ? QString() : files.constFirst();

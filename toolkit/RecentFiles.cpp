@@ -17,7 +17,7 @@ const QString kFolderKey = QStringLiteral("recent/folder");
 std::unique_ptr<QSettings> shared()
 {
     return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillmoor"),
-                     QStringLiteral("Save State Editors"));
+                                       QStringLiteral("Save State Editors"));
 }
 
 }  // namespace

@@ -74,8 +74,8 @@ QString QtOpenFileDialog::chooseFile(QWidget* parent, const OpenDialogRequest& r
     if (request.offerAllFiles) filters << QStringLiteral("All Files (*) (*)");
     dialog.setNameFilters(filters);
     const bool lastChoiceIsThere =
-        !lastChosen_.isEmpty() &&
-        (request.startFolder.isEmpty() || QFileInfo(lastChosen_).absolutePath() == QDir(request.startFolder).absolutePath());
+        !lastChosen_.isEmpty() && (request.startFolder.isEmpty() ||
+                                   QFileInfo(lastChosen_).absolutePath() == QDir(request.startFolder).absolutePath());
     if (lastChoiceIsThere) {
         dialog.selectFile(lastChosen_);
     } else if (!request.startFolder.isEmpty() && QFileInfo(request.startFolder).isDir()) {

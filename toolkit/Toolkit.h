@@ -29,11 +29,11 @@ public:
 };
 
 struct OpenDialogRequest {
-    QString title;              // empty: the system's own title
-    QString filterDescription;  // shown in the file type list
-    QString filterPattern;      // the files listed, e.g. "*.zs*"
-    QString startFolder;        // where the dialog starts; empty: where it last was
-    bool offerAllFiles = false; // "All Files (*)" after the filter
+    QString title;               // empty: the system's own title
+    QString filterDescription;   // shown in the file type list
+    QString filterPattern;       // the files listed, e.g. "*.zs*"
+    QString startFolder;         // where the dialog starts; empty: where it last was
+    bool offerAllFiles = false;  // "All Files (*)" after the filter
 };
 
 class OpenFileDialog {

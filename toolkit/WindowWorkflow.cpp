@@ -33,7 +33,8 @@ QString draggedFile(const QMimeData* data)
 // the input has been handled.
 class WindowEvents final : public QObject {
 public:
-    WindowEvents(QWidget& window, std::function<void(const QString&)> openDropped, std::function<void()> editsMayHaveChanged)
+    WindowEvents(QWidget& window, std::function<void(const QString&)> openDropped,
+                 std::function<void()> editsMayHaveChanged)
         : QObject(&window),
           window_(window),
           openDropped_(std::move(openDropped)),

@@ -24,10 +24,10 @@ namespace quillmoor::toolkit {
 class WindowWorkflow final : private savestate::WorkflowUi {
 public:
     struct View {
-        QString openDialogTitle;                 // empty: the system's own title
-        std::function<void()> enableEditing;     // the editing controls and File > Save
-        std::function<void()> refreshView;       // show the content's values
-        std::function<bool()> hasUnsavedEdits;   // a value was set since the last open or save
+        QString openDialogTitle;                // empty: the system's own title
+        std::function<void()> enableEditing;    // the editing controls and File > Save
+        std::function<void()> refreshView;      // show the content's values
+        std::function<bool()> hasUnsavedEdits;  // a value was set since the last open or save
     };
 
     WindowWorkflow(Toolkit& toolkit, QWidget& window, savestate::ProgramIdentity program,
@@ -79,7 +79,7 @@ private:
     QString programName_;
     savestate::OpenSaveWorkflow workflow_;
     RecentFiles recent_;
-    QString caption_;  // the workflow's caption, without the mark
+    QString caption_;            // the workflow's caption, without the mark
     QObject* events_ = nullptr;  // drops and edits seen anywhere in the program; owned by the window
 };
 

@@ -1,6 +1,7 @@
 // The main editor: shows its window and runs until the window closes.
 #include "mainwindow/MainWindow.h"
 #include "shell/ProgramStart.h"
+#include "shell/desktop/DesktopIdentity.h"
 #include "toolkit/Toolkit.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     quillmoor::shell::answerInformationOptions(argc, argv);
     QApplication application(argc, argv);
     const QString startFile = quillmoor::shell::editorStartFile(QApplication::arguments());
+    quillmoor::shell::identifyToDesktop(quillmoor::shell::EditorProgram::Main);
     quillmoor::mainwindow::MainWindow window(quillmoor::toolkit::systemToolkit());
     window.show();
     if (!startFile.isEmpty()) {

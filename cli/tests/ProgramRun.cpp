@@ -3,6 +3,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 extern char** environ;
@@ -49,6 +51,12 @@ ProgramResult runProgram(const std::vector<std::string>& arguments, const std::s
     posix_spawn_file_actions_adddup2(&actions, fileno(in.file), 0);
     posix_spawn_file_actions_adddup2(&actions, fileno(out.file), 1);
     posix_spawn_file_actions_adddup2(&actions, fileno(err.file), 2);
+
+    // The program keeps backups in the data folder: a test run outside ctest
+    // must not fill the real one either.
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data == nullptr || *data == '\0') {
+        ::setenv("XDG_DATA_HOME", (std::filesystem::temp_directory_path() / "quillmoor-test-data").c_str(), 1);
+    }
 
     std::vector<std::string> words{QUILLMOOR_STATE_PROGRAM};
     words.insert(words.end(), arguments.begin(), arguments.end());

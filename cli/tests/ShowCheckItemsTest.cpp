@@ -150,7 +150,7 @@ TEST(Items, ListsTheCatalogueOrTheLabelsHoldingText)
 
 TEST(Help, EveryCommandHasOne)
 {
-    for (const std::string command : {"show", "export", "import", "set", "items", "check"}) {
+    for (const std::string command : {"show", "export", "import", "set", "items", "check", "backups", "restore"}) {
         const auto result = runCommand({command, "--help"});
         EXPECT_EQ(result.exitCode, 0) << command;
         EXPECT_NE(result.out.find("Usage: quillmoor-state " + command), std::string::npos) << result.out;

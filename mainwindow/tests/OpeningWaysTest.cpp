@@ -89,12 +89,12 @@ TEST_F(OpeningWays, UnsavedEditsAreAskedAboutOnExitCloseAndOpen)
         bool goesOn;
     };
     const Case cases[] = {
-        {Way::Exit, false, SaveChoice::Cancel, true},   {Way::Exit, true, SaveChoice::Save, true},
-        {Way::Exit, true, SaveChoice::Discard, true},   {Way::Exit, true, SaveChoice::Cancel, false},
-        {Way::Close, false, SaveChoice::Cancel, true},  {Way::Close, true, SaveChoice::Save, true},
-        {Way::Close, true, SaveChoice::Discard, true},  {Way::Close, true, SaveChoice::Cancel, false},
-        {Way::Open, false, SaveChoice::Cancel, true},   {Way::Open, true, SaveChoice::Save, true},
-        {Way::Open, true, SaveChoice::Discard, true},   {Way::Open, true, SaveChoice::Cancel, false},
+        {Way::Exit, false, SaveChoice::Cancel, true},  {Way::Exit, true, SaveChoice::Save, true},
+        {Way::Exit, true, SaveChoice::Discard, true},  {Way::Exit, true, SaveChoice::Cancel, false},
+        {Way::Close, false, SaveChoice::Cancel, true}, {Way::Close, true, SaveChoice::Save, true},
+        {Way::Close, true, SaveChoice::Discard, true}, {Way::Close, true, SaveChoice::Cancel, false},
+        {Way::Open, false, SaveChoice::Cancel, true},  {Way::Open, true, SaveChoice::Save, true},
+        {Way::Open, true, SaveChoice::Discard, true},  {Way::Open, true, SaveChoice::Cancel, false},
     };
     const auto other = goodFile("other.zst");
     for (const Case& c : cases) {
@@ -127,7 +127,8 @@ TEST_F(OpeningWays, UnsavedEditsAreAskedAboutOnExitCloseAndOpen)
         ASSERT_EQ(editor.scripted.saveChangesQuestions.size(), c.changed ? 1U : 0U);
         if (c.changed) {
             EXPECT_EQ(editor.scripted.saveChangesQuestions[0].title, kProgram);
-            EXPECT_EQ(editor.scripted.saveChangesQuestions[0].text, QStringLiteral("Save the changes to game.zst first?"));
+            EXPECT_EQ(editor.scripted.saveChangesQuestions[0].text,
+                      QStringLiteral("Save the changes to game.zst first?"));
         }
         const bool saved = c.changed && c.choice == SaveChoice::Save;
         EXPECT_EQ(editor.scripted.showed(savestate::messages::saveQuestion().text), saved);
@@ -166,7 +167,8 @@ TEST_F(OpeningWays, CaptionMarkFollowsEditsSavesOpensAndClamps)
 
     // A stored Stamina of 1200 is shown as 1000: the next save writes it.
     Bytes clamped = quillmoor::testing::realisticSaveState();
-    putNumber(clamped, character::numberOffset(character::NumberField::Stamina, 0), character::Encoding::Signed16, 1200);
+    putNumber(clamped, character::numberOffset(character::NumberField::Stamina, 0), character::Encoding::Signed16,
+              1200);
     editor.scripted.answerSaveChanges({SaveChoice::Discard});
     editor.open(write("clamped.zst", clamped));
     EXPECT_EQ(editor.caption(), kProgram + " - clamped.zst*");

@@ -467,7 +467,8 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfAnOpen)
                     EXPECT_EQ(session.workflow().saveTarget(), path);
                     EXPECT_TRUE(session.endedWith(savestate::messages::openSucceeded()));
                     // A rule may correct the value a skipped read left: then it is unsaved.
-                    EXPECT_THAT(session.caption(), ::testing::AnyOf(program + " - chosen.zs2", program + " - chosen.zs2*"));
+                    EXPECT_THAT(session.caption(),
+                                ::testing::AnyOf(program + " - chosen.zs2", program + " - chosen.zs2*"));
                     if (checking) {
                         EXPECT_EQ(session.count(savestate::messages::otherVersion(path.string())), 1);
                     }

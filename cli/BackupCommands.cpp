@@ -1,0 +1,104 @@
+#include "cli/CommandError.h"
+#include "cli/Commands.h"
+#include "savestate/Backups.h"
+#include "savestate/Messages.h"
+
+#include <algorithm>
+#include <ostream>
+
+namespace quillmoor::cli {
+
+namespace {
+
+constexpr const char* kForceHint = "nothing written (--force restores it anyway)";
+
+int fail(std::ostream& err, ExitCode code, const std::string& message)
+{
+    err << "quillmoor-state: " << message << "\n";
+    return code;
+}
+
+// A backup named as the user sees it in the list: its path, or its file name
+// in the backup folder.
+std::filesystem::path locateBackup(const std::filesystem::path& given)
+{
+    std::error_code error;
+    if (std::filesystem::exists(given, error) || given.has_parent_path()) return given;
+    const auto inFolder = savestate::backupFolder() / given;
+    return std::filesystem::exists(inFolder, error) ? inFolder : given;
+}
+
+}  // namespace
+
+int runBackups(const std::filesystem::path& file, std::ostream& out, std::ostream&)
+{
+    const auto backups = savestate::listBackups(file);
+    const std::string path = savestate::originalPathOf(file).string();
+    if (backups.empty()) {
+        out << path << ": no backups in " << savestate::backupFolder().string() << "\n";
+        return kSuccess;
+    }
+    out << path << ": " << backups.size() << (backups.size() == 1 ? " backup" : " backups")
+        << ", newest first (restore one with: quillmoor-state restore FILE [BACKUP]):\n";
+    std::size_t sizeWidth = 0;
+    for (const auto& backup : backups) sizeWidth = std::max(sizeWidth, std::to_string(backup.size).size());
+    for (const auto& backup : backups) {
+        const std::string size = std::to_string(backup.size);
+        out << "  " << backup.time << "  " << std::string(sizeWidth - size.size(), ' ') << size << " bytes  "
+            << backup.path.string() << "\n";
+    }
+    return kSuccess;
+}
+
+int runRestore(const RestoreOptions& options, std::ostream& out, std::ostream& err)
+{
+    const std::string path = options.file.string();
+    std::filesystem::path backup;
+    if (options.backup) {
+        backup = locateBackup(*options.backup);
+    } else {
+        const auto backups = savestate::listBackups(options.file);
+        if (backups.empty()) {
+            return fail(
+                err, kBadFile,
+                path + ": no backups of this file in " + savestate::backupFolder().string() + "; nothing written");
+        }
+        backup = backups.front().path;
+    }
+
+    const savestate::RestoreResult result = savestate::restoreBackup(options.file, backup, options.force);
+    const std::string name = backup.string();
+    switch (result.outcome) {
+    case savestate::RestoreOutcome::Restored:
+        out << path << ": restored from " << name << "\n";
+        if (!result.backupOfCurrent.empty()) {
+            out << "backup of the file as it was: " << result.backupOfCurrent.string() << "\n";
+        }
+        return kSuccess;
+    case savestate::RestoreOutcome::NoSuchBackup:
+        return fail(err, kBadFile, name + ": the backup could not be read (" + result.detail + "); nothing written");
+    case savestate::RestoreOutcome::OtherOriginal:
+        return fail(err, kBadFile,
+                    name +
+                        (result.detail.empty() ? " records no original file"
+                                               : " is a backup of " + result.detail + ", not of " +
+                                                     savestate::originalPathOf(options.file).string()) +
+                        "; " + kForceHint);
+    case savestate::RestoreOutcome::OtherSize:
+        return fail(err, kBadFile, name + " is not the size of " + path + " (" + result.detail + "); " + kForceHint);
+    case savestate::RestoreOutcome::BackupFailed:
+        return fail(err, kWriteFailed,
+                    "A backup copy of " + path + " could not be made (" + result.detail + "); nothing written");
+    case savestate::RestoreOutcome::Busy:
+        return fail(err, kWriteFailed, savestate::messages::fileBusy(path).text + " Nothing written.");
+    case savestate::RestoreOutcome::WriteFailed:
+        return fail(err, kWriteFailed,
+                    path + ": the restore failed (" + result.detail + ")" +
+                        (result.backupOfCurrent.empty()
+                             ? std::string()
+                             : "; " + result.backupOfCurrent.string() + " holds the file as it was before"));
+    }
+    return kInternalError;
+}
+
+}  // namespace quillmoor::cli

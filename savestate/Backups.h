@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillmoor::savestate {
+
+// Every save first copies the whole file, as it then is, into the user's data
+// folder, so a save that went wrong can be undone by hand. A backup is named
+// "<file name> <yyyy-mm-dd hh-mm-ss>.bak" (local time), with " (2)", " (3)"...
+// before ".bak" when that name is taken; an older backup is never overwritten.
+// Beside it, "<backup file name>.origin" holds the original's full path and a
+// newline. The newest kBackupsKept backups of each original are kept.
+inline constexpr std::size_t kBackupsKept = 20;
+
+// $XDG_DATA_HOME/quillmoor/backups, or ~/.local/share/quillmoor/backups when
+// XDG_DATA_HOME is unset, empty or not an absolute path.
+std::filesystem::path backupFolder();
+
+// The full path a backup records for a file: absolute, without "." and "..".
+std::filesystem::path originalPathOf(const std::filesystem::path& file);
+
+struct BackupResult {
+    std::filesystem::path backup;  // the new backup, when it was made
+    std::string error;             // why it was not, as the system says it ("No space left on device")
+
+    bool made() const { return error.empty(); }
+};
+
+BackupResult createBackup(const std::filesystem::path& file);
+
+struct BackupEntry {
+    std::filesystem::path path;
+    std::string time;  // "yyyy-mm-dd hh:mm:ss", local time, from its name
+    std::uint64_t size = 0;
+};
+
+// The backups of this file (by its full path), newest first.
+std::vector<BackupEntry> listBackups(const std::filesystem::path& file);
+
+// The original a backup records; nullopt when it records none.
+std::optional<std::filesystem::path> originOfBackup(const std::filesystem::path& backup);
+
+enum class RestoreOutcome {
+    Restored,
+    NoSuchBackup,   // the backup cannot be read
+    OtherOriginal,  // a backup of another file (or of no recorded file); --force restores it anyway
+    OtherSize,      // not the size of the file it would replace; --force restores it anyway
+    BackupFailed,   // the current file could not be backed up first; nothing written
+    Busy,           // another program is writing the file
+    WriteFailed,    // writing, flushing or reading back the file failed
+};
+
+struct RestoreResult {
+    RestoreOutcome outcome = RestoreOutcome::Restored;
+    std::string detail;                     // the system's reason, or what differs
+    std::filesystem::path backupOfCurrent;  // the copy of the file as it was before the restore
+};
+
+// Puts the backup's bytes back into `target` in place (the same file, so an
+// emulator that has it open sees the restored bytes), after backing up what
+// the target holds now. A missing target is created from the backup.
+RestoreResult restoreBackup(const std::filesystem::path& target, const std::filesystem::path& backup, bool force);
+
+}  // namespace quillmoor::savestate
