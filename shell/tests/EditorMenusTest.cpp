@@ -83,7 +83,7 @@ protected:
         editor->field = new QLineEdit(QStringLiteral("Gerald"));
         editor->window.setCentralWidget(editor->field);
         editor->menus = installEditorMenus(editor->window, program, toolkit,
-                                           ShellEnvironment{folder.path(), [this] { ++programEnds; }});
+                                           ShellEnvironment{folder.path(), [this] { ++programEnds; }, {}, {}});
         editor->window.show();
         editor->window.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&editor->window));
@@ -105,6 +105,7 @@ TEST_F(EditorMenusTest, BothMenuBarsHaveEveryEntryWithItsCaptionAndShortcut)
     const QStringList main = {
         "mnuFile &File",
         "  mnuFileOpen &Open Ctrl+O",
+        "  mnuFileOpenRecent Open &Recent",
         "  mnuFileSave &Save Ctrl+S (unavailable)",
         "  mnuFileDash -",
         "  mnuFileExit E&xit Ctrl+X",
@@ -118,6 +119,7 @@ TEST_F(EditorMenusTest, BothMenuBarsHaveEveryEntryWithItsCaptionAndShortcut)
     const QStringList item = {
         "mnuFile &File",
         "  mnuFileOpen &Open Ctrl+O",
+        "  mnuFileOpenRecent Open &Recent",
         "  mnuFileSave &Save Ctrl+S (unavailable)",
         "  mnuFileDash -",
         "  mnuFileExit E&xit Ctrl+E",
