@@ -27,7 +27,7 @@ OpenSaveWorkflow::OpenSaveWorkflow(ProgramIdentity program, WorkflowUi& ui, Save
 OpenResult OpenSaveWorkflow::openSaveState(const std::filesystem::path& currentFile)
 {
     const std::string path = currentFile.string();
-    SaveStateFile file(faults_);
+    SaveStateFile file(faults_, store_);
     StepRunner steps([this] {
         ui_.refreshView();
         return ui_.askYesNo(messages::loadErrorQuestion());
@@ -77,7 +77,7 @@ SaveResult OpenSaveWorkflow::saveChanges()
     if (!ui_.askYesNo(messages::saveQuestion())) return SaveResult::Declined;
 
     ui_.setBusy(true);
-    SaveStateFile file(faults_);
+    SaveStateFile file(faults_, store_);
     StepRunner steps([this] {
         ui_.refreshView();
         return ui_.askYesNo(messages::saveErrorQuestion());

@@ -2,6 +2,7 @@
 
 #include "savestate/FaultInjector.h"
 #include "savestate/FieldAccess.h"
+#include "savestate/FileStore.h"
 #include "savestate/Message.h"
 
 #include <filesystem>
@@ -61,6 +62,8 @@ public:
 
     // Tests make chosen file operations fail through this.
     void setFaultInjector(FaultInjector* faults) { faults_ = faults; }
+    // Tests and fuzzing keep the save state in memory through this.
+    void setFileStore(FileStore* store) { store_ = store; }
 
 private:
     ProgramIdentity program_;
@@ -68,6 +71,7 @@ private:
     SaveStateContent& content_;
     std::filesystem::path saveTarget_;
     FaultInjector* faults_ = nullptr;
+    FileStore* store_ = nullptr;
 };
 
 }  // namespace quillmoor

@@ -58,7 +58,7 @@ void toLittleEndian(Unsigned value, std::uint8_t* bytes, int width)
 
 }  // namespace
 
-SaveStateFile::SaveStateFile(FaultInjector* faults) : faults_(faults) {}
+SaveStateFile::SaveStateFile(FaultInjector* faults, FileStore* store) : faults_(faults), store_(store) {}
 
 SaveStateFile::~SaveStateFile() { close(); }
 
@@ -71,6 +71,11 @@ bool SaveStateFile::open(const std::filesystem::path& path, OpenPurpose purpose)
 {
     close();
     if (injectedFailure(FileOperation::Open)) return false;
+    if (store_ != nullptr) {
+        stored_ = store_->open(path, purpose, readOnly_);
+        length_ = stored_ ? stored_->length() : 0;
+        return stored_ != nullptr;
+    }
 
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) return false;
@@ -99,6 +104,7 @@ void SaveStateFile::close()
 {
     if (handle_ >= 0) ::close(handle_);
     handle_ = -1;
+    stored_.reset();
     readOnly_ = false;
     length_ = 0;
 }
@@ -113,11 +119,23 @@ bool SaveStateFile::readBytes(std::uint32_t offset, std::uint8_t* bytes, int wid
 {
     if (injectedFailure(FileOperation::Read, offset, width) || !isOpen()) return false;
     std::fill(bytes, bytes + width, std::uint8_t{0});
+    return readAt(offset, bytes, width) >= 0;  // a short read leaves the missing bytes at 0
+}
+
+int SaveStateFile::readAt(std::uint32_t offset, std::uint8_t* bytes, int width)
+{
+    if (stored_) return stored_->read(offset, bytes, width);
     ssize_t got;
     do {
         got = ::pread(handle_, bytes, static_cast<size_t>(width), static_cast<off_t>(offset));
     } while (got < 0 && errno == EINTR);
-    return got >= 0;  // a short read leaves the missing bytes at 0
+    return static_cast<int>(got);
+}
+
+int SaveStateFile::writeAt(std::uint32_t offset, const std::uint8_t* bytes, int width)
+{
+    if (stored_) return stored_->write(offset, bytes, width);
+    return writeAsMuchAsTaken(handle_, bytes, width, offset);
 }
 
 bool SaveStateFile::writeBytes(std::uint32_t offset, const std::uint8_t* bytes, int width)
@@ -128,16 +146,10 @@ bool SaveStateFile::writeBytes(std::uint32_t offset, const std::uint8_t* bytes, 
     // file-size limit, a full disk). A failed step must leave the field as it
     // was, so keep what the field held to put back what got through.
     std::array<std::uint8_t, 4> before{};
-    if (width > 1) {
-        ssize_t got;
-        do {
-            got = ::pread(handle_, before.data(), static_cast<size_t>(width), static_cast<off_t>(offset));
-        } while (got < 0 && errno == EINTR);
-        if (got != width) return false;
-    }
-    const int written = writeAsMuchAsTaken(handle_, bytes, width, offset);
+    if (width > 1 && readAt(offset, before.data(), width) != width) return false;
+    const int written = writeAt(offset, bytes, width);
     if (written == width) return true;
-    if (written > 0) writeAsMuchAsTaken(handle_, before.data(), written, offset);
+    if (written > 0) writeAt(offset, before.data(), written);
     return false;
 }
 
