@@ -3,6 +3,7 @@
 #include "cli/CommandError.h"
 #include "cli/Commands.h"
 #include "cli/Fields.h"
+#include "cli/JsonImport.h"
 
 #include <CLI/CLI.hpp>
 
@@ -97,7 +98,9 @@ int runCommandLine(int argc, char** argv)
     importCommand->add_option("DOCUMENT", importOptions.document, "The JSON document, or - for stdin")->required();
     importCommand->add_flag("-n,--dry-run", importOptions.dryRun, "List what would change (field, old, new); write nothing");
     importCommand->footer("Only the values the document names are written, and only where they differ from the file; "
-                          "every other byte stays.\n" +
+                          "every other byte stays.\nA document larger than " +
+                          std::to_string(kMaxImportDocumentBytes / (1024 * 1024)) +
+                          " MiB is refused before it is read (an export is tens of kilobytes).\n" +
                           std::string(kExitStatus));
 
     SetOptions set;
