@@ -1,0 +1,276 @@
+// Open, edit, save, reopen, with the file, the edits and the failed steps
+// chosen by the fuzzer: files of any length, byte values the windows cannot
+// show, edits the window rules correct or the save cannot write, failed
+// reads and writes answered Yes (skip) or No (stop), writes that the file
+// takes only in part. Whatever happens:
+// - the file keeps its length, and no byte outside the fields the editor
+//   owns changes;
+// - each field's bytes are either what the file held or what the save owes it;
+// - a save without a failed step writes exactly the edited values, and
+//   reopening the file shows what the save wrote.
+#include "fuzz/FuzzInput.h"
+#include "savestate/FaultInjector.h"
+#include "savestate/MemoryFileStore.h"
+#include "savestate/Messages.h"
+#include "tests/reliability/Oracle.h"
+
+#include <array>
+#include <random>
+
+namespace {
+
+using namespace quillmoor;
+using fuzzing::FuzzInput;
+using fuzzing::require;
+using testing::Bytes;
+
+constexpr const char* kPath = "state.zst";
+
+// The one way edits reach a record here: as a window puts a field's new text
+// into the model.
+template <typename Editor>
+void editRecord(typename Editor::Record& record, const reliability::OwnedField<typename Editor::Record>& field,
+                const std::string& text)
+{
+    field.set(record, text);
+}
+
+class FuzzUi final : public WorkflowUi {
+public:
+    explicit FuzzUi(bool answerYes) : answerYes(answerYes) {}
+    void showMessage(const Message&) override {}
+    bool askYesNo(const Message& message) override
+    {
+        if (message == messages::saveQuestion()) return true;
+        ++errorQuestions;
+        return answerYes;
+    }
+    void setBusy(bool) override {}
+    void enableEditing() override {}
+    void setCaption(const std::string&) override {}
+    void refreshView() override {}
+    bool answerYes;
+    int errorQuestions = 0;
+};
+
+// Fails the chosen steps, counted from 0, of one operation.
+class FailChosenSteps final : public FaultInjector {
+public:
+    void choose(int step) { chosen_.push_back(step); }
+    bool shouldFail(const FileStep&) override
+    {
+        const int now = count_++;
+        for (int step : chosen_) {
+            if (step == now) return true;
+        }
+        return false;
+    }
+
+private:
+    std::vector<int> chosen_;
+    int count_ = 0;
+};
+
+void chooseFailures(FuzzInput& in, FailChosenSteps& faults, int steps)
+{
+    const int count = in.byte() % 4 == 0 ? 1 + in.byte() % 3 : 0;
+    for (int i = 0; i < count; ++i) faults.choose(static_cast<int>(in.below(static_cast<std::size_t>(steps))));
+}
+
+// What the decoders see for a short file: its bytes, then zeros, as an open
+// reads past the end.
+Bytes padded(Bytes bytes, std::size_t length)
+{
+    if (bytes.size() < length) bytes.resize(length, 0);
+    return bytes;
+}
+
+template <typename Editor>
+struct Fixed {
+    std::vector<Bytes> states;             // varied save states, cut to the last field
+    std::vector<std::uint32_t> owned;      // every byte the editor owns
+    std::vector<bool> ownedMask;
+    std::vector<bool> takesText;           // numbers and names: any text is a value the model holds
+    std::size_t fieldsEnd = 0;
+    int openSteps = 0;
+    int saveSteps = 0;
+
+    Fixed()
+    {
+        owned = reliability::ownedOffsets<Editor>();
+        fieldsEnd = owned.back() + 1u + 16u;
+        ownedMask.assign(fieldsEnd, false);
+        for (auto offset : owned) ownedMask[offset] = true;
+        for (const auto& field : Editor::fields()) {
+            bool text = true;
+            for (const char* list : {"status", "equipment", "talent", "technique", "slot "}) {
+                text = text && field.label.find(list) == std::string::npos;
+            }
+            takesText.push_back(text);
+        }
+        for (std::uint32_t seed = 1; seed <= 8; ++seed) {
+            Bytes state = Editor::variedSaveState(seed);
+            state.resize(fieldsEnd);
+            states.push_back(std::move(state));
+        }
+        // The number of steps of a clean open and save, for choosing which fail.
+        MemoryFileStore store;
+        store.put(kPath, states[0]);
+        CountOperations counter;
+        typename Editor::Record record;
+        typename Editor::Content content(record);
+        FuzzUi ui(true);
+        OpenSaveWorkflow workflow(Editor::identity(), ui, content);
+        workflow.setFileStore(&store);
+        workflow.setFaultInjector(&counter);
+        workflow.openSaveState(kPath);
+        openSteps = counter.operationsSeen();
+        CountOperations saveCounter;
+        workflow.setFaultInjector(&saveCounter);
+        workflow.saveChanges();
+        saveSteps = saveCounter.operationsSeen();
+    }
+};
+
+template <typename Editor>
+void run(FuzzInput& in)
+{
+    using Record = typename Editor::Record;
+    static const Fixed<Editor> fixed;
+    const auto& fields = Editor::fields();
+
+    // The file: a varied state, cut to any length, its bytes patched.
+    Bytes original = fixed.states[in.below(fixed.states.size())];
+    const std::uint8_t lengthChoice = in.byte();
+    if (lengthChoice < 64) original.resize(in.below(fixed.fieldsEnd + 1));
+    const int patches = in.byte() % 16;
+    for (int i = 0; i < patches && !original.empty(); ++i) {
+        // Mostly the bytes of fields, sometimes the header.
+        const std::uint32_t offset = in.flag() ? fixed.owned[in.below(fixed.owned.size())]
+                                               : static_cast<std::uint32_t>(in.below(32));
+        const std::uint8_t value = in.byte();
+        if (offset < original.size()) original[offset] = value;
+    }
+
+    MemoryFileStore store;
+    store.put(kPath, original);
+    Record record;
+    typename Editor::Content content(record);
+    FuzzUi openUi(in.flag());
+    OpenSaveWorkflow opener(Editor::identity(), openUi, content);
+    opener.setFileStore(&store);
+    FailChosenSteps openFaults;
+    chooseFailures(in, openFaults, fixed.openSteps + 8);
+    opener.setFaultInjector(&openFaults);
+    const OpenResult opened = opener.openSaveState(kPath);
+    require(store.bytes(kPath) == original, "an open changed the file");
+    if (opened != OpenResult::Loaded) return;
+    const bool cleanOpen = openUi.errorQuestions == 0;
+    const Bytes before = padded(original, fixed.fieldsEnd);
+    if (cleanOpen) {
+        require(reliability::shownValues<Editor>(record) == reliability::decodedValues<Editor>(before),
+                "an open shows other values than the file holds");
+    }
+
+    // The window's rules, then the edits, each followed by its field's rule.
+    for (const auto& field : fields) {
+        if (auto corrected = field.rule(field.shown(record))) editRecord<Editor>(record, field, *corrected);
+    }
+    std::vector<std::string> shown = reliability::shownValues<Editor>(record);
+    const std::vector<std::string> decoded = reliability::decodedValues<Editor>(before);
+    // A field once changed stays changed, as in the model: changed back to
+    // what the file holds, it is still written, from its shown value.
+    std::vector<bool> changed(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) changed[i] = shown[i] != decoded[i];
+    std::mt19937 random(in.u32());
+    const int edits = in.byte() % 24;
+    for (int i = 0; i < edits; ++i) {
+        const std::size_t index = in.below(fields.size());
+        const auto& field = fields[index];
+        std::string text = in.flag() && fixed.takesText[index] ? in.text(10) : field.randomEdit(random, shown[index]);
+        editRecord<Editor>(record, field, text);
+        changed[index] = changed[index] || text != shown[index];
+        shown[index] = text;
+        if (auto corrected = field.rule(text)) {
+            editRecord<Editor>(record, field, *corrected);
+            changed[index] = changed[index] || *corrected != shown[index];
+            shown[index] = *corrected;
+        }
+    }
+
+    // What a save owes each field: the encoding of its shown value when it
+    // changed, the file's bytes otherwise.
+    Bytes expected = before;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (changed[i]) fields[i].encode(expected, shown[i]);
+    }
+
+    // The save goes through the workflow that opened the file, as in a window.
+    if (in.byte() < 16) store.limitBytesPerWrite(1);
+    FuzzUi& ui = openUi;
+    ui.answerYes = in.flag();
+    ui.errorQuestions = 0;
+    FailChosenSteps saveFaults;
+    chooseFailures(in, saveFaults, fixed.saveSteps + 8);
+    opener.setFaultInjector(&saveFaults);
+    const SaveResult result = opener.saveChanges();
+    store.limitBytesPerWrite(std::nullopt);
+
+    const Bytes& saved = store.bytes(kPath);
+    require(saved.size() == original.size(), "a save changed the file's length");
+    for (std::size_t offset = 0; offset < saved.size(); ++offset) {
+        if (offset >= fixed.ownedMask.size() || !fixed.ownedMask[offset]) {
+            require(saved[offset] == original[offset], "a save changed a byte no field owns");
+        }
+    }
+    if (!cleanOpen) return;
+    for (const auto& field : fields) {
+        for (const auto& range : field.ranges) {
+            bool asBefore = true;
+            bool asOwed = true;
+            for (int k = 0; k < range.width; ++k) {
+                const std::size_t at = range.offset + static_cast<std::uint32_t>(k);
+                if (at >= saved.size()) continue;
+                asBefore = asBefore && saved[at] == before[at];
+                asOwed = asOwed && saved[at] == expected[at];
+            }
+            if (!(asBefore || asOwed)) {
+                std::fprintf(stderr, "%s at %u+%d (file %zu bytes, save %d, %d questions):", field.label.c_str(),
+                             range.offset, range.width, saved.size(), static_cast<int>(result), ui.errorQuestions);
+                for (int k = 0; k < range.width; ++k) {
+                    const std::size_t at = range.offset + static_cast<std::uint32_t>(k);
+                    if (at < saved.size()) std::fprintf(stderr, " %02x/%02x/%02x", saved[at], before[at], expected[at]);
+                }
+                std::fprintf(stderr, " (saved/before/owed)\n");
+            }
+            require(asBefore || asOwed, "a field holds neither its old bytes nor its new ones");
+        }
+    }
+    if (result != SaveResult::Saved || ui.errorQuestions != 0) return;
+
+    // A clean save wrote every value; reopening shows what it wrote.
+    for (std::size_t offset = 0; offset < saved.size(); ++offset) {
+        require(saved[offset] == expected[offset], "a clean save wrote other bytes than the values owe");
+    }
+    Record reopened;
+    typename Editor::Content reopenedContent(reopened);
+    FuzzUi reopenUi(true);
+    OpenSaveWorkflow reopener(Editor::identity(), reopenUi, reopenedContent);
+    reopener.setFileStore(&store);
+    require(reopener.openSaveState(kPath) == OpenResult::Loaded, "a saved file does not open again");
+    require(reliability::shownValues<Editor>(reopened) == reliability::decodedValues<Editor>(padded(saved, fixed.fieldsEnd)),
+            "reopening shows other values than the save wrote");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FuzzInput in(data, size);
+    if (in.flag()) {
+        run<reliability::InventoryEditor>(in);
+    } else {
+        run<reliability::PartyEditor>(in);
+    }
+    return 0;
+}
