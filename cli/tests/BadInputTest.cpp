@@ -234,7 +234,9 @@ TEST(LargeDocuments, AreReadInOnePassUpToTheLimitAndRefusedPastIt)
                                                 : runProgram({"import", game.string(), document.string()});
 
         EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
-        if (c.exitCode == 0) EXPECT_NE(result.out.find("no changes"), std::string::npos) << result.out;
+        if (c.exitCode == 0) {
+            EXPECT_NE(result.out.find("no changes"), std::string::npos) << result.out;
+        }
         EXPECT_NE(result.err.find(c.messageHolds), std::string::npos) << result.err;
         EXPECT_EQ(readFile(game), before);
     }

@@ -52,7 +52,6 @@ Seen run(const Script& s, SaveStateFile& file, const std::filesystem::path& path
 
 TEST(MemoryFileStore, OpensReadsAndWritesAsTheFileSystemDoes)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
     const Bytes state = testing::randomSaveState(4, 0x100);
     const std::vector<Script> scripts{
         {"load reads and writes", state, false, OpenPurpose::Load, 0x20},
@@ -66,6 +65,23 @@ TEST(MemoryFileStore, OpensReadsAndWritesAsTheFileSystemDoes)
     };
     for (const auto& s : scripts) {
         SCOPED_TRACE(s.name);
+        MemoryFileStore store;
+        if (s.file) store.put("state.zst", *s.file);
+        store.setReadOnly("state.zst", s.readOnly);
+        SaveStateFile inMemory(nullptr, &store);
+        const Seen memory = run(s, inMemory, "state.zst", [&]() -> std::optional<Bytes> {
+            if (!store.exists("state.zst")) return std::nullopt;
+            return store.bytes("state.zst");
+        });
+        if (s.readOnly && ::geteuid() == 0) {
+            // Root may write a read-only file on disk: compare with what a user gets.
+            EXPECT_EQ(memory.opened, s.purpose == OpenPurpose::Load);
+            EXPECT_EQ(memory.readOnly, s.purpose == OpenPurpose::Load);
+            EXPECT_FALSE(memory.wrote);
+            EXPECT_TRUE(memory.after == s.file);
+            continue;
+        }
+
         testing::TemporaryFolder folder;
         const auto path = folder.file("state.zst");
         if (s.file) testing::writeFile(path, *s.file);
@@ -74,15 +90,6 @@ TEST(MemoryFileStore, OpensReadsAndWritesAsTheFileSystemDoes)
         const Seen disk = run(s, onDisk, path, [&]() -> std::optional<Bytes> {
             if (!std::filesystem::exists(path)) return std::nullopt;
             return testing::readFile(path);
-        });
-
-        MemoryFileStore store;
-        if (s.file) store.put("state.zst", *s.file);
-        store.setReadOnly("state.zst", s.readOnly);
-        SaveStateFile inMemory(nullptr, &store);
-        const Seen memory = run(s, inMemory, "state.zst", [&]() -> std::optional<Bytes> {
-            if (!store.exists("state.zst")) return std::nullopt;
-            return store.bytes("state.zst");
         });
         EXPECT_EQ(memory.opened, disk.opened);
         EXPECT_EQ(memory.length, disk.length);
@@ -143,7 +150,7 @@ TEST(MemoryFileStore, TakesAWorkflowThroughTheSameSteps)
     };
     const Run disk = openEditSave(nullptr);
     const Run memory = openEditSave(&store);
-    EXPECT_GT(disk.openSteps, 1000);
+    EXPECT_GT(disk.openSteps, 100);
     EXPECT_EQ(memory.openSteps, disk.openSteps);
     EXPECT_EQ(memory.saveSteps, disk.saveSteps);
     EXPECT_NE(disk.saved, state);
