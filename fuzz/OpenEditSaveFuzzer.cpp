@@ -85,6 +85,19 @@ Bytes padded(Bytes bytes, std::size_t length)
     return bytes;
 }
 
+// Whether the bytes at `offset` (those inside the file) are all as before
+// the save or all as the save owes them.
+bool holdsOldOrOwed(const Bytes& saved, const Bytes& before, const Bytes& expected, std::uint32_t offset, int width)
+{
+    bool asBefore = true;
+    bool asOwed = true;
+    for (std::uint32_t at = offset; at < offset + static_cast<std::uint32_t>(width) && at < saved.size(); ++at) {
+        asBefore = asBefore && saved[at] == before[at];
+        asOwed = asOwed && saved[at] == expected[at];
+    }
+    return asBefore || asOwed;
+}
+
 template <typename Editor>
 struct Fixed {
     std::vector<Bytes> states;             // varied save states, cut to the last field
@@ -187,7 +200,8 @@ void run(FuzzInput& in)
     for (int i = 0; i < edits; ++i) {
         const std::size_t index = in.below(fields.size());
         const auto& field = fields[index];
-        std::string text = in.flag() && fixed.takesText[index] ? in.text(10) : field.randomEdit(random, shown[index]);
+        // Any text, as long as the longest field (a name, an experience) takes.
+        std::string text = in.flag() && fixed.takesText[index] ? in.text(8) : field.randomEdit(random, shown[index]);
         editRecord<Editor>(record, field, text);
         changed[index] = changed[index] || text != shown[index];
         shown[index] = text;
@@ -226,24 +240,17 @@ void run(FuzzInput& in)
     if (!cleanOpen) return;
     for (const auto& field : fields) {
         for (const auto& range : field.ranges) {
-            bool asBefore = true;
-            bool asOwed = true;
-            for (int k = 0; k < range.width; ++k) {
-                const std::size_t at = range.offset + static_cast<std::uint32_t>(k);
-                if (at >= saved.size()) continue;
-                asBefore = asBefore && saved[at] == before[at];
-                asOwed = asOwed && saved[at] == expected[at];
-            }
-            if (!(asBefore || asOwed)) {
-                std::fprintf(stderr, "%s at %u+%d (file %zu bytes, save %d, %d questions):", field.label.c_str(),
-                             range.offset, range.width, saved.size(), static_cast<int>(result), ui.errorQuestions);
-                for (int k = 0; k < range.width; ++k) {
-                    const std::size_t at = range.offset + static_cast<std::uint32_t>(k);
-                    if (at < saved.size()) std::fprintf(stderr, " %02x/%02x/%02x", saved[at], before[at], expected[at]);
+            // A number is one write: all its bytes old or all new. A name is
+            // written byte by byte, each byte a step of its own.
+            const int unit = range.width <= 4 ? range.width : 1;
+            for (int first = 0; first < range.width; first += unit) {
+                const std::uint32_t offset = range.offset + static_cast<std::uint32_t>(first);
+                if (!holdsOldOrOwed(saved, before, expected, offset, unit)) {
+                    std::fprintf(stderr, "%s, byte %d of %d (save result %d, %d questions)\n", field.label.c_str(),
+                                 first, range.width, static_cast<int>(result), ui.errorQuestions);
+                    require(false, "a field holds neither its old bytes nor its new ones");
                 }
-                std::fprintf(stderr, " (saved/before/owed)\n");
             }
-            require(asBefore || asOwed, "a field holds neither its old bytes nor its new ones");
         }
     }
     if (result != SaveResult::Saved || ui.errorQuestions != 0) return;
