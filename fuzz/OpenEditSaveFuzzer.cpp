@@ -214,9 +214,13 @@ void run(FuzzInput& in)
 
     // What a save owes each field: the encoding of its shown value when it
     // changed, the file's bytes otherwise.
+    // A value the save cannot write whole (a name with a character that has
+    // no code) is written as far as it goes, step by step: its bytes are
+    // checked only against the bytes no field owns.
     Bytes expected = before;
+    std::vector<bool> writable(fields.size(), true);
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (changed[i]) fields[i].encode(expected, shown[i]);
+        if (changed[i]) writable[i] = fields[i].encode(expected, shown[i]);
     }
 
     // The save goes through the workflow that opened the file, as in a window.
@@ -238,7 +242,9 @@ void run(FuzzInput& in)
         }
     }
     if (!cleanOpen) return;
-    for (const auto& field : fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const auto& field = fields[i];
+        if (!writable[i]) continue;
         for (const auto& range : field.ranges) {
             // A number is one write: all its bytes old or all new. A name is
             // written byte by byte, each byte a step of its own.
@@ -246,8 +252,14 @@ void run(FuzzInput& in)
             for (int first = 0; first < range.width; first += unit) {
                 const std::uint32_t offset = range.offset + static_cast<std::uint32_t>(first);
                 if (!holdsOldOrOwed(saved, before, expected, offset, unit)) {
-                    std::fprintf(stderr, "%s, byte %d of %d (save result %d, %d questions)\n", field.label.c_str(),
-                                 first, range.width, static_cast<int>(result), ui.errorQuestions);
+                    std::fprintf(stderr, "%s, byte %d of %d (save result %d, %d questions), shown \"%s\":",
+                                 field.label.c_str(), first, range.width, static_cast<int>(result), ui.errorQuestions,
+                                 field.shown(record).c_str());
+                    for (std::uint32_t at = range.offset; at < range.offset + static_cast<std::uint32_t>(range.width) &&
+                                                          at < saved.size(); ++at) {
+                        std::fprintf(stderr, " %02x/%02x/%02x", saved[at], before[at], expected[at]);
+                    }
+                    std::fprintf(stderr, " (saved/before/owed)\n");
                     require(false, "a field holds neither its old bytes nor its new ones");
                 }
             }

@@ -45,6 +45,7 @@ library_coverage() {
   nice -n "$niceness" "$fuzzer" -runs=0 -print_coverage=1 "$corpus" 2>&1 | awk -v root="$root/" '
     /^ *(COVERED|UNCOVERED)_FUNC:/ {
       file = $NF; sub(/:[0-9]+$/, "", file)
+      while (file ~ /\/[^\/]+\/\.\.\//) sub(/\/[^\/]+\/\.\.\//, "/", file)
       if (index(file, root) != 1) next
       rel = substr(file, length(root) + 1)
       split(rel, part, "/")
@@ -67,8 +68,11 @@ run_one() {
   corpus="$root/fuzz/corpus/$name"
   log="$logs/$name.log"
   mkdir -p "$corpus"
-  nice -n "$niceness" "$fuzzer" -max_total_time="$seconds" -max_len=40000 -print_final_stats=1 \
-    -artifact_prefix="$findings/$name-" "$corpus" >"$log" 2>&1 || true
+  # The processor time as well as the wall time: on a busy machine the rate
+  # per processor second is the one that compares between runs.
+  ( TIMEFORMAT='cpu %U %S'
+    time { nice -n "$niceness" "$fuzzer" -max_total_time="$seconds" -max_len=40000 -print_final_stats=1 \
+      -artifact_prefix="$findings/$name-" "$corpus" >"$log" 2>&1 || true; } ) 2>"$logs/$name.cpu"
   # Minimise: keep only the inputs that add coverage.
   fresh="$(mktemp -d)"
   nice -n "$niceness" "$fuzzer" -merge=1 -max_len=40000 "$fresh" "$corpus" >>"$log" 2>&1 || true
@@ -79,11 +83,16 @@ run_one() {
   rm -rf "$fresh"
   {
     echo "== $name (${seconds}s)"
-    awk -F': *' '
-      /^stat::number_of_executed_units/ { runs = $2 }
-      /^stat::average_exec_per_sec/ { rate = $2 }
-      /^stat::new_units_added/ { added = $2 }
-      END { printf "  executions: %s, per second: %s, new inputs: %s\n", runs, rate, added }' "$log"
+    # The run's own figures come first in the log, before the merge's.
+    awk '
+      /^stat::number_of_executed_units/ && !runs { runs = $2 }
+      /^stat::average_exec_per_sec/ && !rate { rate = $2 }
+      /^stat::new_units_added/ && !added { added = $2 }
+      /^cpu / { cpu = $2 + $3 }
+      END {
+        printf "  executions: %s, per second: %s, new inputs: %s\n", runs, rate, added
+        if (cpu > 0) printf "  processor time: %.0f s, executions per processor second: %.0f\n", cpu, runs / cpu
+      }' "$log" "$logs/$name.cpu"
     echo "  corpus: $(ls "$corpus" | wc -l) inputs after minimising"
     library_coverage "$fuzzer" "$corpus"
     if grep -qE "^(==[0-9]+==ERROR|SUMMARY|property broken|ERROR: libFuzzer)" "$log"; then
