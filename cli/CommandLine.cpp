@@ -6,6 +6,7 @@
 #include "cli/Commands.h"
 #include "cli/DiffCommand.h"
 #include "cli/Fields.h"
+#include "cli/JsonImport.h"
 #include "cli/Selection.h"
 #include "items/InventoryLayout.h"
 
@@ -159,8 +160,10 @@ int runCommandLine(int argc, char** argv, const Streams& streams)
                             "Write without keeping a backup copy of the file first");
     importCommand->footer(
         "Only the values the document names are written, and only where they differ from the file; "
-        "every other byte stays.\n\n" +
-        std::string(kBackupNote) + "\n\n" + std::string(kExitStatus));
+        "every other byte stays.\nA document larger than " +
+        std::to_string(kMaxImportDocumentBytes / (1024 * 1024)) +
+        " MiB is refused before it is read (an export is tens of kilobytes).\n\n" + std::string(kBackupNote) + "\n\n" +
+        std::string(kExitStatus));
 
     SetOptions set;
     int setIndex = 0;

@@ -6,21 +6,42 @@
 
 #include <fstream>
 #include <istream>
-#include <iterator>
+#include <string>
 
 namespace quillmoor::cli {
 
 namespace {
 
+CommandError tooLarge(const std::string& source)
+{
+    return CommandError(kBadValue, source + ": the document is larger than " +
+                                       std::to_string(kMaxImportDocumentBytes / (1024 * 1024)) + " MiB (" +
+                                       std::to_string(kMaxImportDocumentBytes) +
+                                       " bytes), far more than any export; nothing read");
+}
+
+// Reads at most one buffer past the limit, so a document too large is
+// refused without being held in memory.
+std::string readAtMostTheLimit(std::istream& in, const std::string& source)
+{
+    std::string text;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > kMaxImportDocumentBytes) throw tooLarge(source);
+    }
+    return text;
+}
+
 std::string readDocument(const std::string& source, std::istream& standardInput)
 {
-    if (source == "-") {
-        return std::string(std::istreambuf_iterator<char>(standardInput), std::istreambuf_iterator<char>());
-    }
+    if (source == "-") return readAtMostTheLimit(standardInput, "standard input");
     std::error_code error;
     if (!std::filesystem::is_regular_file(source, error)) throw CommandError(kBadFile, source + ": no such file");
+    const auto size = std::filesystem::file_size(source, error);
+    if (!error && size > kMaxImportDocumentBytes) throw tooLarge(source);
     std::ifstream in(source, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text = readAtMostTheLimit(in, source);
     if (in.bad()) throw CommandError(kBadFile, source + ": the file could not be read");
     return text;
 }

@@ -1,12 +1,12 @@
 #include "cli/JsonImport.h"
 
 #include "catalogue/ItemCatalogue.h"
+#include "cli/JsonDocumentParser.h"
 #include "cli/JsonExport.h"
 #include "items/InventoryLayout.h"
 
 #include <nlohmann/json.hpp>
 
-#include <functional>
 #include <map>
 #include <set>
 
@@ -343,53 +343,18 @@ private:
     ImportRequests result_;
 };
 
-// Duplicate keys would otherwise leave only the last one's value, unseen.
-class DuplicateKeyCheck {
-public:
-    bool operator()(int depth, ordered_json::parse_event_t event, ordered_json& parsed)
-    {
-        using Event = ordered_json::parse_event_t;
-        const auto level = static_cast<std::size_t>(depth);
-        if (event == Event::object_start) {
-            keys_.resize(level + 1);
-            keys_[level].clear();
-        } else if (event == Event::key) {
-            if (keys_.size() < level) keys_.resize(level);
-            const auto name = parsed.get<std::string>();
-            if (!keys_[level - 1].insert(name).second) duplicates_.push_back(name);
-        }
-        return true;
-    }
-
-    std::vector<std::string> duplicates_;
-
-private:
-    std::vector<std::set<std::string>> keys_;
-};
-
 }  // namespace
 
 ImportRequests readImportDocument(const std::string& text)
 {
-    ordered_json document;
-    DuplicateKeyCheck duplicates;
+    ParsedDocument parsed = parseJsonDocument(text);
+    if (!parsed.problems.empty()) return {{}, std::move(parsed.problems)};
     try {
-        document = ordered_json::parse(text, std::ref(duplicates));
-    } catch (const nlohmann::json::parse_error& error) {
-        std::string message = error.what();
-        if (const auto end = message.find("] "); message.rfind("[json.exception", 0) == 0 && end != std::string::npos) {
-            message.erase(0, end + 2);
-        }
-        return {{}, {"not valid JSON: " + message}};
+        return Reader().read(parsed.document);
+    } catch (const nlohmann::json::exception& error) {
+        // No value of the document may end the program: report it as a problem.
+        return {{}, {std::string("the document: ") + error.what()}};
     }
-    if (!duplicates.duplicates_.empty()) {
-        ImportRequests result;
-        for (const auto& key : duplicates.duplicates_) {
-            result.problems.push_back("key \"" + key + "\" appears twice in one object");
-        }
-        return result;
-    }
-    return Reader().read(document);
 }
 
 }  // namespace quillmoor::cli

@@ -6,10 +6,15 @@
 
 #include "cli/EditPlan.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace quillmoor::cli {
+
+// An export is tens of kilobytes; a document larger than this is refused
+// before it is read whole, so that no input can make the program crawl.
+inline constexpr std::size_t kMaxImportDocumentBytes = 4 * 1024 * 1024;
 
 struct ImportRequests {
     std::vector<EditRequest> requests;

@@ -1,62 +1,66 @@
 // Any bytes as a save state: the opening checks and both loads must cope,
-// and a save with no edit must leave every byte as it was.
+// and a save with no edit must leave every byte as it was. The file lives in
+// memory, so a run costs no system call.
+#include "character/CharacterLayout.h"
 #include "character/PartyContent.h"
+#include "fuzz/FuzzInput.h"
 #include "items/InventoryContent.h"
+#include "items/InventoryLayout.h"
+#include "savestate/MemoryFileStore.h"
 #include "savestate/OpenSaveWorkflow.h"
 #include "tests/support/SilentWorkflowUi.h"
 
-#include <unistd.h>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <string>
-#include <vector>
+#include <algorithm>
 
 namespace {
 
-const std::string& scratchPath()
-{
-    static const std::string path = "/dev/shm/quillmoor-fuzz-" + std::to_string(::getpid()) + ".zst";
-    return path;
-}
+using namespace quillmoor;
+using savestate::MemoryFileStore;
 
-std::vector<char> contents(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+// One past the last byte either editor reads.
+constexpr std::size_t kFieldsEnd =
+    std::max(character::techniqueOffset(character::kCharacterCount - 1, character::kTechniqueCount),
+             items::quantityByteOffset(items::kSlotCount)) +
+    1;
 
 template <typename Content, typename Record>
-void openAndSaveUnchanged(const std::vector<char>& original)
+void openAndSaveUnchanged(MemoryFileStore& store, const MemoryFileStore::Bytes& original)
 {
     Record record;
     Content content(record);
-    quillmoor::testing::SilentWorkflowUi ui;
-    quillmoor::savestate::OpenSaveWorkflow workflow({"fuzz", {}}, ui, content);
-    if (workflow.openSaveState(scratchPath()).result != quillmoor::savestate::OpenResult::Loaded) return;
-    workflow.saveChanges();
-    if (contents(scratchPath()) != original) {
-        std::fprintf(stderr, "a save without edits changed the file\n");
-        std::abort();
+    testing::SilentWorkflowUi ui;
+    savestate::OpenSaveWorkflow workflow({"fuzz", {}}, ui, content);
+    workflow.setFileStore(&store);
+    store.put("state.zst", original);
+    if (workflow.openSaveState("state.zst").result != savestate::OpenResult::Loaded) {
+        fuzzing::require(store.bytes("state.zst") == original, "an open that failed changed the file");
+        return;
     }
+    workflow.saveChanges();
+    fuzzing::require(store.bytes("state.zst") == original, "a save without edits changed the file");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // Most interesting inputs pass the signature check; the fields lie far
-    // beyond the input, so the rest of the file is the input repeated.
-    std::vector<char> file(data, data + size);
-    if (size > 0 && file.size() < 0x9100) {
-        while (file.size() < 0x9100) file.insert(file.end(), data, data + size);
+    // The first byte chooses: the rest as the whole file, any length; or the
+    // rest repeated to a file long enough for every field, where most inputs
+    // that pass the signature check reach every field.
+    if (size == 0) return 0;
+    static MemoryFileStore::Bytes file;  // kept between runs: a new buffer each run costs more than the run
+    file.assign(data + 1, data + size);
+    if ((data[0] & 1) != 0 && !file.empty() && file.size() < kFieldsEnd) {
+        // Doubling copies: a byte-by-byte loop here would cost more than the open.
+        const std::size_t length = file.size();
+        file.resize(kFieldsEnd);
+        for (std::size_t filled = length; filled < kFieldsEnd; filled *= 2) {
+            std::copy_n(file.begin(), std::min(filled, kFieldsEnd - filled),
+                        file.begin() + static_cast<std::ptrdiff_t>(filled));
+        }
     }
-    {
-        std::ofstream out(scratchPath(), std::ios::binary | std::ios::trunc);
-        out.write(file.data(), static_cast<std::streamsize>(file.size()));
-    }
-    openAndSaveUnchanged<quillmoor::character::PartyContent, quillmoor::character::PartyRecord>(file);
-    openAndSaveUnchanged<quillmoor::items::InventoryContent, quillmoor::items::InventoryRecord>(file);
-    std::remove(scratchPath().c_str());
+    static MemoryFileStore store;
+    openAndSaveUnchanged<character::PartyContent, character::PartyRecord>(store, file);
+    openAndSaveUnchanged<items::InventoryContent, items::InventoryRecord>(store, file);
     return 0;
 }

@@ -12,10 +12,16 @@ OpenSaveWorkflow::OpenSaveWorkflow(ProgramIdentity program, WorkflowUi& ui, Save
 {
 }
 
+bool OpenSaveWorkflow::pathStillNames(const FileIdentity& identity) const
+{
+    if (store_ != nullptr) return store_->identityOf(saveTarget_) == std::optional(identity);
+    return stillNames(saveTarget_, identity);
+}
+
 OpenOutcome OpenSaveWorkflow::openSaveState(const std::filesystem::path& currentFile)
 {
     const std::string path = currentFile.string();
-    SaveStateFile file(faults_);
+    SaveStateFile file(faults_, store_);
     StepRunner steps([this] {
         ui_.refreshView();
         return ui_.askYesNo(messages::loadErrorQuestion());
@@ -78,7 +84,7 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
     if (!ui_.askYesNo(messages::saveQuestion())) return {SaveResult::Declined, 0};
 
     ui_.setBusy(true);
-    SaveStateFile file(faults_);
+    SaveStateFile file(faults_, store_);
     StepRunner steps([this] {
         ui_.refreshView();
         return ui_.askYesNo(messages::saveErrorQuestion());
@@ -101,7 +107,7 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
                 file.close();
                 return SaveOutcome{SaveResult::Stopped, steps.failures()};
             }
-            const auto backup = createBackup(saveTarget_);
+            const auto backup = store_ ? store_->createBackup(saveTarget_) : createBackup(saveTarget_);
             if (!backup.made()) {
                 ui_.refreshView();
                 if (!ui_.askYesNo(messages::backupFailedQuestion(saveTarget_.string(), backup.error))) return stop();
@@ -117,7 +123,7 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
             const bool readBack = steps.complete(file.readBack());
             if (!flushed || !readBack) return stop();
             const auto written = file.identity();
-            if (written && !stillNames(saveTarget_, *written)) {
+            if (written && !pathStillNames(*written)) {
                 file.close();
                 ui_.refreshView();
                 ui_.setBusy(false);

@@ -3,6 +3,7 @@
 #include "savestate/FaultInjector.h"
 #include "savestate/FieldAccess.h"
 #include "savestate/FileIdentity.h"
+#include "savestate/FileStore.h"
 #include "savestate/Message.h"
 
 #include <cstdint>
@@ -87,6 +88,9 @@ public:
 
     // Tests make chosen file operations fail through this.
     void setFaultInjector(FaultInjector* faults) { faults_ = faults; }
+    // Tests and fuzzing keep the save state in memory through this: every
+    // step of an open and a save, the safe save's included, goes to the store.
+    void setFileStore(FileStore* store) { store_ = store; }
 
     // The steps that make a save safe, around the program's own writes: the
     // file's write lock for the length of the save (another writer holding it
@@ -99,12 +103,16 @@ public:
     bool safeSaving() const { return safeSaving_; }
 
 private:
+    // Whether the save target still names the file of this identity.
+    bool pathStillNames(const FileIdentity& identity) const;
+
     ProgramIdentity program_;
     WorkflowUi& ui_;
     SaveStateContent& content_;
     std::filesystem::path saveTarget_;
     std::optional<FileIdentity> targetIdentity_;
     FaultInjector* faults_ = nullptr;
+    FileStore* store_ = nullptr;
     bool safeSaving_ = false;
 };
 

@@ -56,9 +56,41 @@ void toLittleEndian(Unsigned value, std::uint8_t* bytes, int width)
     }
 }
 
+// The most one read asks of the system at a time.
+constexpr std::size_t kLargestStep = std::size_t{1} << 30;
+
+// The bytes of a save state held in memory, owned by the handle: a save run
+// on it shows which bytes it would write, without a file.
+class ImageFile final : public StoredFile {
+public:
+    explicit ImageFile(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+
+    std::uint64_t length() const override { return bytes_.size(); }
+    int read(std::uint32_t offset, std::uint8_t* bytes, int width) override
+    {
+        if (offset >= bytes_.size()) return 0;
+        const auto count = std::min<std::size_t>(static_cast<std::size_t>(width), bytes_.size() - offset);
+        std::copy_n(bytes_.begin() + offset, count, bytes);
+        return static_cast<int>(count);
+    }
+    int write(std::uint32_t offset, const std::uint8_t* bytes, int width) override
+    {
+        // Never past the end: the handle refuses such a write before it comes here.
+        std::copy_n(bytes, width, bytes_.begin() + offset);
+        return width;
+    }
+    bool flush() override { return true; }
+    LockResult lockForWriting(std::chrono::milliseconds) override { return LockResult::Locked; }
+    // No file, so nothing that a path could name.
+    std::optional<FileIdentity> identity() const override { return std::nullopt; }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+};
+
 }  // namespace
 
-SaveStateFile::SaveStateFile(FaultInjector* faults) : faults_(faults) {}
+SaveStateFile::SaveStateFile(FaultInjector* faults, FileStore* store) : faults_(faults), store_(store) {}
 
 SaveStateFile::~SaveStateFile() { close(); }
 
@@ -71,6 +103,11 @@ bool SaveStateFile::open(const std::filesystem::path& path, OpenPurpose purpose)
 {
     close();
     if (injectedFailure(FileOperation::Open)) return false;
+    if (store_ != nullptr) {
+        stored_ = store_->open(path, purpose, readOnly_);
+        length_ = stored_ ? stored_->length() : 0;
+        return stored_ != nullptr;
+    }
 
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) return false;
@@ -102,10 +139,10 @@ void SaveStateFile::close()
 {
     if (handle_ >= 0) ::close(handle_);
     handle_ = -1;
+    stored_.reset();
     readOnly_ = false;
     length_ = 0;
     written_.clear();
-    image_.reset();
 }
 
 std::optional<std::uint64_t> SaveStateFile::length()
@@ -114,48 +151,62 @@ std::optional<std::uint64_t> SaveStateFile::length()
     return length_;
 }
 
-bool SaveStateFile::readBytes(std::uint32_t offset, std::uint8_t* bytes, int width)
+int SaveStateFile::readAt(std::uint32_t offset, std::uint8_t* bytes, int width)
 {
-    if (injectedFailure(FileOperation::Read, offset, width) || !isOpen()) return false;
-    std::fill(bytes, bytes + width, std::uint8_t{0});
-    if (image_) {
-        for (int i = 0; i < width && std::uint64_t{offset} + static_cast<std::uint64_t>(i) < length_; ++i) {
-            bytes[i] = (*image_)[offset + static_cast<std::uint32_t>(i)];
-        }
-        return true;
-    }
+    if (stored_) return stored_->read(offset, bytes, width);
     ssize_t got;
     do {
         got = ::pread(handle_, bytes, static_cast<size_t>(width), static_cast<off_t>(offset));
     } while (got < 0 && errno == EINTR);
-    return got >= 0;  // a short read leaves the missing bytes at 0
+    return static_cast<int>(got);
+}
+
+int SaveStateFile::writeAt(std::uint32_t offset, const std::uint8_t* bytes, int width)
+{
+    if (stored_) return stored_->write(offset, bytes, width);
+    return writeAsMuchAsTaken(handle_, bytes, width, offset);
+}
+
+bool SaveStateFile::readFully(std::uint64_t offset, std::uint8_t* bytes, std::size_t count)
+{
+    std::size_t got = 0;
+    while (got < count) {
+        const std::size_t chunk = std::min<std::size_t>(count - got, kLargestStep);
+        ssize_t n;
+        if (stored_) {
+            n = stored_->read(static_cast<std::uint32_t>(offset + got), bytes + got, static_cast<int>(chunk));
+        } else {
+            n = ::pread(handle_, bytes + got, chunk, static_cast<off_t>(offset + got));
+            if (n < 0 && errno == EINTR) continue;
+        }
+        if (n <= 0) return false;
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool SaveStateFile::readBytes(std::uint32_t offset, std::uint8_t* bytes, int width)
+{
+    if (injectedFailure(FileOperation::Read, offset, width) || !isOpen()) return false;
+    std::fill(bytes, bytes + width, std::uint8_t{0});
+    return readAt(offset, bytes, width) >= 0;  // a short read leaves the missing bytes at 0
 }
 
 bool SaveStateFile::writeBytes(std::uint32_t offset, const std::uint8_t* bytes, int width)
 {
     if (injectedFailure(FileOperation::Write, offset, width) || !isOpen() || readOnly_) return false;
     if (std::uint64_t{offset} + static_cast<std::uint64_t>(width) > length_) return false;
-    if (image_) {
-        std::copy(bytes, bytes + width, image_->begin() + offset);
-        return true;
-    }
     // The system may take the first bytes of a field and refuse the rest (a
     // file-size limit, a full disk). A failed step must leave the field as it
     // was, so keep what the field held to put back what got through.
     std::vector<std::uint8_t> before(static_cast<std::size_t>(width));
-    if (width > 1) {
-        ssize_t got;
-        do {
-            got = ::pread(handle_, before.data(), static_cast<size_t>(width), static_cast<off_t>(offset));
-        } while (got < 0 && errno == EINTR);
-        if (got != width) return false;
-    }
-    const int written = writeAsMuchAsTaken(handle_, bytes, width, offset);
+    if (width > 1 && readAt(offset, before.data(), width) != width) return false;
+    const int written = writeAt(offset, bytes, width);
     if (written == width) {
         for (int i = 0; i < width; ++i) written_[offset + static_cast<std::uint32_t>(i)] = bytes[i];
         return true;
     }
-    if (written > 0) writeAsMuchAsTaken(handle_, before.data(), written, offset);
+    if (written > 0) writeAt(offset, before.data(), written);
     return false;
 }
 
@@ -217,6 +268,7 @@ bool SaveStateFile::writeField(std::uint32_t offset, const std::vector<std::uint
 bool SaveStateFile::flush()
 {
     if (injectedFailure(FileOperation::Flush) || !isOpen()) return false;
+    if (stored_) return stored_->flush();
     int result;
     do {
         result = ::fsync(handle_);
@@ -232,44 +284,36 @@ bool SaveStateFile::readBack()
     const std::uint32_t first = written_.begin()->first;
     const std::uint32_t last = written_.rbegin()->first;
     std::vector<std::uint8_t> bytes(std::size_t{last} - first + 1);
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::pread(handle_, bytes.data() + got, bytes.size() - got, static_cast<off_t>(first + got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        got += static_cast<std::size_t>(n);
-    }
+    if (!readFully(first, bytes.data(), bytes.size())) return false;
     return std::all_of(written_.begin(), written_.end(),
                        [&](const auto& byte) { return bytes[byte.first - first] == byte.second; });
 }
 
 LockResult SaveStateFile::lockForWriting(std::chrono::milliseconds wait)
 {
+    if (stored_) return stored_->lockForWriting(wait);
     return savestate::lockForWriting(handle_, wait);
 }
 
-std::optional<FileIdentity> SaveStateFile::identity() const { return identityOfHandle(handle_); }
+std::optional<FileIdentity> SaveStateFile::identity() const
+{
+    if (stored_) return stored_->identity();
+    return identityOfHandle(handle_);
+}
 
 bool SaveStateFile::openImage(const std::vector<std::uint8_t>& bytes)
 {
     close();
-    image_ = bytes;
+    stored_ = std::make_unique<ImageFile>(bytes);
     length_ = bytes.size();
     return true;
 }
 
 std::optional<std::vector<std::uint8_t>> SaveStateFile::wholeFile()
 {
-    if (image_) return image_;
     if (!isOpen()) return std::nullopt;
     std::vector<std::uint8_t> bytes(length_);
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::pread(handle_, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return std::nullopt;
-        got += static_cast<std::size_t>(n);
-    }
+    if (!readFully(0, bytes.data(), bytes.size())) return std::nullopt;
     return bytes;
 }
 

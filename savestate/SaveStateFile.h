@@ -3,39 +3,31 @@
 #include "savestate/FaultInjector.h"
 #include "savestate/FileIdentity.h"
 #include "savestate/FileLock.h"
+#include "savestate/FileStore.h"
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace quillmoor::savestate {
-
-// Why a save state is opened decides what may happen to the file.
-enum class OpenPurpose {
-    // File > Open: read and write; a missing file is created empty; a file
-    // that may be read but not written is opened read-only so it can be viewed.
-    Load,
-    // File > Save: read and write an existing file; never creates one.
-    Save,
-    // Looking only: read an existing file; never creates or writes one.
-    Read,
-};
 
 // One handle on a save state for the length of one open or one save. Fields
 // are read and written one at a time at their offsets; no other byte of the
 // file is touched, and the file never grows or shrinks.
 class SaveStateFile {
 public:
-    explicit SaveStateFile(FaultInjector* faults = nullptr);
+    // Without a store, the file lives on the file system.
+    explicit SaveStateFile(FaultInjector* faults = nullptr, FileStore* store = nullptr);
     ~SaveStateFile();
     SaveStateFile(const SaveStateFile&) = delete;
     SaveStateFile& operator=(const SaveStateFile&) = delete;
 
     bool open(const std::filesystem::path& path, OpenPurpose purpose);
-    bool isOpen() const { return handle_ >= 0 || image_.has_value(); }
+    bool isOpen() const { return handle_ >= 0 || stored_ != nullptr; }
     bool isReadOnly() const { return readOnly_; }
     // Whether the bytes lie inside the file as it was when opened.
     bool contains(std::uint32_t offset, int width) const
@@ -83,13 +75,20 @@ private:
     bool injectedFailure(FileOperation operation, std::uint32_t offset = 0, int width = 0);
     bool readBytes(std::uint32_t offset, std::uint8_t* bytes, int width);
     bool writeBytes(std::uint32_t offset, const std::uint8_t* bytes, int width);
+    // One read or write of the file, on disk or in a store: the count of
+    // bytes that got through, or -1 for a read that failed.
+    int readAt(std::uint32_t offset, std::uint8_t* bytes, int width);
+    int writeAt(std::uint32_t offset, const std::uint8_t* bytes, int width);
+    // Reads `count` bytes, going on after short reads; false when they are not all there.
+    bool readFully(std::uint64_t offset, std::uint8_t* bytes, std::size_t count);
 
     FaultInjector* faults_;
+    FileStore* store_;
+    std::unique_ptr<StoredFile> stored_;  // a file of the store, or an image
     int handle_ = -1;
     bool readOnly_ = false;
     std::uint64_t length_ = 0;
-    std::map<std::uint32_t, std::uint8_t> written_;   // every byte written since the open
-    std::optional<std::vector<std::uint8_t>> image_;  // the bytes of a file held in memory
+    std::map<std::uint32_t, std::uint8_t> written_;  // every byte written since the open
 };
 
 }  // namespace quillmoor::savestate

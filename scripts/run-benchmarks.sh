@@ -21,6 +21,12 @@ echo
 echo "== Core: load and save through the library against one pread/pwrite per field"
 "$build/bench/core_benchmark" --benchmark_min_time=0.5
 
+if [[ -x "$build/bench/import_benchmark" ]]; then
+  echo
+  echo "== Import: documents of many small objects, read in one pass"
+  "$build/bench/import_benchmark" --benchmark_min_time=0.5
+fi
+
 if [[ -x "$build/bench/window_fill_benchmark" ]]; then
   echo
   echo "== Windows: open a save state and save it back, message boxes excluded"

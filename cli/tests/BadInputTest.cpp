@@ -120,6 +120,26 @@ std::vector<BadCase> badCases()
          character + R"("Level": 3, "Level": 4}]})",
          kBadValue,
          {"\"Level\" appears twice"}},
+        {"number beyond any value",
+         {"import", "GAME", "DOC"},
+         "{" + kHeader + R"(, "party": {"Fol": 1e999}})",
+         kBadValue,
+         {"DOC: party.Fol: number out of range", "nothing written"}},
+        {"whole number of 400 digits",
+         {"import", "GAME", "DOC"},
+         "{" + kHeader + R"(, "party": {"Fol": )" + std::string(400, '9') + "}}",
+         kBadValue,
+         {"party.Fol: number out of range"}},
+        {"number out of range in a list",
+         {"import", "GAME", "DOC"},
+         character + R"("Level": -1e400}]})",
+         kBadValue,
+         {"characters[0].Level: number out of range"}},
+        {"nesting deeper than any export",
+         {"import", "GAME", "DOC"},
+         "{" + kHeader + R"(, "file": )" + std::string(100, '[') + std::string(100, ']') + "}",
+         kBadValue,
+         {"nested more than 64 levels deep"}},
         {"other format version",
          {"import", "GAME", "DOC"},
          R"({"format": "quillmoor-state", "formatVersion": 2})",
@@ -242,6 +262,70 @@ TEST(BadInput, ShortFileIsShownAndTakesChangesOnlyWithinIt)
     EXPECT_EQ(unchanged, bytes);
     EXPECT_EQ(within.exitCode, 0) << within.err;
     expectChangedBytes(bytes, readFile(path), {{0x0E86, 1}});
+}
+
+}  // namespace
+}  // namespace quillmoor::testing
+
+namespace quillmoor::testing {
+namespace {
+
+constexpr std::size_t kDocumentLimit = 4 * 1024 * 1024;
+
+// A document the import reads and ignores ("file"), padded with spaces to
+// exactly `size` bytes.
+std::string documentOfSize(std::size_t size, const std::string& file)
+{
+    std::string text = "{" + kHeader + R"(, "file": )" + file + "}";
+    if (text.size() < size) text.append(size - text.size(), ' ');
+    return text;
+}
+
+// Small objects by the hundred thousand: read in one pass, each key checked
+// against its own object only. (A parse that rescanned would take minutes
+// here; the time is measured in the benchmarks, not asserted.)
+TEST(LargeDocuments, AreReadInOnePassUpToTheLimitAndRefusedPastIt)
+{
+    std::string emptyObjects = "[";
+    for (int i = 0; i < 333000; ++i) emptyObjects += i == 0 ? "{}" : ",{}";
+    emptyObjects += "]";
+    std::string smallObjects = "[";
+    while (smallObjects.size() < kDocumentLimit - 200) smallObjects += R"({"a": 1, "b": [2]},)";
+    smallObjects += "{}]";
+
+    struct Case {
+        std::string what;
+        std::string document;
+        bool fromStandardInput;
+        int exitCode;
+        std::string messageHolds;
+    };
+    const std::vector<Case> cases{
+        {"333,000 empty objects", documentOfSize(0, emptyObjects), false, 0, ""},
+        {"small objects up to the limit", documentOfSize(kDocumentLimit, smallObjects), true, 0, ""},
+        {"one byte past the limit, from a file", documentOfSize(kDocumentLimit + 1, "0"), false, kBadValue,
+         "larger than 4 MiB"},
+        {"10 MB from standard input", documentOfSize(10'000'000, "0"), true, kBadValue,
+         "standard input: the document is larger than 4 MiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TemporaryFolder folder;
+        const Bytes before = partySaveState();
+        const auto game = folder.write("game.zst", before);
+        const auto document = folder.file("doc.json");
+        std::ofstream(document, std::ios::binary) << c.document;
+
+        const auto result = c.fromStandardInput ? runCommand({"import", game.string(), "-"}, c.document)
+                                                : runCommand({"import", game.string(), document.string()});
+
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        if (c.exitCode == 0) {
+            EXPECT_NE(result.out.find("no changes"), std::string::npos) << result.out;
+        }
+        EXPECT_NE(result.err.find(c.messageHolds), std::string::npos) << result.err;
+        EXPECT_EQ(readFile(game), before);
+    }
 }
 
 }  // namespace

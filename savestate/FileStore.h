@@ -1,0 +1,58 @@
+#pragma once
+
+#include "savestate/Backups.h"
+#include "savestate/FileIdentity.h"
+#include "savestate/FileLock.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+namespace quillmoor::savestate {
+
+// Why a save state is opened decides what may happen to the file.
+enum class OpenPurpose {
+    // File > Open: read and write; a missing file is created empty; a file
+    // that may be read but not written is opened read-only so it can be viewed.
+    Load,
+    // File > Save: read and write an existing file; never creates one.
+    Save,
+    // Looking only: read an existing file; never creates or writes one.
+    Read,
+};
+
+// One open file of a FileStore: bytes at offsets and the few things a safe
+// save asks of the file besides.
+class StoredFile {
+public:
+    virtual ~StoredFile() = default;
+    virtual std::uint64_t length() const = 0;
+    // Reads up to `width` bytes; the count read (short at the end of the
+    // file), or -1 when the read fails.
+    virtual int read(std::uint32_t offset, std::uint8_t* bytes, int width) = 0;
+    // Writes what the file takes of `width` bytes; the count written.
+    virtual int write(std::uint32_t offset, const std::uint8_t* bytes, int width) = 0;
+    virtual bool flush() = 0;
+    // Held until the file is closed.
+    virtual LockResult lockForWriting(std::chrono::milliseconds wait) = 0;
+    virtual std::optional<FileIdentity> identity() const = 0;
+};
+
+// Where save states live when not on the file system: tests and fuzzing keep
+// them in memory, so the core runs without a single system call.
+class FileStore {
+public:
+    virtual ~FileStore() = default;
+    // nullptr when the file cannot be opened for `purpose`; `readOnly` tells
+    // whether a Load got the file for reading only.
+    virtual std::unique_ptr<StoredFile> open(const std::filesystem::path& path, OpenPurpose purpose,
+                                             bool& readOnly) = 0;
+    // The file a path names now; nullopt when it names none.
+    virtual std::optional<FileIdentity> identityOf(const std::filesystem::path& path) const = 0;
+    // A copy of the whole file as it is now, kept apart from it.
+    virtual BackupResult createBackup(const std::filesystem::path& path) = 0;
+};
+
+}  // namespace quillmoor::savestate

@@ -1,0 +1,149 @@
+#include "savestate/MemoryFileStore.h"
+
+#include <algorithm>
+
+namespace quillmoor::savestate {
+
+namespace {
+
+class MemoryFile final : public StoredFile {
+public:
+    MemoryFile(MemoryFileStore::Bytes& bytes, std::uint64_t inode, bool writable, std::optional<int> bytesPerWrite,
+               std::set<std::string>& locked, std::string name)
+        : bytes_(bytes),
+          inode_(inode),
+          writable_(writable),
+          bytesPerWrite_(bytesPerWrite),
+          locked_(locked),
+          name_(std::move(name))
+    {
+    }
+    ~MemoryFile() override
+    {
+        if (holdsLock_) locked_.erase(name_);
+    }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+
+    std::uint64_t length() const override { return bytes_.size(); }
+
+    int read(std::uint32_t offset, std::uint8_t* bytes, int width) override
+    {
+        if (offset >= bytes_.size()) return 0;
+        const auto count = std::min<std::size_t>(static_cast<std::size_t>(width), bytes_.size() - offset);
+        std::copy_n(bytes_.begin() + offset, count, bytes);
+        return static_cast<int>(count);
+    }
+
+    int write(std::uint32_t offset, const std::uint8_t* bytes, int width) override
+    {
+        if (!writable_) return 0;
+        const int count = bytesPerWrite_ ? std::min(width, *bytesPerWrite_) : width;
+        const std::size_t end = std::size_t{offset} + static_cast<std::size_t>(count);
+        // Like a file, memory grows when written past its end; the caller
+        // never asks for that.
+        if (end > bytes_.size()) bytes_.resize(end);
+        std::copy_n(bytes, count, bytes_.begin() + offset);
+        return count;
+    }
+
+    bool flush() override { return true; }
+
+    LockResult lockForWriting(std::chrono::milliseconds) override
+    {
+        if (holdsLock_) return LockResult::Locked;
+        if (!locked_.insert(name_).second) return LockResult::Busy;
+        holdsLock_ = true;
+        return LockResult::Locked;
+    }
+
+    std::optional<FileIdentity> identity() const override { return FileIdentity{0, inode_, bytes_.size()}; }
+
+private:
+    MemoryFileStore::Bytes& bytes_;
+    std::uint64_t inode_;
+    bool writable_;
+    std::optional<int> bytesPerWrite_;
+    std::set<std::string>& locked_;
+    std::string name_;
+    bool holdsLock_ = false;
+};
+
+}  // namespace
+
+void MemoryFileStore::put(const std::string& path, const Bytes& bytes)
+{
+    auto [file, added] = files_.try_emplace(path);
+    if (added) file->second.inode = nextInode_++;
+    file->second.bytes = bytes;
+}
+
+void MemoryFileStore::setReadOnly(const std::string& path, bool readOnly)
+{
+    if (readOnly) {
+        readOnly_.insert(path);
+    } else {
+        readOnly_.erase(path);
+    }
+}
+
+void MemoryFileStore::holdLock(const std::string& path, bool held)
+{
+    if (held) {
+        locked_.insert(path);
+    } else {
+        locked_.erase(path);
+    }
+}
+
+std::vector<MemoryFileStore::Bytes> MemoryFileStore::backups(const std::string& path) const
+{
+    const auto found = backups_.find(path);
+    if (found == backups_.end()) return {};
+    return {found->second.begin(), found->second.end()};
+}
+
+std::unique_ptr<StoredFile> MemoryFileStore::open(const std::filesystem::path& path, OpenPurpose purpose,
+                                                  bool& readOnly)
+{
+    const std::string name = path.string();
+    auto file = files_.find(name);
+    bool writable = readOnly_.count(name) == 0;
+    readOnly = false;
+    switch (purpose) {
+    case OpenPurpose::Save:
+        if (file == files_.end() || !writable) return nullptr;
+        break;
+    case OpenPurpose::Read:
+        if (file == files_.end()) return nullptr;
+        writable = false;
+        readOnly = true;
+        break;
+    case OpenPurpose::Load:
+        if (file == files_.end()) file = files_.emplace(name, File{{}, nextInode_++}).first;
+        readOnly = !writable;
+        break;
+    }
+    return std::make_unique<MemoryFile>(file->second.bytes, file->second.inode, writable, bytesPerWrite_, locked_,
+                                        name);
+}
+
+std::optional<FileIdentity> MemoryFileStore::identityOf(const std::filesystem::path& path) const
+{
+    const auto file = files_.find(path.string());
+    if (file == files_.end()) return std::nullopt;
+    return FileIdentity{0, file->second.inode, file->second.bytes.size()};
+}
+
+BackupResult MemoryFileStore::createBackup(const std::filesystem::path& path)
+{
+    if (failBackups_) return {{}, "No space left on device"};
+    const auto file = files_.find(path.string());
+    if (file == files_.end()) return {{}, "No such file or directory"};
+    auto& kept = backups_[file->first];
+    kept.push_back(file->second.bytes);
+    while (kept.size() > kBackupsKept) kept.pop_front();
+    return {path.string() + " (backup in memory)", {}};
+}
+
+}  // namespace quillmoor::savestate

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "savestate/FileStore.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quillmoor::savestate {
+
+// Save states held in memory, with the file system's rules for an open: a
+// Load creates a missing file empty and opens a read-only file for reading;
+// a Save needs an existing file it may write. Flushing always succeeds; the
+// write lock and the file's identity behave as on disk, within this store.
+class MemoryFileStore final : public FileStore {
+public:
+    using Bytes = std::vector<std::uint8_t>;
+
+    // Assigns over a file of the same path, keeping its buffer and identity,
+    // as a program that writes the file in place does.
+    void put(const std::string& path, const Bytes& bytes);
+    void setReadOnly(const std::string& path, bool readOnly);
+    bool exists(const std::string& path) const { return files_.count(path) > 0; }
+    // The file's bytes; the path must exist.
+    const Bytes& bytes(const std::string& path) const { return files_.at(path).bytes; }
+    Bytes& bytes(const std::string& path) { return files_.at(path).bytes; }
+
+    // Each write takes at most this many bytes, as a full disk or a file-size
+    // limit may take the first bytes of a field and refuse the rest.
+    void limitBytesPerWrite(std::optional<int> limit) { bytesPerWrite_ = limit; }
+    // Backups cannot be made, as when the disk of the data folder is full.
+    void failBackups(bool fail) { failBackups_ = fail; }
+    // Another program holds the file's write lock (or no longer does).
+    void holdLock(const std::string& path, bool held);
+
+    // The backups made of a file, oldest first: the newest kBackupsKept.
+    std::vector<Bytes> backups(const std::string& path) const;
+
+    std::unique_ptr<StoredFile> open(const std::filesystem::path& path, OpenPurpose purpose, bool& readOnly) override;
+    std::optional<FileIdentity> identityOf(const std::filesystem::path& path) const override;
+    BackupResult createBackup(const std::filesystem::path& path) override;
+
+private:
+    struct File {
+        Bytes bytes;
+        std::uint64_t inode = 0;
+    };
+
+    std::map<std::string, File> files_;
+    std::set<std::string> readOnly_;
+    std::set<std::string> locked_;
+    std::map<std::string, std::deque<Bytes>> backups_;
+    std::optional<int> bytesPerWrite_;
+    bool failBackups_ = false;
+    std::uint64_t nextInode_ = 1;
+};
+
+}  // namespace quillmoor::savestate
