@@ -158,12 +158,11 @@ int runCommandLine(int argc, char** argv, const Streams& streams)
                             "List what would change (field, old, new); write nothing");
     importCommand->add_flag("--no-backup", importOptions.noBackup,
                             "Write without keeping a backup copy of the file first");
-    importCommand->footer(
-        "Only the values the document names are written, and only where they differ from the file; "
-        "every other byte stays.\nA document larger than " +
-        std::to_string(kMaxImportDocumentBytes / (1024 * 1024)) +
-        " MiB is refused before it is read (an export is tens of kilobytes).\n\n" + std::string(kBackupNote) + "\n\n" +
-        std::string(kExitStatus));
+    importCommand->footer(wrapped("Only the values the document names are written, and only where they differ from the "
+                                  "file; every other byte stays. A document larger than " +
+                                  std::to_string(kMaxImportDocumentBytes / (1024 * 1024)) +
+                                  " MiB is refused before it is read (an export is tens of kilobytes).") +
+                          "\n\n" + std::string(kBackupNote) + "\n\n" + std::string(kExitStatus));
 
     SetOptions set;
     int setIndex = 0;

@@ -199,14 +199,21 @@ bool SaveStateFile::writeBytes(std::uint32_t offset, const std::uint8_t* bytes, 
     // The system may take the first bytes of a field and refuse the rest (a
     // file-size limit, a full disk). A failed step must leave the field as it
     // was, so keep what the field held to put back what got through.
-    std::vector<std::uint8_t> before(static_cast<std::size_t>(width));
-    if (width > 1 && readAt(offset, before.data(), width) != width) return false;
+    // Numbers fit the small buffer; only a long field needs memory of its own.
+    std::array<std::uint8_t, 8> small{};
+    std::vector<std::uint8_t> large;
+    std::uint8_t* before = small.data();
+    if (static_cast<std::size_t>(width) > small.size()) {
+        large.resize(static_cast<std::size_t>(width));
+        before = large.data();
+    }
+    if (width > 1 && readAt(offset, before, width) != width) return false;
     const int written = writeAt(offset, bytes, width);
     if (written == width) {
-        for (int i = 0; i < width; ++i) written_[offset + static_cast<std::uint32_t>(i)] = bytes[i];
+        for (int i = 0; i < width; ++i) written_.push_back({offset + static_cast<std::uint32_t>(i), bytes[i]});
         return true;
     }
-    if (written > 0) writeAt(offset, before.data(), written);
+    if (written > 0) writeAt(offset, before, written);
     return false;
 }
 
@@ -280,13 +287,20 @@ bool SaveStateFile::readBack()
 {
     if (injectedFailure(FileOperation::ReadBack) || !isOpen()) return false;
     if (written_.empty()) return true;
-    // One read from the first byte written to the last.
-    const std::uint32_t first = written_.begin()->first;
-    const std::uint32_t last = written_.rbegin()->first;
-    std::vector<std::uint8_t> bytes(std::size_t{last} - first + 1);
+    // One read from the first byte written to the last; a byte written twice
+    // must hold what was written last.
+    const auto [lowest, highest] =
+        std::minmax_element(written_.begin(), written_.end(),
+                            [](const WrittenByte& a, const WrittenByte& b) { return a.offset < b.offset; });
+    const std::uint32_t first = lowest->offset;
+    std::vector<std::uint8_t> bytes(std::size_t{highest->offset} - first + 1);
     if (!readFully(first, bytes.data(), bytes.size())) return false;
-    return std::all_of(written_.begin(), written_.end(),
-                       [&](const auto& byte) { return bytes[byte.first - first] == byte.second; });
+    std::vector<std::int16_t> expected(bytes.size(), -1);
+    for (const auto& byte : written_) expected[byte.offset - first] = byte.value;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (expected[i] >= 0 && expected[i] != bytes[i]) return false;
+    }
+    return true;
 }
 
 LockResult SaveStateFile::lockForWriting(std::chrono::milliseconds wait)

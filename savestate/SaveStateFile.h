@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -88,7 +87,11 @@ private:
     int handle_ = -1;
     bool readOnly_ = false;
     std::uint64_t length_ = 0;
-    std::map<std::uint32_t, std::uint8_t> written_;  // every byte written since the open
+    struct WrittenByte {
+        std::uint32_t offset;
+        std::uint8_t value;
+    };
+    std::vector<WrittenByte> written_;  // every byte written since the open, in order
 };
 
 }  // namespace quillmoor::savestate

@@ -73,12 +73,17 @@ run_one() {
   ( TIMEFORMAT='cpu %U %S'
     time { nice -n "$niceness" "$fuzzer" -max_total_time="$seconds" -max_len=40000 -print_final_stats=1 \
       -artifact_prefix="$findings/$name-" "$corpus" >"$log" 2>&1 || true; } ) 2>"$logs/$name.cpu"
-  # Minimise: keep only the inputs that add coverage.
+  # Minimise: keep only the inputs that add coverage, and every input kept by
+  # name (crash-*: a finding, fixed since), which stays a regression test
+  # whatever coverage it adds. The engine names the others by their SHA-1.
   fresh="$(mktemp -d)"
   nice -n "$niceness" "$fuzzer" -merge=1 -max_len=40000 "$fresh" "$corpus" >>"$log" 2>&1 || true
   if [[ -n "$(ls -A "$fresh")" ]]; then
-    find "$corpus" -maxdepth 1 -type f -delete
-    cp "$fresh"/* "$corpus"/
+    find "$corpus" -maxdepth 1 -type f ! -name 'crash-*' -delete
+    for kept in "$corpus"/crash-*; do
+      if [[ -e "$kept" ]]; then rm -f "$fresh/$(sha1sum <"$kept" | cut -d' ' -f1)"; fi
+    done
+    find "$fresh" -maxdepth 1 -type f -exec cp {} "$corpus"/ \;
   fi
   rm -rf "$fresh"
   {
