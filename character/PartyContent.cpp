@@ -1,10 +1,13 @@
 #include "character/PartyContent.h"
 
 #include "catalogue/ItemCatalogue.h"
+#include "character/CharacterFields.h"
 #include "character/FieldRules.h"
 #include "character/NameCodec.h"
 #include "character/StatusCodes.h"
 #include "character/Techniques.h"
+
+#include <string>
 
 namespace quillmoor::character {
 
@@ -254,5 +257,34 @@ void PartyContent::save(savestate::FieldWriter& writer)
 void PartyContent::saved() { party_.markSaved(); }
 
 std::uint64_t PartyContent::extent() const { return kBytesReached; }
+
+std::string PartyContent::labelOf(std::uint32_t offset) const
+{
+    const auto within = [offset](std::uint32_t first, int width) {
+        return offset >= first && offset < first + static_cast<std::uint32_t>(width);
+    };
+    if (within(kFolOffset, widthOf(kFolEncoding))) return "Fol";
+    if (within(kEncountersOffset, widthOf(kEncountersEncoding))) return "Encounters";
+    for (int c = 0; c < kCharacterCount; ++c) {
+        const std::string character = "Character " + std::to_string(tabOfCharacterIndex(c)) + ", ";
+        for (const auto& layout : kNumberLayouts) {
+            if (within(characterOffset(layout.offsetForIndex0, c), widthOf(layout.encoding))) {
+                return character + std::string(layout.name);
+            }
+        }
+        for (const auto& layout : kEquipmentLayouts) {
+            if (within(equipmentCodeByteOffset(layout.place, c), 2)) return character + std::string(layout.name);
+        }
+        if (offset == characterOffset(kStatusOffset, c)) return character + "Status";
+        if (within(characterOffset(kNameOffset, c), kNameLength)) return character + "Name";
+        if (offset == characterOffset(kFirstTalentByteOffset, c) || offset == characterOffset(kSecondTalentByteOffset, c)) {
+            return character + "Talents";
+        }
+        for (int k = 1; k <= kTechniqueCount; ++k) {
+            if (offset == techniqueOffset(c, k)) return character + "Technique " + std::to_string(k);
+        }
+    }
+    return {};
+}
 
 }  // namespace quillmoor::character

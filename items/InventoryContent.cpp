@@ -1,5 +1,7 @@
 #include "items/InventoryContent.h"
 
+#include <string>
+
 #include "catalogue/ItemCatalogue.h"
 
 #include <charconv>
@@ -93,5 +95,14 @@ void InventoryContent::save(savestate::FieldWriter& writer)
 void InventoryContent::saved() { inventory_.markSaved(); }
 
 std::uint64_t InventoryContent::extent() const { return kBytesReached; }
+
+std::string InventoryContent::labelOf(std::uint32_t offset) const
+{
+    for (int n = 1; n <= kSlotCount; ++n) {
+        if (offset == itemByteOffset(n)) return "Slot " + std::to_string(n) + " item";
+        if (offset == quantityByteOffset(n)) return "Slot " + std::to_string(n) + " quantity";
+    }
+    return {};
+}
 
 }  // namespace quillmoor::items

@@ -17,6 +17,7 @@ public:
     void save(savestate::FieldWriter& writer) override;
     void saved() override;
     std::uint64_t extent() const override;
+    std::string labelOf(std::uint32_t offset) const override;
 
 private:
     InventoryRecord& inventory_;

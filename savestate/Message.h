@@ -6,6 +6,7 @@ namespace quillmoor::savestate {
 
 enum class MessageIcon { Error, Warning, Information, Question };
 enum class MessageButtons { Ok, YesNo };
+enum class DefaultButton { Yes, No };
 
 // A modal message as the windows show it: the system's own texts live in
 // Messages.h, the windows only display them.
@@ -14,6 +15,10 @@ struct Message {
     std::string title;
     MessageIcon icon = MessageIcon::Error;
     MessageButtons buttons = MessageButtons::Ok;
+    // The button Enter presses in a Yes/No question.
+    DefaultButton defaultButton = DefaultButton::Yes;
+    // The details under the text: which value failed and why.
+    std::string informativeText = {};
 
     friend bool operator==(const Message&, const Message&) = default;
 };

@@ -2,12 +2,21 @@
 
 #include "savestate/Message.h"
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 // Every message of the open and save workflow, word for word.
 namespace quillmoor::savestate::messages {
 
 Message emptyFile(const std::string& path);
+// Opening a path that names nothing: nothing is created.
+Message fileNotFound(const std::string& path);
+// Opening a path that names a folder, a named pipe, a device or a socket.
+Message notARegularFile(const std::string& path, const std::string& whatItIs);
+// The opening checks passed but the file ends before the last value the
+// program reads; `length` is the file's length in bytes.
+Message shortFile(const std::string& path, unsigned long long length);
 Message notASaveState(const std::string& path);
 Message otherVersion(const std::string& path);
 Message openSucceeded();
@@ -25,5 +34,13 @@ Message backupFailedQuestion(const std::string& file, const std::string& reason)
 Message fileBusy(const std::string& file);
 // After its writes a save found another file at the path than the one it wrote.
 Message fileReplacedDuringSave(const std::string& file);
+
+// Before the first write of a save: values this window writes were changed
+// in the file by another program since this window read or wrote them.
+// `changed` names up to ten of them as a player reads them. Yes/No, default No.
+Message fileChanged(const std::string& file, const std::vector<std::string>& changed, std::size_t count);
+// Before the first write of a save: the path names another file than the one
+// this window read (renamed over it or replaced); nothing is written into it.
+Message fileReplacedSinceOpen(const std::string& file);
 
 }  // namespace quillmoor::savestate::messages

@@ -5,7 +5,29 @@
 #include "savestate/OpeningChecks.h"
 #include "savestate/SaveStateFile.h"
 
+#include <set>
+#include <string>
+#include <vector>
+
 namespace quillmoor::savestate {
+
+namespace {
+
+std::string describeKind(PathKind kind)
+{
+    switch (kind) {
+    case PathKind::Folder: return "a folder";
+    case PathKind::NamedPipe: return "a named pipe (FIFO)";
+    case PathKind::Device: return "a device";
+    case PathKind::Socket: return "a socket";
+    case PathKind::Missing:
+    case PathKind::RegularFile:
+    case PathKind::Unknown: break;
+    }
+    return "not a regular file";
+}
+
+}  // namespace
 
 OpenSaveWorkflow::OpenSaveWorkflow(ProgramIdentity program, WorkflowUi& ui, SaveStateContent& content)
     : program_(std::move(program)), ui_(ui), content_(content)
@@ -22,6 +44,21 @@ OpenOutcome OpenSaveWorkflow::openSaveState(const std::filesystem::path& current
     });
     FieldReader reader(file, steps);
     OpenOutcome outcome;
+
+    // Looked at before the open, so a missing path is never created and a
+    // named pipe never waited on. A path that cannot be looked at goes on to
+    // the open, whose failure is the usual error question.
+    const PathKind kind = pathKind(currentFile);
+    if (kind == PathKind::Missing) {
+        ui_.showMessage(messages::fileNotFound(path));
+        outcome.result = OpenResult::NotFound;
+        return outcome;
+    }
+    if (kind != PathKind::RegularFile && kind != PathKind::Unknown) {
+        ui_.showMessage(messages::notARegularFile(path, describeKind(kind)));
+        outcome.result = OpenResult::NotAFile;
+        return outcome;
+    }
 
     try {
         steps.complete(file.open(currentFile, OpenPurpose::Load));
@@ -47,14 +84,17 @@ OpenOutcome OpenSaveWorkflow::openSaveState(const std::filesystem::path& current
         }
         outcome.otherVersion = checked == OpeningOutcome::OtherVersion;
         if (outcome.otherVersion) ui_.showMessage(messages::otherVersion(path));
+        outcome.shortFile = outcome.length < content_.extent();
+        if (outcome.shortFile) ui_.showMessage(messages::shortFile(path, outcome.length));
 
         saveTarget_ = currentFile;
         targetIdentity_ = file.identity();
         ui_.enableEditing();
+        known_.clear();
         content_.beginLoad();
         content_.load(reader);
+        known_ = file.bytesRead();
         file.close();
-        outcome.shortFile = outcome.length < content_.extent();
         outcome.failedSteps = steps.failures();
         ui_.refreshView();
         ui_.setCaption(program_.name + " - " + currentFile.filename().string());
@@ -101,6 +141,12 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
                 file.close();
                 return SaveOutcome{SaveResult::Stopped, steps.failures()};
             }
+            if (!fileUnchangedOrAccepted(file, steps)) {
+                file.close();
+                ui_.refreshView();
+                ui_.setBusy(false);
+                return SaveOutcome{SaveResult::ChangedOnDisk, steps.failures()};
+            }
             const auto backup = createBackup(saveTarget_);
             if (!backup.made()) {
                 ui_.refreshView();
@@ -126,6 +172,7 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
             }
             targetIdentity_ = written;
         }
+        for (const auto& [offset, byte] : file.bytesWritten()) known_[offset] = byte;
         file.close();
         if (steps.failures() == 0) content_.saved();
         ui_.setBusy(false);
@@ -137,6 +184,44 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
         ui_.setBusy(false);
         return {SaveResult::Stopped, steps.failures()};
     }
+}
+
+bool OpenSaveWorkflow::fileUnchangedOrAccepted(SaveStateFile& file, StepRunner& steps)
+{
+    if (!file.isOpen()) return true;  // nothing will be written
+    const std::string path = saveTarget_.string();
+    const auto now = file.identity();
+    if (targetIdentity_ && now && (now->device != targetIdentity_->device || now->inode != targetIdentity_->inode)) {
+        ui_.refreshView();
+        ui_.setBusy(false);
+        ui_.showMessage(messages::fileReplacedSinceOpen(path));
+        return false;
+    }
+    const auto bytes = file.wholeFile();
+    if (!steps.complete(bytes.has_value())) return true;
+
+    // Which bytes this save is about to write: the same save run on a copy
+    // of the file in memory. Bytes only the other editor writes never count.
+    SaveStateFile image;
+    image.openImage(*bytes);
+    StepRunner quiet([] { return true; });
+    FieldWriter writer(image, quiet);
+    content_.save(writer);
+
+    std::vector<std::string> changed;
+    std::set<std::string> seen;
+    for (const auto& [offset, byte] : image.bytesWritten()) {
+        (void)byte;
+        const auto known = known_.find(offset);
+        if (known == known_.end() || offset >= bytes->size() || (*bytes)[offset] == known->second) continue;
+        std::string label = content_.labelOf(offset);
+        if (label.empty()) label = "the byte at offset " + std::to_string(offset);
+        if (!seen.insert(label).second) continue;
+        if (changed.size() < 10) changed.push_back(label);
+    }
+    if (seen.empty()) return true;
+    ui_.refreshView();
+    return ui_.askYesNo(messages::fileChanged(path, changed, seen.size()));
 }
 
 }  // namespace quillmoor::savestate

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <array>
@@ -67,30 +68,46 @@ bool SaveStateFile::injectedFailure(FileOperation operation, std::uint32_t offse
     return faults_ != nullptr && faults_->shouldFail(FileStep{operation, offset, width});
 }
 
+PathKind pathKind(const std::filesystem::path& path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return errno == ENOENT ? PathKind::Missing : PathKind::Unknown;
+    if (S_ISREG(status.st_mode)) return PathKind::RegularFile;
+    if (S_ISDIR(status.st_mode)) return PathKind::Folder;
+    if (S_ISFIFO(status.st_mode)) return PathKind::NamedPipe;
+    if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) return PathKind::Device;
+    if (S_ISSOCK(status.st_mode)) return PathKind::Socket;
+    return PathKind::Unknown;
+}
+
 bool SaveStateFile::open(const std::filesystem::path& path, OpenPurpose purpose)
 {
     close();
-    if (injectedFailure(FileOperation::Open)) return false;
-
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return false;
-
-    if (purpose == OpenPurpose::Save) {
-        handle_ = openHandle(path, O_RDWR);
-    } else {
-        handle_ = openHandle(path, O_RDWR | O_CREAT);
-        if (handle_ < 0 && isPermissionProblem(errno) && std::filesystem::exists(path, error)) {
-            handle_ = openHandle(path, O_RDONLY);
-            readOnly_ = handle_ >= 0;
-        }
+    if (injectedFailure(FileOperation::Open)) {
+        lastError_ = std::strerror(EIO);
+        return false;
     }
-    if (handle_ < 0) return false;
+
+    // Without O_NONBLOCK, opening a named pipe waits for a writer; whatever
+    // the path names by now, the handle is checked before anything is read.
+    handle_ = openHandle(path, O_RDWR | O_NONBLOCK);
+    if (handle_ < 0 && purpose == OpenPurpose::Load && isPermissionProblem(errno)) {
+        handle_ = openHandle(path, O_RDONLY | O_NONBLOCK);
+        readOnly_ = handle_ >= 0;
+    }
+    if (handle_ < 0) {
+        lastError_ = std::strerror(errno);
+        return false;
+    }
 
     struct stat status {};
     if (::fstat(handle_, &status) != 0 || !S_ISREG(status.st_mode)) {
         close();
+        lastError_ = "not a regular file";
         return false;
     }
+    const int flags = ::fcntl(handle_, F_GETFL);
+    if (flags >= 0) ::fcntl(handle_, F_SETFL, flags & ~O_NONBLOCK);
     length_ = static_cast<std::uint64_t>(status.st_size);
     return true;
 }
@@ -102,6 +119,7 @@ void SaveStateFile::close()
     readOnly_ = false;
     length_ = 0;
     written_.clear();
+    read_.clear();
     image_.reset();
 }
 
@@ -118,6 +136,7 @@ bool SaveStateFile::readBytes(std::uint32_t offset, std::uint8_t* bytes, int wid
     if (image_) {
         for (int i = 0; i < width && std::uint64_t{offset} + static_cast<std::uint64_t>(i) < length_; ++i) {
             bytes[i] = (*image_)[offset + static_cast<std::uint32_t>(i)];
+            read_[offset + static_cast<std::uint32_t>(i)] = bytes[i];
         }
         return true;
     }
@@ -125,7 +144,13 @@ bool SaveStateFile::readBytes(std::uint32_t offset, std::uint8_t* bytes, int wid
     do {
         got = ::pread(handle_, bytes, static_cast<size_t>(width), static_cast<off_t>(offset));
     } while (got < 0 && errno == EINTR);
-    return got >= 0;  // a short read leaves the missing bytes at 0
+    if (got < 0) {
+        lastError_ = std::strerror(errno);
+        return false;
+    }
+    // A short read leaves the missing bytes at 0; they are not the file's.
+    for (int i = 0; i < got; ++i) read_[offset + static_cast<std::uint32_t>(i)] = bytes[i];
+    return true;
 }
 
 bool SaveStateFile::writeBytes(std::uint32_t offset, const std::uint8_t* bytes, int width)
@@ -134,6 +159,7 @@ bool SaveStateFile::writeBytes(std::uint32_t offset, const std::uint8_t* bytes, 
     if (std::uint64_t{offset} + static_cast<std::uint64_t>(width) > length_) return false;
     if (image_) {
         std::copy(bytes, bytes + width, image_->begin() + offset);
+        for (int i = 0; i < width; ++i) written_[offset + static_cast<std::uint32_t>(i)] = bytes[i];
         return true;
     }
     // The system may take the first bytes of a field and refuse the rest (a

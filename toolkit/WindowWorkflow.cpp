@@ -12,6 +12,8 @@ WindowWorkflow::WindowWorkflow(Toolkit& toolkit, QWidget& window, savestate::Pro
                                savestate::SaveStateContent& content, View view)
     : toolkit_(toolkit), window_(window), view_(std::move(view)), workflow_(std::move(program), *this, content)
 {
+    // A window's save locks the file, keeps a backup and checks what it wrote.
+    workflow_.setSafeSaving(true);
 }
 
 void WindowWorkflow::connectMenu(QAction& fileOpen, QAction& fileSave)

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <array>
+#include <functional>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -153,16 +156,82 @@ TEST(OpenSaveWorkflow, EachOpeningOutcomeEndsAsItShould)
     }
 }
 
-TEST(OpenSaveWorkflow, APathThatNamesNoFileIsCreatedEmptyAndReportedEmpty)
+// Paths that name no regular file: each says what it names, nothing is
+// created, nothing is opened (a named pipe nobody writes would block a read).
+TEST(OpenSaveWorkflow, PathsThatNameNoRegularFileAreRefusedAndNothingAppears)
 {
-    testing::TemporaryFolder folder;
-    const auto path = folder.file("new.zs1");
-    Harness h;
-    EXPECT_EQ(h.workflow.openSaveState(path).result, OpenResult::Empty);
-    EXPECT_EQ(h.ui.messages, std::vector<Message>{messages::emptyFile(path.string())});
-    EXPECT_TRUE(h.ui.busyChanges.empty());
-    ASSERT_TRUE(fs::exists(path));
-    EXPECT_EQ(fs::file_size(path), 0u);
+    struct Case {
+        const char* name;
+        std::function<fs::path(testing::TemporaryFolder&)> make;
+        OpenResult result;
+        std::string text;  // after "The file, <path>"
+    };
+    const std::vector<Case> cases{
+        {"missing", [](auto& f) { return f.file("new.zs1"); }, OpenResult::NotFound, " couldn't be found."},
+        {"folder",
+         [](auto& f) {
+             fs::create_directory(f.file("saves.zs1"));
+             return f.file("saves.zs1");
+         },
+         OpenResult::NotAFile, " is a folder, not a save state file."},
+        {"named pipe",
+         [](auto& f) {
+             EXPECT_EQ(::mkfifo(f.file("pipe.zs1").c_str(), 0400), 0);
+             return f.file("pipe.zs1");
+         },
+         OpenResult::NotAFile, " is a named pipe (FIFO), not a save state file."},
+        {"device", [](auto&) { return fs::path("/dev/null"); }, OpenResult::NotAFile,
+         " is a device, not a save state file."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TemporaryFolder folder;
+        const fs::path path = c.make(folder);
+        const auto before = fs::status(path).type();
+        Harness h;
+        EXPECT_EQ(h.workflow.openSaveState(path).result, c.result);
+        const Message expected{"The file, " + path.string() + c.text, "Error", MessageIcon::Error,
+                               MessageButtons::Ok};
+        EXPECT_EQ(h.ui.messages, std::vector<Message>{expected});
+        EXPECT_TRUE(h.ui.questions.empty());
+        EXPECT_TRUE(h.ui.busyChanges.empty());
+        EXPECT_FALSE(h.workflow.hasSaveTarget());
+        EXPECT_TRUE(h.content.calls.empty());
+        EXPECT_EQ(fs::status(path).type(), before);  // nothing created or replaced
+    }
+}
+
+// A content that reads up to 0x300 opens a file of 0x200 bytes with a warning
+// before the values, then goes on as with any file.
+TEST(OpenSaveWorkflow, AShortFileWarnsBeforeTheValuesAndOpens)
+{
+    struct LongContent final : public SaveStateContent {
+        void beginLoad() override {}
+        void load(FieldReader& reader) override { reader.u8(0x100); }
+        void fillBlanks() override {}
+        void save(FieldWriter&) override {}
+        std::uint64_t extent() const override { return 0x300; }
+    };
+    for (std::size_t length : {std::size_t{0x200}, std::size_t{0x300}}) {
+        SCOPED_TRACE(length);
+        testing::TemporaryFolder folder;
+        const auto path = folder.write("game.zs1", testing::randomSaveState(5, length));
+        testing::RecordingWorkflowUi ui;
+        LongContent content;
+        OpenSaveWorkflow workflow{{kProgram, messages::mainSaveSucceeded()}, ui, content};
+        const OpenOutcome outcome = workflow.openSaveState(path);
+        EXPECT_EQ(outcome.result, OpenResult::Loaded);
+        EXPECT_EQ(outcome.shortFile, length < 0x300);
+        std::vector<Message> expected;
+        if (length < 0x300) {
+            expected.push_back({"The file, " + path.string() +
+                                    " is shorter than a save state (512 bytes). Values past its end show as 0 and "
+                                    "cannot be saved.",
+                                "Warning", MessageIcon::Warning, MessageButtons::Ok});
+        }
+        expected.push_back(messages::openSucceeded());
+        EXPECT_EQ(ui.messages, expected);
+    }
 }
 
 TEST(OpenSaveWorkflow, YesAtAFailedReadSkipsItAndTheOpenFinishes)

@@ -113,7 +113,7 @@ TEST_F(SafeSaving, ABackupThatCannotBeMadeAsksAndNoWritesNothing)
         ASSERT_EQ(ui.questions.size(), 2u);
         EXPECT_EQ(ui.questions[1], (Message{"A backup copy of " + path.string() +
                                                 " could not be made (Not a directory). Save without a backup?",
-                                            "Error", MessageIcon::Warning, MessageButtons::YesNo}));
+                                            "Error", MessageIcon::Warning, MessageButtons::YesNo, DefaultButton::No}));
         EXPECT_TRUE(testing::readFile(path) == (yes ? saved : original));
         EXPECT_FALSE(ui.busy);
     }
