@@ -277,7 +277,8 @@ std::string PartyContent::labelOf(std::uint32_t offset) const
         }
         if (offset == characterOffset(kStatusOffset, c)) return character + "Status";
         if (within(characterOffset(kNameOffset, c), kNameLength)) return character + "Name";
-        if (offset == characterOffset(kFirstTalentByteOffset, c) || offset == characterOffset(kSecondTalentByteOffset, c)) {
+        if (offset == characterOffset(kFirstTalentByteOffset, c) ||
+            offset == characterOffset(kSecondTalentByteOffset, c)) {
             return character + "Talents";
         }
         for (int k = 1; k <= kTechniqueCount; ++k) {

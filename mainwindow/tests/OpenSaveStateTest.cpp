@@ -343,9 +343,9 @@ TEST(OpenSaveState, ANamedPipeIsRefusedAtOnceWithAMessage)
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0400), 0);
     harness.open(pipe);
 
-    EXPECT_EQ(harness.scripted().shownMessages,
-              (std::vector<savestate::Message>{savestate::messages::notARegularFile(pipe.string(),
-                                                                                    "a named pipe (FIFO)")}));
+    EXPECT_EQ(
+        harness.scripted().shownMessages,
+        (std::vector<savestate::Message>{savestate::messages::notARegularFile(pipe.string(), "a named pipe (FIFO)")}));
     EXPECT_FALSE(harness.window().menus().fileSave->isEnabled());
     EXPECT_TRUE(harness.scripted().pointerChanges.empty());
 }

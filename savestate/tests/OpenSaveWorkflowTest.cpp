@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 
 #include <array>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -190,8 +190,7 @@ TEST(OpenSaveWorkflow, PathsThatNameNoRegularFileAreRefusedAndNothingAppears)
         const auto before = fs::status(path).type();
         Harness h;
         EXPECT_EQ(h.workflow.openSaveState(path).result, c.result);
-        const Message expected{"The file, " + path.string() + c.text, "Error", MessageIcon::Error,
-                               MessageButtons::Ok};
+        const Message expected{"The file, " + path.string() + c.text, "Error", MessageIcon::Error, MessageButtons::Ok};
         EXPECT_EQ(h.ui.messages, std::vector<Message>{expected});
         EXPECT_TRUE(h.ui.questions.empty());
         EXPECT_TRUE(h.ui.busyChanges.empty());
