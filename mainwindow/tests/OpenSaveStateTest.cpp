@@ -331,9 +331,6 @@ TEST(OpenSaveState, StoredValuesAboveTheirMaximumShowClampedWithABeepEach)
     EXPECT_TRUE(saved == expected) << describeDifferences(expected, saved);
 }
 
-}  // namespace
-}  // namespace quillmoor::mainwindow::testing
-
 // A named pipe the user may read but not write: File > Open returns at once
 // with a message instead of waiting for a writer that never comes.
 TEST(OpenSaveState, ANamedPipeIsRefusedAtOnceWithAMessage)
@@ -349,3 +346,6 @@ TEST(OpenSaveState, ANamedPipeIsRefusedAtOnceWithAMessage)
     EXPECT_FALSE(harness.window().menus().fileSave->isEnabled());
     EXPECT_TRUE(harness.scripted().pointerChanges.empty());
 }
+
+}  // namespace
+}  // namespace quillmoor::mainwindow::testing
