@@ -68,6 +68,13 @@ private:
     items::InventoryContent inventory_;
 };
 
+std::string otherVersionWarning(const std::string& path)
+{
+    return "quillmoor-state: warning: " + path +
+           ": not the save-state version (V0.6) the editors were tested with; the command goes on, "
+           "but some values may not mean the same in the game\n";
+}
+
 SaveStateSession::SaveStateSession(std::filesystem::path file, std::ostream& err)
     : file_(std::move(file)),
       err_(err),
@@ -98,9 +105,7 @@ void SaveStateSession::open()
         if (after.identity == read_.identity && after.bytes == read_.bytes) break;
     }
     if (opened_.otherVersion) {
-        err_ << "quillmoor-state: warning: " << path
-             << ": not the save-state version (V0.6) the editors were tested with; the command goes on, "
-                "but some values may not mean the same in the game\n";
+        err_ << otherVersionWarning(path);
     }
     switch (opened_.result) {
     case savestate::OpenResult::Loaded: return;

@@ -90,10 +90,15 @@ bool SaveStateFile::open(const std::filesystem::path& path, OpenPurpose purpose)
 
     // Without O_NONBLOCK, opening a named pipe waits for a writer; whatever
     // the path names by now, the handle is checked before anything is read.
-    handle_ = openHandle(path, O_RDWR | O_NONBLOCK);
-    if (handle_ < 0 && purpose == OpenPurpose::Load && isPermissionProblem(errno)) {
+    if (purpose == OpenPurpose::Read) {
         handle_ = openHandle(path, O_RDONLY | O_NONBLOCK);
         readOnly_ = handle_ >= 0;
+    } else {
+        handle_ = openHandle(path, O_RDWR | O_NONBLOCK);
+        if (handle_ < 0 && purpose == OpenPurpose::Load && isPermissionProblem(errno)) {
+            handle_ = openHandle(path, O_RDONLY | O_NONBLOCK);
+            readOnly_ = handle_ >= 0;
+        }
     }
     if (handle_ < 0) {
         lastError_ = std::strerror(errno);

@@ -27,6 +27,8 @@ enum class OpenPurpose {
     Load,
     // File > Save: read and write an existing file; never creates one.
     Save,
+    // Looking only: read an existing file; never creates or writes one.
+    Read,
 };
 
 // One handle on a save state for the length of one open or one save. Fields

@@ -169,11 +169,30 @@ TEST(SaveStateFile, NeitherPurposeCreatesAMissingFileAndANamedPipeNeverBlocks)
     EXPECT_EQ(pathKind(folder.file("none")), PathKind::Missing);
 }
 
+TEST(SaveStateFile, ReadingNeverCreatesNorWritesAFile)
+{
+    const Bytes before = testing::randomSaveState(12, 0x9100);
+    testing::TemporaryFolder folder;
+    const auto path = folder.write("state.zst", before);
+    {
+        SaveStateFile file;
+        ASSERT_TRUE(file.open(path, OpenPurpose::Read));
+        EXPECT_TRUE(file.isReadOnly());
+        EXPECT_EQ(file.readU8(kLastTechnique), before[kLastTechnique]);
+        EXPECT_FALSE(file.writeU8(kLastTechnique, static_cast<std::uint8_t>(~before[kLastTechnique])));
+    }
+    EXPECT_EQ(testing::readFile(path), before);
+
+    SaveStateFile file;
+    EXPECT_FALSE(file.open(folder.file("gone.zst"), OpenPurpose::Read));
+    EXPECT_FALSE(fs::exists(folder.file("gone.zst")));
+}
+
 TEST(SaveStateFile, FoldersAndMissingFoldersDoNotOpen)
 {
     testing::TemporaryFolder folder;
     fs::create_directory(folder.file("saves.zst"));
-    for (auto purpose : {OpenPurpose::Load, OpenPurpose::Save}) {
+    for (auto purpose : {OpenPurpose::Load, OpenPurpose::Save, OpenPurpose::Read}) {
         SaveStateFile file;
         EXPECT_FALSE(file.open(folder.file("saves.zst"), purpose));
         EXPECT_FALSE(file.open(folder.file("missing") / "state.zst", purpose));

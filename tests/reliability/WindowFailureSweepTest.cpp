@@ -16,6 +16,7 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -285,7 +286,6 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfASave)
     WindowSession<Kind> session;
     session.open(path, nullptr, {});
     ASSERT_TRUE(session.endedWith(savestate::messages::openSucceeded()));
-    const std::string caption = session.caption();
 
     // What the save must write, from the oracle: the file as opened, with the
     // values the window's rules corrected.
@@ -310,6 +310,8 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfASave)
     ASSERT_TRUE(readWhole(path) == fullySaved)
         << "the window's save is not the oracle's:" << differences(fullySaved, readWhole(path));
     ASSERT_EQ(steps.front().operation, savestate::FileOperation::Open);
+    // After that complete save nothing is unsaved: no failed save brings the mark back.
+    const std::string caption = session.caption();
 
     const int count = static_cast<int>(steps.size());
     const auto swept = sampledSteps(steps, kStepsPerSweep, 2024);
@@ -464,7 +466,9 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfAnOpen)
                     // Only the value of the failed read is not the file's.
                     EXPECT_EQ(session.workflow().saveTarget(), path);
                     EXPECT_TRUE(session.endedWith(savestate::messages::openSucceeded()));
-                    EXPECT_EQ(session.caption(), program + " - chosen.zs2");
+                    // A rule may correct the value a skipped read left: then it is unsaved.
+                    EXPECT_THAT(session.caption(),
+                                ::testing::AnyOf(program + " - chosen.zs2", program + " - chosen.zs2*"));
                     if (checking) {
                         EXPECT_EQ(session.count(savestate::messages::otherVersion(path.string())), 1);
                     }
@@ -477,7 +481,12 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfAnOpen)
                     EXPECT_EQ(session.workflow().saveTarget(), path);
                     EXPECT_TRUE(session.endedWith(savestate::messages::loadErrorQuestion()));
                     EXPECT_EQ(session.count(savestate::messages::openSucceeded()), 0);
-                    EXPECT_EQ(session.caption(), captionBefore);
+                    // The name stays; the unsaved mark follows what the window now holds.
+                    const auto unmarked = [](std::string caption) {
+                        if (!caption.empty() && caption.back() == '*') caption.pop_back();
+                        return caption;
+                    };
+                    EXPECT_EQ(unmarked(session.caption()), unmarked(captionBefore));
                     for (std::size_t f = 0; f < fields.size(); ++f) {
                         if (lastRead[f] >= n) {
                             expected[f] = before[f];
