@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ostream>
 #include <string>
 
 namespace quillmoor::savestate {
@@ -22,5 +23,13 @@ struct Message {
 
     friend bool operator==(const Message&, const Message&) = default;
 };
+
+// Readable in test failures.
+inline std::ostream& operator<<(std::ostream& out, const Message& message)
+{
+    out << '"' << message.text << "\" (" << message.title << ')';
+    if (!message.informativeText.empty()) out << " [" << message.informativeText << ']';
+    return out;
+}
 
 }  // namespace quillmoor::savestate

@@ -1,5 +1,6 @@
 #include "savestate/Messages.h"
 
+#include <algorithm>
 #include <string>
 
 namespace quillmoor::savestate::messages {
@@ -105,9 +106,47 @@ Message fileChanged(const std::string& file, const std::vector<std::string>& cha
 {
     std::string text = "The file, " + file + " was changed by another program since it was read here:\n";
     for (const auto& value : changed) text += value + "\n";
-    if (count > changed.size()) text += "…\n";
+    if (count > changed.size()) text += "and " + std::to_string(count - changed.size()) + " more\n";
     text += "Saving now puts the values shown here over them. Save anyway?";
     return {text, "File Changed", MessageIcon::Warning, MessageButtons::YesNo, DefaultButton::No};
+}
+
+namespace {
+
+// "3 value(s) could not be read: Character 5, HP, Fol, …" with at most ten named.
+std::string failedValuesText(const std::vector<std::string>& values, const char* verb)
+{
+    std::string text = std::to_string(values.size()) + " value(s) could not be " + verb + ": ";
+    const std::size_t named = std::min<std::size_t>(values.size(), 10);
+    for (std::size_t i = 0; i < named; ++i) text += (i == 0 ? "" : "; ") + values[i];
+    if (values.size() > named) text += "; and " + std::to_string(values.size() - named) + " more";
+    return text + ".";
+}
+
+}  // namespace
+
+Message openFinishedWithFailures(const std::vector<std::string>& values)
+{
+    return {"Opening finished, but " + failedValuesText(values, "read"), "Warning", MessageIcon::Warning,
+            MessageButtons::Ok};
+}
+
+Message saveFinishedWithFailures(const std::vector<std::string>& values)
+{
+    return {"Saving finished, but " + failedValuesText(values, "written"), "Warning", MessageIcon::Warning,
+            MessageButtons::Ok};
+}
+
+Message withDetails(Message question, const StepFailure& failure)
+{
+    if (failure.what.empty()) {
+        question.informativeText = failure.reason;
+    } else if (failure.reason.empty()) {
+        question.informativeText = failure.what;
+    } else {
+        question.informativeText = failure.what + ": " + failure.reason;
+    }
+    return question;
 }
 
 Message fileReplacedSinceOpen(const std::string& file)

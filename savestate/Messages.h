@@ -1,6 +1,7 @@
 #pragma once
 
 #include "savestate/Message.h"
+#include "savestate/StepRunner.h"
 
 #include <cstddef>
 #include <string>
@@ -42,5 +43,14 @@ Message fileChanged(const std::string& file, const std::vector<std::string>& cha
 // Before the first write of a save: the path names another file than the one
 // this window read (renamed over it or replaced); nothing is written into it.
 Message fileReplacedSinceOpen(const std::string& file);
+
+// The closing message of an open or a save in which steps failed and the user
+// went on: never the success message. `values` names what failed, as a player
+// reads it; ten are named, the rest counted.
+Message openFinishedWithFailures(const std::vector<std::string>& values);
+Message saveFinishedWithFailures(const std::vector<std::string>& values);
+// An error question with which value failed and the system's reason under it
+// ("Character 5, HP: No space left on device").
+Message withDetails(Message question, const StepFailure& failure);
 
 }  // namespace quillmoor::savestate::messages

@@ -27,6 +27,14 @@ std::string describeKind(PathKind kind)
     return "not a regular file";
 }
 
+// What the closing message names: the failed values, or, when only steps
+// that hold no single value failed, that the operation had a failed step.
+std::vector<std::string> failedValues(const StepRunner& steps)
+{
+    if (!steps.failedValues().empty()) return steps.failedValues();
+    return {"a step that holds no single value (see the error shown before)"};
+}
+
 }  // namespace
 
 OpenSaveWorkflow::OpenSaveWorkflow(ProgramIdentity program, WorkflowUi& ui, SaveStateContent& content)
@@ -38,10 +46,11 @@ OpenOutcome OpenSaveWorkflow::openSaveState(const std::filesystem::path& current
 {
     const std::string path = currentFile.string();
     SaveStateFile file(faults_);
-    StepRunner steps([this] {
+    StepRunner steps([this](const StepFailure& failure) {
         ui_.refreshView();
-        return ui_.askYesNo(messages::loadErrorQuestion());
+        return ui_.askYesNo(messages::withDetails(messages::loadErrorQuestion(), failure));
     });
+    steps.nameValuesWith([this](std::uint32_t offset) { return content_.labelOf(offset); });
     FieldReader reader(file, steps);
     OpenOutcome outcome;
 
@@ -61,9 +70,10 @@ OpenOutcome OpenSaveWorkflow::openSaveState(const std::filesystem::path& current
     }
 
     try {
-        steps.complete(file.open(currentFile, OpenPurpose::Load));
+        const bool opened = file.open(currentFile, OpenPurpose::Load);
+        steps.complete(opened, {"", file.lastError()});
         auto length = file.length();
-        steps.complete(length.has_value());
+        steps.complete(length.has_value(), {"", file.lastError()});
         outcome.length = length.value_or(0);
         outcome.failedSteps = steps.failures();
         if (outcome.length == 0) {
@@ -99,7 +109,8 @@ OpenOutcome OpenSaveWorkflow::openSaveState(const std::filesystem::path& current
         ui_.refreshView();
         ui_.setCaption(program_.name + " - " + currentFile.filename().string());
         ui_.setBusy(false);
-        ui_.showMessage(messages::openSucceeded());
+        ui_.showMessage(steps.failures() == 0 ? messages::openSucceeded()
+                                              : messages::openFinishedWithFailures(failedValues(steps)));
         outcome.result = OpenResult::Loaded;
         return outcome;
     } catch (const OperationStopped&) {
@@ -119,10 +130,11 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
 
     ui_.setBusy(true);
     SaveStateFile file(faults_);
-    StepRunner steps([this] {
+    StepRunner steps([this](const StepFailure& failure) {
         ui_.refreshView();
-        return ui_.askYesNo(messages::saveErrorQuestion());
+        return ui_.askYesNo(messages::withDetails(messages::saveErrorQuestion(), failure));
     });
+    steps.nameValuesWith([this](std::uint32_t offset) { return content_.labelOf(offset); });
     FieldWriter writer(file, steps);
 
     auto stop = [&] {
@@ -132,7 +144,8 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
         return SaveOutcome{SaveResult::Stopped, steps.failures()};
     };
     try {
-        steps.complete(file.open(saveTarget_, OpenPurpose::Save));
+        const bool opened = file.open(saveTarget_, OpenPurpose::Save);
+        steps.complete(opened, {"", file.lastError()});
         if (safeSaving_) {
             if (file.isOpen() && file.lockForWriting() == LockResult::Busy) {
                 ui_.refreshView();
@@ -159,9 +172,11 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
         // Nothing to flush when the file could not be opened and every write
         // was skipped.
         if (safeSaving_ && file.isOpen()) {
-            const bool flushed = steps.complete(file.flush());
-            const bool readBack = steps.complete(file.readBack());
-            if (!flushed || !readBack) return stop();
+            // Yes at either goes on to the closing message, which names it.
+            const bool flushed = file.flush();
+            steps.complete(flushed, {"the flush to disk", file.lastError()});
+            const bool readBack = file.readBack();
+            steps.complete(readBack, {"the check of the bytes written", file.lastError()});
             const auto written = file.identity();
             if (written && !stillNames(saveTarget_, *written)) {
                 file.close();
@@ -176,7 +191,8 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
         file.close();
         if (steps.failures() == 0) content_.saved();
         ui_.setBusy(false);
-        ui_.showMessage(program_.saveSucceeded);
+        ui_.showMessage(steps.failures() == 0 ? program_.saveSucceeded
+                                              : messages::saveFinishedWithFailures(failedValues(steps)));
         return {SaveResult::Saved, steps.failures()};
     } catch (const OperationStopped&) {
         file.close();
@@ -198,7 +214,8 @@ bool OpenSaveWorkflow::fileUnchangedOrAccepted(SaveStateFile& file, StepRunner& 
         return false;
     }
     const auto bytes = file.wholeFile();
-    if (!steps.complete(bytes.has_value())) return true;
+    const std::string reason = file.lastError();
+    if (!steps.complete(bytes.has_value(), {"the comparison with the file", reason})) return true;
 
     // Which bytes this save is about to write: the same save run on a copy
     // of the file in memory. Bytes only the other editor writes never count.
@@ -208,6 +225,7 @@ bool OpenSaveWorkflow::fileUnchangedOrAccepted(SaveStateFile& file, StepRunner& 
     FieldWriter writer(image, quiet);
     content_.save(writer);
 
+    const auto here = image.wholeFile().value_or(*bytes);
     std::vector<std::string> changed;
     std::set<std::string> seen;
     for (const auto& [offset, byte] : image.bytesWritten()) {
@@ -217,7 +235,11 @@ bool OpenSaveWorkflow::fileUnchangedOrAccepted(SaveStateFile& file, StepRunner& 
         std::string label = content_.labelOf(offset);
         if (label.empty()) label = "the byte at offset " + std::to_string(offset);
         if (!seen.insert(label).second) continue;
-        if (changed.size() < 10) changed.push_back(label);
+        if (changed.size() >= 10) continue;
+        const std::string inFile = content_.valueAt(offset, *bytes);
+        const std::string inWindow = content_.valueAt(offset, here);
+        if (!inFile.empty() && !inWindow.empty()) label += ": " + inFile + " in the file, " + inWindow + " here";
+        changed.push_back(label);
     }
     if (seen.empty()) return true;
     ui_.refreshView();

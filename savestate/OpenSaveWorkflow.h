@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quillmoor::savestate {
 
@@ -52,6 +53,15 @@ public:
     virtual std::string labelOf(std::uint32_t offset) const
     {
         (void)offset;
+        return {};
+    }
+    // The value holding the byte at this offset as it reads in `bytes` (a
+    // whole file's bytes), as a player reads it ("342"); empty when it cannot
+    // be told.
+    virtual std::string valueAt(std::uint32_t offset, const std::vector<std::uint8_t>& bytes) const
+    {
+        (void)offset;
+        (void)bytes;
         return {};
     }
 };

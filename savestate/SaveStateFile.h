@@ -97,6 +97,9 @@ private:
     bool injectedFailure(FileOperation operation, std::uint32_t offset = 0, int width = 0);
     bool readBytes(std::uint32_t offset, std::uint8_t* bytes, int width);
     bool writeBytes(std::uint32_t offset, const std::uint8_t* bytes, int width);
+    // Keep the reason for the step's error question and return false.
+    bool failed(std::string reason);
+    bool failedWithSystemError();
 
     FaultInjector* faults_;
     int handle_ = -1;

@@ -96,8 +96,17 @@ TEST(Messages, TextsTitlesIconsAndButtonsAreExact)
          {"An error has occured while saving changes. Do you want to continue on?", "Error", Error, YesNo}},
         {messages::mainSaveSucceeded(), {"Saving was successful.", "Success", Information, Ok}},
         {messages::itemSaveSucceeded(), {"Saving the data into the file was successful.", "Success", Information, Ok}},
+        {messages::saveFinishedWithFailures({"Character 5, HP", "Fol"}),
+         {"Saving finished, but 2 value(s) could not be written: Character 5, HP; Fol.", "Warning", Warning, Ok}},
     };
     for (const auto& [actual, expected] : cases) EXPECT_EQ(actual, expected) << expected.text;
+
+    // Ten values are named; the rest are counted.
+    std::vector<std::string> many;
+    for (int n = 1; n <= 12; ++n) many.push_back("Slot " + std::to_string(n) + " item");
+    EXPECT_EQ(messages::openFinishedWithFailures(many).text,
+              "Opening finished, but 12 value(s) could not be read: Slot 1 item; Slot 2 item; Slot 3 item; Slot 4 "
+              "item; Slot 5 item; Slot 6 item; Slot 7 item; Slot 8 item; Slot 9 item; Slot 10 item; and 2 more.");
 }
 
 TEST(OpenSaveWorkflow, EachOpeningOutcomeEndsAsItShould)
@@ -243,9 +252,15 @@ TEST(OpenSaveWorkflow, YesAtAFailedReadSkipsItAndTheOpenFinishes)
     h.ui.answers = {true};
 
     EXPECT_EQ(h.workflow.openSaveState(path).result, OpenResult::Loaded);
-    EXPECT_EQ(h.ui.questions, std::vector<Message>{messages::loadErrorQuestion()});
+    // The question names the value and the system's reason under its text.
+    ASSERT_EQ(h.ui.questions.size(), 1u);
+    EXPECT_EQ(h.ui.questions[0].text, messages::loadErrorQuestion().text);
+    EXPECT_EQ(h.ui.details, std::vector<std::string>{"the byte at offset 257: Input/output error"});
     EXPECT_EQ(h.content.read, (std::vector<std::optional<std::uint8_t>>{1, std::nullopt, 3}));
-    EXPECT_EQ(h.ui.messages, std::vector<Message>{messages::openSucceeded()});
+    // A skipped read is never followed by the success message.
+    ASSERT_EQ(h.ui.messages.size(), 1u);
+    EXPECT_EQ(h.ui.messages[0].text, "Opening finished, but 1 value(s) could not be read: the byte at offset 257.");
+    EXPECT_EQ(h.ui.messages[0].icon, MessageIcon::Warning);
     EXPECT_EQ(h.ui.captions.size(), 1u);
 }
 
@@ -430,13 +445,17 @@ TEST(OpenSaveWorkflow, AFailedWriteAsksAndYesKeepsItsBytesWhileNoStopsThere)
         h.ui.answers = {true, goOn};
         EXPECT_EQ(h.workflow.saveChanges().result, goOn ? SaveResult::Saved : SaveResult::Stopped);
         EXPECT_EQ(h.ui.questions, (std::vector<Message>{messages::saveQuestion(), messages::saveErrorQuestion()}));
+        EXPECT_EQ(h.ui.details.back(), "the byte at offset 257: Input/output error");
         EXPECT_FALSE(h.ui.busy);
         Bytes expected = bytes;
         expected[0x100] = 0xA1;
         if (goOn) expected[0x102] = 0xA3;
         EXPECT_EQ(testing::readFile(path), expected);
         if (goOn) {
-            EXPECT_EQ(h.ui.messages, std::vector<Message>{messages::mainSaveSucceeded()});
+            EXPECT_EQ(h.ui.messages,
+                      std::vector<Message>{messages::saveFinishedWithFailures({"the byte at offset 257"})});
+            EXPECT_EQ(h.ui.messages[0].text,
+                      "Saving finished, but 1 value(s) could not be written: the byte at offset 257.");
         } else {
             EXPECT_TRUE(h.ui.messages.empty());
         }

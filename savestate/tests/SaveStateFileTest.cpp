@@ -243,7 +243,7 @@ TEST(StepRunner, YesSkipsAFailedWriteAndTheRestGoOn)
     EXPECT_TRUE(writer.u8(0x40, 1));
     EXPECT_FALSE(writer.s16(0x41, 0x0202));
     EXPECT_TRUE(writer.s32(0x43, 0x03030303));
-    EXPECT_FALSE(writer.fail());  // a value that cannot be written asks the same way
+    EXPECT_FALSE(writer.fail(0, "not a whole number"));  // a value that cannot be written asks the same way
     file.close();
 
     EXPECT_EQ(questions, 2);
