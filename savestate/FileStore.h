@@ -12,10 +12,14 @@
 
 namespace quillmoor::savestate {
 
+// What a path names: only a regular file is opened as a save state.
+enum class PathKind { Missing, RegularFile, Folder, NamedPipe, Device, Socket, Unknown };
+
 // Why a save state is opened decides what may happen to the file.
 enum class OpenPurpose {
-    // File > Open: read and write; a missing file is created empty; a file
-    // that may be read but not written is opened read-only so it can be viewed.
+    // File > Open: read and write an existing file, never creating one; a
+    // file that may be read but not written is opened read-only so it can be
+    // viewed.
     Load,
     // File > Save: read and write an existing file; never creates one.
     Save,
@@ -30,9 +34,10 @@ public:
     virtual ~StoredFile() = default;
     virtual std::uint64_t length() const = 0;
     // Reads up to `width` bytes; the count read (short at the end of the
-    // file), or -1 when the read fails.
+    // file), or -1 when the read fails, with errno set.
     virtual int read(std::uint32_t offset, std::uint8_t* bytes, int width) = 0;
-    // Writes what the file takes of `width` bytes; the count written.
+    // Writes what the file takes of `width` bytes; the count written, with
+    // errno set when it is short.
     virtual int write(std::uint32_t offset, const std::uint8_t* bytes, int width) = 0;
     virtual bool flush() = 0;
     // Held until the file is closed.
@@ -49,6 +54,8 @@ public:
     // whether a Load got the file for reading only.
     virtual std::unique_ptr<StoredFile> open(const std::filesystem::path& path, OpenPurpose purpose,
                                              bool& readOnly) = 0;
+    // What the path names: Missing or RegularFile in a store.
+    virtual PathKind kindOf(const std::filesystem::path& path) const = 0;
     // The file a path names now; nullopt when it names none.
     virtual std::optional<FileIdentity> identityOf(const std::filesystem::path& path) const = 0;
     // A copy of the whole file as it is now, kept apart from it.

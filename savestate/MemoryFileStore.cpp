@@ -1,5 +1,7 @@
 #include "savestate/MemoryFileStore.h"
 
+#include <cerrno>
+
 #include <algorithm>
 
 namespace quillmoor::savestate {
@@ -37,8 +39,12 @@ public:
 
     int write(std::uint32_t offset, const std::uint8_t* bytes, int width) override
     {
-        if (!writable_) return 0;
+        if (!writable_) {
+            errno = EBADF;
+            return 0;
+        }
         const int count = bytesPerWrite_ ? std::min(width, *bytesPerWrite_) : width;
+        if (count < width) errno = ENOSPC;  // as a full disk takes the first bytes only
         const std::size_t end = std::size_t{offset} + static_cast<std::size_t>(count);
         // Like a file, memory grows when written past its end; the caller
         // never asks for that.
@@ -110,22 +116,30 @@ std::unique_ptr<StoredFile> MemoryFileStore::open(const std::filesystem::path& p
     auto file = files_.find(name);
     bool writable = readOnly_.count(name) == 0;
     readOnly = false;
+    if (file == files_.end()) {
+        errno = ENOENT;
+        return nullptr;
+    }
     switch (purpose) {
     case OpenPurpose::Save:
-        if (file == files_.end() || !writable) return nullptr;
+        if (!writable) {
+            errno = EACCES;
+            return nullptr;
+        }
         break;
     case OpenPurpose::Read:
-        if (file == files_.end()) return nullptr;
         writable = false;
         readOnly = true;
         break;
-    case OpenPurpose::Load:
-        if (file == files_.end()) file = files_.emplace(name, File{{}, nextInode_++}).first;
-        readOnly = !writable;
-        break;
+    case OpenPurpose::Load: readOnly = !writable; break;
     }
     return std::make_unique<MemoryFile>(file->second.bytes, file->second.inode, writable, bytesPerWrite_, locked_,
                                         name);
+}
+
+PathKind MemoryFileStore::kindOf(const std::filesystem::path& path) const
+{
+    return files_.count(path.string()) > 0 ? PathKind::RegularFile : PathKind::Missing;
 }
 
 std::optional<FileIdentity> MemoryFileStore::identityOf(const std::filesystem::path& path) const

@@ -13,8 +13,8 @@
 namespace quillmoor::savestate {
 
 // Save states held in memory, with the file system's rules for an open: a
-// Load creates a missing file empty and opens a read-only file for reading;
-// a Save needs an existing file it may write. Flushing always succeeds; the
+// missing file is never created; a Load opens a read-only file for reading; a
+// Save needs a file it may write. Flushing always succeeds; the
 // write lock and the file's identity behave as on disk, within this store.
 class MemoryFileStore final : public FileStore {
 public:
@@ -41,6 +41,7 @@ public:
     std::vector<Bytes> backups(const std::string& path) const;
 
     std::unique_ptr<StoredFile> open(const std::filesystem::path& path, OpenPurpose purpose, bool& readOnly) override;
+    PathKind kindOf(const std::filesystem::path& path) const override;
     std::optional<FileIdentity> identityOf(const std::filesystem::path& path) const override;
     BackupResult createBackup(const std::filesystem::path& path) override;
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <array>
@@ -99,38 +100,60 @@ bool SaveStateFile::injectedFailure(FileOperation operation, std::uint32_t offse
     return faults_ != nullptr && faults_->shouldFail(FileStep{operation, offset, width});
 }
 
+PathKind pathKind(const std::filesystem::path& path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return errno == ENOENT ? PathKind::Missing : PathKind::Unknown;
+    if (S_ISREG(status.st_mode)) return PathKind::RegularFile;
+    if (S_ISDIR(status.st_mode)) return PathKind::Folder;
+    if (S_ISFIFO(status.st_mode)) return PathKind::NamedPipe;
+    if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) return PathKind::Device;
+    if (S_ISSOCK(status.st_mode)) return PathKind::Socket;
+    return PathKind::Unknown;
+}
+
 bool SaveStateFile::open(const std::filesystem::path& path, OpenPurpose purpose)
 {
     close();
-    if (injectedFailure(FileOperation::Open)) return false;
+    if (injectedFailure(FileOperation::Open)) {
+        lastError_ = std::strerror(EIO);
+        return false;
+    }
     if (store_ != nullptr) {
         stored_ = store_->open(path, purpose, readOnly_);
-        length_ = stored_ ? stored_->length() : 0;
-        return stored_ != nullptr;
+        if (!stored_) {
+            lastError_ = std::strerror(errno);
+            return false;
+        }
+        length_ = stored_->length();
+        return true;
     }
 
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return false;
-
-    if (purpose == OpenPurpose::Save) {
-        handle_ = openHandle(path, O_RDWR);
-    } else if (purpose == OpenPurpose::Read) {
-        handle_ = openHandle(path, O_RDONLY);
+    // Without O_NONBLOCK, opening a named pipe waits for a writer; whatever
+    // the path names by now, the handle is checked before anything is read.
+    if (purpose == OpenPurpose::Read) {
+        handle_ = openHandle(path, O_RDONLY | O_NONBLOCK);
         readOnly_ = handle_ >= 0;
     } else {
-        handle_ = openHandle(path, O_RDWR | O_CREAT);
-        if (handle_ < 0 && isPermissionProblem(errno) && std::filesystem::exists(path, error)) {
-            handle_ = openHandle(path, O_RDONLY);
+        handle_ = openHandle(path, O_RDWR | O_NONBLOCK);
+        if (handle_ < 0 && purpose == OpenPurpose::Load && isPermissionProblem(errno)) {
+            handle_ = openHandle(path, O_RDONLY | O_NONBLOCK);
             readOnly_ = handle_ >= 0;
         }
     }
-    if (handle_ < 0) return false;
+    if (handle_ < 0) {
+        lastError_ = std::strerror(errno);
+        return false;
+    }
 
     struct stat status {};
     if (::fstat(handle_, &status) != 0 || !S_ISREG(status.st_mode)) {
         close();
+        lastError_ = "not a regular file";
         return false;
     }
+    const int flags = ::fcntl(handle_, F_GETFL);
+    if (flags >= 0) ::fcntl(handle_, F_SETFL, flags & ~O_NONBLOCK);
     length_ = static_cast<std::uint64_t>(status.st_size);
     return true;
 }
@@ -143,12 +166,38 @@ void SaveStateFile::close()
     readOnly_ = false;
     length_ = 0;
     written_.clear();
+    read_.clear();
 }
 
 std::optional<std::uint64_t> SaveStateFile::length()
 {
-    if (injectedFailure(FileOperation::Length) || !isOpen()) return std::nullopt;
+    if (injectedFailure(FileOperation::Length)) {
+        failed(std::strerror(EIO));
+        return std::nullopt;
+    }
+    if (!isOpen()) {
+        failed("the file is not open");
+        return std::nullopt;
+    }
     return length_;
+}
+
+bool SaveStateFile::failed(std::string reason)
+{
+    lastError_ = std::move(reason);
+    return false;
+}
+
+bool SaveStateFile::failedWithSystemError()
+{
+    return failed(errno != 0 ? std::strerror(errno) : "the system took none of it");
+}
+
+std::map<std::uint32_t, std::uint8_t> SaveStateFile::byOffset(const std::vector<ByteAt>& bytes)
+{
+    std::map<std::uint32_t, std::uint8_t> map;
+    for (const auto& byte : bytes) map[byte.offset] = byte.value;
+    return map;
 }
 
 int SaveStateFile::readAt(std::uint32_t offset, std::uint8_t* bytes, int width)
@@ -167,7 +216,7 @@ int SaveStateFile::writeAt(std::uint32_t offset, const std::uint8_t* bytes, int 
     return writeAsMuchAsTaken(handle_, bytes, width, offset);
 }
 
-bool SaveStateFile::readFully(std::uint64_t offset, std::uint8_t* bytes, std::size_t count)
+bool SaveStateFile::readFully(std::uint64_t offset, std::uint8_t* bytes, std::size_t count, const char* endedEarly)
 {
     std::size_t got = 0;
     while (got < count) {
@@ -179,7 +228,8 @@ bool SaveStateFile::readFully(std::uint64_t offset, std::uint8_t* bytes, std::si
             n = ::pread(handle_, bytes + got, chunk, static_cast<off_t>(offset + got));
             if (n < 0 && errno == EINTR) continue;
         }
-        if (n <= 0) return false;
+        if (n < 0) return failedWithSystemError();
+        if (n == 0) return failed(endedEarly);
         got += static_cast<std::size_t>(n);
     }
     return true;
@@ -187,15 +237,22 @@ bool SaveStateFile::readFully(std::uint64_t offset, std::uint8_t* bytes, std::si
 
 bool SaveStateFile::readBytes(std::uint32_t offset, std::uint8_t* bytes, int width)
 {
-    if (injectedFailure(FileOperation::Read, offset, width) || !isOpen()) return false;
+    if (injectedFailure(FileOperation::Read, offset, width)) return failed(std::strerror(EIO));
+    if (!isOpen()) return failed("the file is not open");
     std::fill(bytes, bytes + width, std::uint8_t{0});
-    return readAt(offset, bytes, width) >= 0;  // a short read leaves the missing bytes at 0
+    const int got = readAt(offset, bytes, width);
+    if (got < 0) return failedWithSystemError();
+    // A short read leaves the missing bytes at 0; they are not the file's.
+    for (int i = 0; i < got; ++i) read_.push_back({offset + static_cast<std::uint32_t>(i), bytes[i]});
+    return true;
 }
 
 bool SaveStateFile::writeBytes(std::uint32_t offset, const std::uint8_t* bytes, int width)
 {
-    if (injectedFailure(FileOperation::Write, offset, width) || !isOpen() || readOnly_) return false;
-    if (std::uint64_t{offset} + static_cast<std::uint64_t>(width) > length_) return false;
+    if (injectedFailure(FileOperation::Write, offset, width)) return failed(std::strerror(EIO));
+    if (!isOpen()) return failed("the file is not open");
+    if (readOnly_) return failed("the file may only be read");
+    if (std::uint64_t{offset} + static_cast<std::uint64_t>(width) > length_) return failed("past the end of the file");
     // The system may take the first bytes of a field and refuse the rest (a
     // file-size limit, a full disk). A failed step must leave the field as it
     // was, so keep what the field held to put back what got through.
@@ -207,14 +264,21 @@ bool SaveStateFile::writeBytes(std::uint32_t offset, const std::uint8_t* bytes, 
         large.resize(static_cast<std::size_t>(width));
         before = large.data();
     }
-    if (width > 1 && readAt(offset, before, width) != width) return false;
+    if (width > 1) {
+        const int got = readAt(offset, before, width);
+        if (got < 0) return failedWithSystemError();
+        if (got != width) return failed("past the end of the file");
+    }
+    errno = 0;
     const int written = writeAt(offset, bytes, width);
     if (written == width) {
         for (int i = 0; i < width; ++i) written_.push_back({offset + static_cast<std::uint32_t>(i), bytes[i]});
         return true;
     }
+    const int error = errno;
     if (written > 0) writeAt(offset, before, written);
-    return false;
+    errno = error;
+    return failedWithSystemError();
 }
 
 std::optional<std::uint8_t> SaveStateFile::readU8(std::uint32_t offset)
@@ -274,31 +338,33 @@ bool SaveStateFile::writeField(std::uint32_t offset, const std::vector<std::uint
 
 bool SaveStateFile::flush()
 {
-    if (injectedFailure(FileOperation::Flush) || !isOpen()) return false;
-    if (stored_) return stored_->flush();
+    if (injectedFailure(FileOperation::Flush)) return failed(std::strerror(EIO));
+    if (!isOpen()) return failed("the file is not open");
+    if (stored_) return stored_->flush() || failedWithSystemError();
     int result;
     do {
         result = ::fsync(handle_);
     } while (result != 0 && errno == EINTR);
-    return result == 0;
+    return result == 0 || failedWithSystemError();
 }
 
 bool SaveStateFile::readBack()
 {
-    if (injectedFailure(FileOperation::ReadBack) || !isOpen()) return false;
+    if (injectedFailure(FileOperation::ReadBack)) return failed(std::strerror(EIO));
+    if (!isOpen()) return failed("the file is not open");
     if (written_.empty()) return true;
     // One read from the first byte written to the last; a byte written twice
     // must hold what was written last.
-    const auto [lowest, highest] =
-        std::minmax_element(written_.begin(), written_.end(),
-                            [](const WrittenByte& a, const WrittenByte& b) { return a.offset < b.offset; });
+    const auto [lowest, highest] = std::minmax_element(
+        written_.begin(), written_.end(), [](const ByteAt& a, const ByteAt& b) { return a.offset < b.offset; });
     const std::uint32_t first = lowest->offset;
     std::vector<std::uint8_t> bytes(std::size_t{highest->offset} - first + 1);
-    if (!readFully(first, bytes.data(), bytes.size())) return false;
+    if (!readFully(first, bytes.data(), bytes.size(), "the file ended before the bytes written")) return false;
     std::vector<std::int16_t> expected(bytes.size(), -1);
     for (const auto& byte : written_) expected[byte.offset - first] = byte.value;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (expected[i] >= 0 && expected[i] != bytes[i]) return false;
+        if (expected[i] >= 0 && expected[i] != bytes[i])
+            return failed("the bytes read back differ from the bytes written");
     }
     return true;
 }
@@ -325,9 +391,12 @@ bool SaveStateFile::openImage(const std::vector<std::uint8_t>& bytes)
 
 std::optional<std::vector<std::uint8_t>> SaveStateFile::wholeFile()
 {
-    if (!isOpen()) return std::nullopt;
+    if (!isOpen()) {
+        failed("the file is not open");
+        return std::nullopt;
+    }
     std::vector<std::uint8_t> bytes(length_);
-    if (!readFully(0, bytes.data(), bytes.size())) return std::nullopt;
+    if (!readFully(0, bytes.data(), bytes.size(), "the file is shorter than when it was opened")) return std::nullopt;
     return bytes;
 }
 

@@ -8,11 +8,18 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace quillmoor::savestate {
+
+// What a path names, looked at before opening it: only a regular file is
+// opened, so a named pipe or a device never holds up the window. (A store
+// says it of its own files: FileStore::kindOf.)
+PathKind pathKind(const std::filesystem::path& path);
 
 // One handle on a save state for the length of one open or one save. Fields
 // are read and written one at a time at their offsets; no other byte of the
@@ -28,6 +35,8 @@ public:
     bool open(const std::filesystem::path& path, OpenPurpose purpose);
     bool isOpen() const { return handle_ >= 0 || stored_ != nullptr; }
     bool isReadOnly() const { return readOnly_; }
+    // The system's reason for the last operation on this handle that failed.
+    const std::string& lastError() const { return lastError_; }
     // Whether the bytes lie inside the file as it was when opened.
     bool contains(std::uint32_t offset, int width) const
     {
@@ -70,6 +79,12 @@ public:
     bool openImage(const std::vector<std::uint8_t>& bytes);
     std::optional<std::vector<std::uint8_t>> wholeFile();
 
+    // Every byte read (by the reads above) and written since the open, at
+    // its offset: what a later save compares the file with.
+    // (A byte read or written more than once: the last time.)
+    std::map<std::uint32_t, std::uint8_t> bytesRead() const { return byOffset(read_); }
+    std::map<std::uint32_t, std::uint8_t> bytesWritten() const { return byOffset(written_); }
+
 private:
     bool injectedFailure(FileOperation operation, std::uint32_t offset = 0, int width = 0);
     bool readBytes(std::uint32_t offset, std::uint8_t* bytes, int width);
@@ -78,8 +93,12 @@ private:
     // bytes that got through, or -1 for a read that failed.
     int readAt(std::uint32_t offset, std::uint8_t* bytes, int width);
     int writeAt(std::uint32_t offset, const std::uint8_t* bytes, int width);
-    // Reads `count` bytes, going on after short reads; false when they are not all there.
-    bool readFully(std::uint64_t offset, std::uint8_t* bytes, std::size_t count);
+    // Reads `count` bytes, going on after short reads; false, with the
+    // reason kept, when they are not all there.
+    bool readFully(std::uint64_t offset, std::uint8_t* bytes, std::size_t count, const char* endedEarly);
+    // Keep the reason for the step's error question and return false.
+    bool failed(std::string reason);
+    bool failedWithSystemError();
 
     FaultInjector* faults_;
     FileStore* store_;
@@ -87,11 +106,18 @@ private:
     int handle_ = -1;
     bool readOnly_ = false;
     std::uint64_t length_ = 0;
-    struct WrittenByte {
+    // A byte read or written at its offset, kept in the order of the reads
+    // and writes: a list costs far less than a map, and the maps are made
+    // only when asked for.
+    struct ByteAt {
         std::uint32_t offset;
         std::uint8_t value;
     };
-    std::vector<WrittenByte> written_;  // every byte written since the open, in order
+    static std::map<std::uint32_t, std::uint8_t> byOffset(const std::vector<ByteAt>& bytes);
+
+    std::vector<ByteAt> written_;  // every byte written since the open
+    std::vector<ByteAt> read_;     // every byte of the file read since the open
+    std::string lastError_;
 };
 
 }  // namespace quillmoor::savestate

@@ -63,7 +63,7 @@ TEST(MemoryFileStore, OpensReadsAndWritesAsTheFileSystemDoes)
         {"save reads and writes", state, false, OpenPurpose::Save, 0xFC},
         {"a write across the end fails", state, false, OpenPurpose::Save, 0xFE},
         {"reads past the end give zeros", state, false, OpenPurpose::Load, 0x400},
-        {"load of a missing file makes it empty", std::nullopt, false, OpenPurpose::Load, 0},
+        {"load of a missing file fails", std::nullopt, false, OpenPurpose::Load, 0},
         {"save of a missing file fails", std::nullopt, false, OpenPurpose::Save, 0},
         {"read of a missing file fails", std::nullopt, false, OpenPurpose::Read, 0},
         {"read of a file reads only", state, false, OpenPurpose::Read, 0x20},
