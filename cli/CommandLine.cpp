@@ -10,8 +10,10 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <ostream>
 #include <sstream>
+#include <system_error>
 
 namespace quillmoor::cli {
 
@@ -92,9 +94,25 @@ std::string setFooter()
            std::string(kBackupNote) + "\n\n" + std::string(kExitStatus);
 }
 
-}  // namespace
+// Output that did not reach its reader (a full disk, a closed pipe) fails the
+// command even when everything before it went well.
+int checkedOutput(int status, const Streams& streams)
+{
+    // A write that failed during the command left its reason in errno (the
+    // failed stream makes no further calls); otherwise the flush is the test.
+    if (streams.out) {
+        errno = 0;
+        streams.out.flush();
+        if (streams.out) return status;
+    }
+    const int error = errno;
+    streams.err << "quillmoor-state: cannot write the output: "
+                << (error != 0 ? std::generic_category().message(error) : std::string("the output stream failed"))
+                << "\n";
+    return status == kSuccess || status == kNothingFound ? kWriteFailed : status;
+}
 
-int runCommandLine(int argc, char** argv, const Streams& streams)
+int runParsedCommandLine(int argc, char** argv, const Streams& streams)
 {
     CLI::App app{
         "Shows, exports, imports and edits the party and inventory of a Quillmoor save state, in place, "
@@ -254,6 +272,13 @@ int runCommandLine(int argc, char** argv, const Streams& streams)
         return kInternalError;
     }
     return kBadUsage;
+}
+
+}  // namespace
+
+int runCommandLine(int argc, char** argv, const Streams& streams)
+{
+    return checkedOutput(runParsedCommandLine(argc, argv, streams), streams);
 }
 
 }  // namespace quillmoor::cli
