@@ -26,7 +26,7 @@ std::string countOf(std::size_t n, const char* one, const char* many)
 ReadSnapshot takeSnapshot(const std::filesystem::path& file)
 {
     savestate::SaveStateFile handle;
-    if (handle.open(file, savestate::OpenPurpose::Load)) {
+    if (handle.open(file, savestate::OpenPurpose::Read)) {
         auto identity = handle.identity();
         auto bytes = handle.wholeFile();
         if (identity && bytes && bytes->size() == identity->size) return {*identity, std::move(*bytes)};

@@ -12,7 +12,7 @@ OpenSaveWorkflow::OpenSaveWorkflow(ProgramIdentity program, WorkflowUi& ui, Save
 {
 }
 
-OpenOutcome OpenSaveWorkflow::openSaveState(const std::filesystem::path& currentFile)
+OpenOutcome OpenSaveWorkflow::openSaveState(const std::filesystem::path& currentFile, OpenPurpose purpose)
 {
     const std::string path = currentFile.string();
     SaveStateFile file(faults_);
@@ -24,7 +24,7 @@ OpenOutcome OpenSaveWorkflow::openSaveState(const std::filesystem::path& current
     OpenOutcome outcome;
 
     try {
-        steps.complete(file.open(currentFile, OpenPurpose::Load));
+        steps.complete(file.open(currentFile, purpose));
         auto length = file.length();
         steps.complete(length.has_value());
         outcome.length = length.value_or(0);

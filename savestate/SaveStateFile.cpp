@@ -77,6 +77,9 @@ bool SaveStateFile::open(const std::filesystem::path& path, OpenPurpose purpose)
 
     if (purpose == OpenPurpose::Save) {
         handle_ = openHandle(path, O_RDWR);
+    } else if (purpose == OpenPurpose::Read) {
+        handle_ = openHandle(path, O_RDONLY | O_NONBLOCK);
+        readOnly_ = handle_ >= 0;
     } else {
         handle_ = openHandle(path, O_RDWR | O_CREAT);
         if (handle_ < 0 && isPermissionProblem(errno) && std::filesystem::exists(path, error)) {

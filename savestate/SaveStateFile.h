@@ -20,6 +20,9 @@ enum class OpenPurpose {
     Load,
     // File > Save: read and write an existing file; never creates one.
     Save,
+    // Looking only (the command line's reading): read-only, never creates a
+    // file, and a FIFO or device is refused without waiting on it.
+    Read,
 };
 
 // One handle on a save state for the length of one open or one save. Fields

@@ -89,6 +89,29 @@ TEST(StateProgram, OutputThatCannotBeWrittenFailsTheCommand)
     }
 }
 
+// A FIFO nobody writes to would hold an open for reading forever: every
+// command refuses it at once, as the save state and as the document.
+TEST(StateProgram, AFifoIsRefusedWithoutWaiting)
+{
+    TemporaryFolder folder;
+    const auto game = folder.write("game.zst", partySaveState());
+    const auto fifo = folder.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{"show", fifo.string()}, fifo.string() + ": a FIFO (named pipe), not a save state file"},
+        {{"check", fifo.string()}, fifo.string() + ": a FIFO (named pipe), not a save state file"},
+        {{"export", fifo.string()}, fifo.string() + ": a FIFO (named pipe), not a save state file"},
+        {{"set", fifo.string(), "--party", "fol=1"}, fifo.string() + ": a FIFO (named pipe), not a save state file"},
+        {{"import", game.string(), fifo.string()}, fifo.string() + ": a FIFO (named pipe), not a JSON document"},
+        {{"show", "/dev/null"}, "/dev/null: a device, not a save state file"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        const auto result = runProgram(arguments);
+        EXPECT_EQ(result.exitCode, 3) << arguments[0] << "\n" << result.err;
+        EXPECT_NE(result.err.find("quillmoor-state: " + message), std::string::npos) << result.err;
+    }
+}
+
 // export -o replaces the previous export whole or not at all.
 TEST(StateProgram, AFailedExportKeepsThePreviousOne)
 {
