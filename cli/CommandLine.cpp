@@ -119,6 +119,7 @@ int runParsedCommandLine(int argc, char** argv, const Streams& streams)
         "with the same checks and rules as the two editor windows.",
         "quillmoor-state"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("quillmoor-state ") + QUILLMOOR_VERSION, "Print the version");
     app.footer(std::string(kBackupNote) + "\n\n" + kExitStatus);
 
     ShowOptions show;
@@ -234,8 +235,13 @@ int runParsedCommandLine(int argc, char** argv, const Streams& streams)
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {
         return app.exit(help, streams.out, streams.err);
+    } catch (const CLI::CallForAllHelp& help) {
+        return app.exit(help, streams.out, streams.err);
+    } catch (const CLI::CallForVersion& version) {
+        return app.exit(version, streams.out, streams.err);
     } catch (const CLI::ParseError& error) {
-        app.exit(error, streams.out, streams.err);
+        // Every message of the program, the parser's too, says whose it is.
+        streams.err << "quillmoor-state: " << error.what() << " (see quillmoor-state --help)\n";
         return kBadUsage;
     }
 

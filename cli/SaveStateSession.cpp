@@ -117,6 +117,13 @@ void SaveStateSession::open()
     }
 }
 
+void SaveStateSession::warnIfShort() const
+{
+    if (holdsEveryField()) return;
+    err_ << "quillmoor-state: warning: " << file_.string() << " is shorter than a save state (" << opened_.length
+         << " bytes); values past its end show as 0\n";
+}
+
 WriteReport SaveStateSession::save(const std::vector<Change>& changes, const WriteOptions& options)
 {
     // The same save as the windows', run on a copy in memory of the file as it

@@ -28,6 +28,7 @@ TEST(StateProgram, ExitStatusAndStreamsOfTheBuiltProgram)
     const auto game = folder.write("game.zst", partySaveState());
     const std::vector<ExitCase> cases{
         {"help", {"--help"}, 0, true, ""},
+        {"version", {"--version"}, 0, true, ""},
         {"show", {"show", "GAME"}, 0, true, ""},
         {"no label found", {"items", "no such item anywhere"}, 1, false, "no item label contains"},
         {"unknown command", {"shwo", "GAME"}, 2, false, "unknown command \"shwo\""},
@@ -44,6 +45,9 @@ TEST(StateProgram, ExitStatusAndStreamsOfTheBuiltProgram)
         EXPECT_EQ(result.exitCode, c.exitCode) << c.what << "\n" << result.err;
         EXPECT_EQ(!result.out.empty(), c.printsOut) << c.what << "\n" << result.out;
         EXPECT_NE(result.err.find(c.errHolds), std::string::npos) << c.what << "\n" << result.err;
+        if (std::string(c.what) == "version") {
+            EXPECT_EQ(result.out, "quillmoor-state 1.0.0\n");
+        }
     }
 }
 
