@@ -9,6 +9,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
   xdg-utils
+  # The install test and `cpack -G DEB`: desktop entry and file type checks,
+  # and the tools that compute the package's dependencies.
+  desktop-file-utils shared-mime-info libfile-mimeinfo-perl
+  dpkg-dev file
+  xvfb x11-utils xdotool
 )
 
 missing=()

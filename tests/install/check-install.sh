@@ -1,0 +1,215 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and checks it as a terminal and a
+# desktop see it: the programs and help texts, the commands on bin/, the icon,
+# the desktop entries, the save-state file type and the windows' class.
+# A part whose tools are missing is skipped with a message.
+#
+# usage: check-install.sh BUILD_DIR windows|terminal
+set -uo pipefail
+
+build=$1
+kind=$2
+work=$(mktemp -d)
+prefix=$work/prefix
+pids=()
+failures=0
+
+# Ends what this script started, the last first (the programs, then their
+# display), and removes the temporary prefix.
+cleanup() {
+  local index
+  for ((index = ${#pids[@]} - 1; index >= 0; index--)); do kill "${pids[index]}" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+skip() { echo "SKIP: $*"; }
+have() { command -v "$1" >/dev/null 2>&1; }
+expect_file() { [[ -f $1 ]] || fail "not installed: ${1#"$prefix"/}"; }
+
+if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
+  cat "$work/install.log"
+  echo "FAIL: cmake --install"
+  exit 1
+fi
+
+[[ -x $prefix/bin/quillmoor-state ]] || fail "bin/quillmoor-state is not an installed program"
+"$prefix/bin/quillmoor-state" --help >/dev/null 2>&1 || fail "bin/quillmoor-state --help"
+
+if [[ $kind != windows ]]; then
+  ((failures == 0)) && echo "install checked (no windows built)"
+  exit $((failures > 0))
+fi
+
+main="Quillmoor Save State Editor - Main"
+item="Quillmoor Save State Editor - Item"
+type=application/x-quillmoor-save-state
+programs=$prefix/lib/quillmoor
+share=$prefix/share
+
+# Both programs and both help texts side by side.
+for program in "$main" "$item"; do
+  [[ -x $programs/$program ]] || fail "not installed: lib/quillmoor/$program"
+  expect_file "$programs/$program.txt"
+done
+
+# The commands: relative links that resolve to the programs.
+for pair in "quillmoor-main:$main" "quillmoor-item:$item"; do
+  command=${pair%%:*}
+  program=${pair#*:}
+  link=$prefix/bin/$command
+  if [[ ! -L $link ]]; then
+    fail "bin/$command is not a link"
+    continue
+  fi
+  [[ $(readlink "$link") != /* ]] || fail "bin/$command links to an absolute path: $(readlink "$link")"
+  [[ $(readlink -f "$link") == "$(readlink -f "$programs/$program")" ]] ||
+    fail "bin/$command resolves to $(readlink -f "$link"), not to $program"
+done
+
+# The icon: scalable and one PNG per size, each of its size.
+expect_file "$share/icons/hicolor/scalable/apps/quillmoor.svg"
+for size in 16 32 48 64 128 256; do
+  png=$share/icons/hicolor/${size}x${size}/apps/quillmoor.png
+  expect_file "$png"
+  [[ -f $png ]] || continue
+  # A PNG's width and height are big-endian words at bytes 16 and 20.
+  read -r width height < <(od -An -tu1 -j16 -N8 "$png" |
+    awk '{ print $1*16777216 + $2*65536 + $3*256 + $4, $5*16777216 + $6*65536 + $7*256 + $8 }')
+  [[ $width == "$size" && $height == "$size" ]] || fail "${size}x${size}/apps/quillmoor.png is ${width}x${height}"
+done
+
+# The file type.
+expect_file "$share/mime/packages/quillmoor.xml"
+grep -q "<mime-type type=\"$type\">" "$share/mime/packages/quillmoor.xml" ||
+  fail "quillmoor.xml does not define $type"
+
+# The desktop entries: each starts its program with the file, names the file
+# type, the icon and the windows' class.
+entry_value() { sed -n "s/^$2=//p" "$1" | head -n 1; }
+for pair in "main:$main" "item:$item"; do
+  entry=$share/applications/quillmoor-${pair%%:*}-editor.desktop
+  program=${pair#*:}
+  expect_file "$entry"
+  [[ -f $entry ]] || continue
+  [[ $(entry_value "$entry" Exec) == "\"$programs/$program\" %f" ]] ||
+    fail "$(basename "$entry"): Exec=$(entry_value "$entry" Exec) does not start $programs/$program with %f"
+  [[ $(entry_value "$entry" MimeType) == "$type;" ]] || fail "$(basename "$entry"): MimeType is not $type"
+  [[ $(entry_value "$entry" Icon) == quillmoor ]] || fail "$(basename "$entry"): Icon is not quillmoor"
+  [[ $(entry_value "$entry" StartupWMClass) == "$program" ]] ||
+    fail "$(basename "$entry"): StartupWMClass is not \"$program\""
+  if have desktop-file-validate; then
+    desktop-file-validate "$entry" || fail "desktop-file-validate $(basename "$entry")"
+  fi
+done
+have desktop-file-validate || skip "desktop-file-validate is missing (desktop-file-utils)"
+
+# What a desktop reports for save states once the type is in its database.
+# Without a desktop session xdg-mime asks mimetype(1), and under GNOME
+# gio(1); both read the database. A save state under another name is known by
+# its signature; a ".zst" Zstandard archive stays one.
+samples=$work/samples
+mkdir -p "$samples"
+{ printf 'ZSNES Save State File V0.6\x1a\x3c'; head -c 4000 /dev/zero; } >"$samples/state.zst"
+cp "$samples/state.zst" "$samples/state.zs1"
+cp "$samples/state.zst" "$samples/Quillmoor state.zs9"
+cp "$samples/state.zst" "$samples/renamed.bin"
+{ printf '\x28\xb5\x2f\xfd\x04\x58\x01\x00\x00'; head -c 64 /dev/zero; } >"$samples/archive.zst"
+expected_type() { [[ $1 == archive.zst ]] && echo application/zstd || echo "$type"; }
+
+if ! have update-mime-database || ! have xdg-mime; then
+  skip "update-mime-database or xdg-mime is missing (shared-mime-info, xdg-utils)"
+else
+  update-mime-database "$share/mime" >"$work/mime.log" 2>&1 || { cat "$work/mime.log"; fail "update-mime-database"; }
+  query() {
+    local desktop=$1 file=$2
+    env -u DESKTOP_SESSION -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID -u XDG_CURRENT_DESKTOP \
+      ${desktop:+XDG_CURRENT_DESKTOP=$desktop} \
+      XDG_DATA_HOME="$work/data-home" XDG_DATA_DIRS="$share:/usr/local/share:/usr/share" \
+      xdg-mime query filetype "$file" 2>/dev/null
+  }
+  checked=0
+  for resolver in "mimetype:" "gio:GNOME"; do
+    tool=${resolver%%:*}
+    desktop=${resolver#*:}
+    if ! have "$tool"; then
+      skip "xdg-mime through $tool: $tool is missing"
+      continue
+    fi
+    checked=1
+    for sample in "$samples"/*; do
+      name=$(basename "$sample")
+      got=$(query "$desktop" "$sample")
+      [[ $got == "$(expected_type "$name")" ]] ||
+        fail "xdg-mime through $tool: $name is \"$got\", not $(expected_type "$name")"
+    done
+  done
+  ((checked)) || skip "xdg-mime has neither mimetype (libfile-mimeinfo-perl) nor gio; file(1) does not read the MIME database"
+fi
+
+# The windows, started by their commands on a virtual display: their class is
+# the desktop entry's StartupWMClass, and the main editor started through its
+# link finds the item editor beside its resolved file (Editors > Item, F6).
+
+# The id of the first window of class $1 on this display, waiting up to 30 s
+# on a busy machine; with "shown", only once it is on the screen and can take
+# the focus. (Qt also makes small helper windows with no class.)
+find_window() {
+  local id
+  for _ in $(seq 300); do
+    id=$(xwininfo -root -tree 2>/dev/null | grep -F "\" \"$1\")" | awk '{ print $1; exit }')
+    if [[ -n $id ]] && { [[ ${2:-} != shown ]] || xwininfo -id "$id" 2>/dev/null | grep -q "IsViewable"; }; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+classes() { xwininfo -root -tree 2>/dev/null | sed -n 's/.*": (\(.*\)) .*/\1/p' | sort -u | tr '\n' ' '; }
+
+check_windows() {
+  if ! have Xvfb || ! have xwininfo || ! have xprop || ! have xdotool; then
+    skip "the window check needs Xvfb, xwininfo, xprop and xdotool (xvfb, x11-utils, xdotool)"
+    return
+  fi
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  pids+=($!)
+  exec 3>&-
+  for _ in $(seq 200); do [[ -s $work/display ]] && break; sleep 0.1; done
+  local display
+  display=$(head -n 1 "$work/display")
+  if [[ -z $display ]]; then
+    skip "the window check: Xvfb gave no display within 20 s"
+    return
+  fi
+  export DISPLAY=:$display
+  unset WAYLAND_DISPLAY
+  export QT_QPA_PLATFORM=xcb
+
+  "$prefix/bin/quillmoor-main" >"$work/main.log" 2>&1 &
+  pids+=($!)
+  local window started pid
+  if ! window=$(find_window "$main" shown); then
+    fail "bin/quillmoor-main shows no window of class \"$main\" (the classes here: $(classes))"
+    sed 's/^/  quillmoor-main: /' "$work/main.log"
+    return
+  fi
+  xdotool windowfocus --sync "$window" key F6
+  if ! started=$(find_window "$item"); then
+    fail "F6 in the main editor started by bin/quillmoor-main shows no window of class \"$item\" (the classes here: $(classes))"
+    return
+  fi
+  # Started apart from this script: ended by its process id.
+  pid=$(xprop -id "$started" _NET_WM_PID | sed -n 's/.* = //p')
+  [[ -n $pid ]] && pids+=("$pid")
+}
+check_windows
+
+if ((failures > 0)); then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "install checked"
