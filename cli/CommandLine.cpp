@@ -140,7 +140,7 @@ int runParsedCommandLine(int argc, char** argv, const Streams& streams)
     std::string output;
     auto* exportCommand = app.add_subcommand("export",
                                              "Write the party, characters and inventory as JSON (layout: "
-                                             "cli/SCHEMA.md)");
+                                             "SCHEMA.md, installed in share/doc/quillmoor/)");
     exportCommand->add_option("FILE", exportOptions.file, "The save state")->required();
     auto* outputOption = exportCommand->add_option("-o,--output", output, "Write to this file instead of stdout");
     exportCommand->footer(kExitStatus);
