@@ -4,7 +4,9 @@
 #include "character/StatusCodes.h"
 #include "cli/CommandError.h"
 #include "cli/Commands.h"
+#include "cli/DiffCommand.h"
 #include "cli/Fields.h"
+#include "cli/Selection.h"
 #include "items/InventoryLayout.h"
 
 #include <CLI/CLI.hpp>
@@ -20,10 +22,10 @@ namespace quillmoor::cli {
 namespace {
 
 constexpr const char* kExitStatus =
-    "Exit status: 0 done; 1 items found no label; 2 bad usage; 3 bad file (missing, unreadable,\n"
-    "empty, not a save state, or too short for a field to change); 4 bad value (nothing\n"
-    "written); 5 the save state could not be written, changed since it was read, is being\n"
-    "written by another program, or no backup copy could be made (nothing written).";
+    "Exit status: 0 done; 1 items found no label, or diff found a difference; 2 bad usage; 3 bad\n"
+    "file (missing, unreadable, empty, not a save state, or too short for a field to change); 4\n"
+    "bad value (nothing written); 5 the save state could not be written, changed since it was\n"
+    "read, is being written by another program, or no backup copy could be made (nothing written).";
 
 // Where backups are and how to put one back, for the writing commands' help.
 constexpr const char* kBackupNote =
@@ -72,6 +74,23 @@ std::string statusNameList()
     return list;
 }
 
+std::string backupFolderHelp()
+{
+    return "$XDG_DATA_HOME/quillmoor/backups (~/.local/share/quillmoor/backups when unset), named "
+           "\"<file name> <yyyy-mm-dd hh-mm-ss>.bak\"";
+}
+
+// --backup alone is the newest backup; --backup N the N-th newest.
+int backupNumber(const std::string& text)
+{
+    if (text.empty()) return 1;
+    if (text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos) {
+        throw CommandError(kBadUsage,
+                           "diff: --backup takes the number of a backup, 1 for the newest, not \"" + text + "\"");
+    }
+    return std::stoi(text);
+}
+
 std::string setFooter()
 {
     return wrapped(
@@ -82,9 +101,12 @@ std::string setFooter()
            "Party (--party): Fol, Encounters.  Slot (--slot N, 1-" +
            std::to_string(items::kSlotCount) +
            "): item, qty.\n\n"
+           "--character and --slot take all, a range or a list (--character all, --slot 1-20,\n"
+           "--slot 1-3,9): every one named gets the same values, and one refused value writes nothing.\n\n"
            "Field names ignore case, spaces, hyphens and underscores (\"Max HP\", max-hp, maxhp).\n"
            "Numbers take digits only, as many as the window's field; a value above a field's maximum\n"
-           "becomes the maximum. Status: " +
+           "becomes the maximum; max gives the largest value the field takes (Level=max is 255, qty=max\n"
+           "20, HP=max 9999). Status: " +
            statusNameList() +
            ". Equipment and item:\n"
            "an item code 0-" +
@@ -115,8 +137,8 @@ int checkedOutput(int status, const Streams& streams)
 int runParsedCommandLine(int argc, char** argv, const Streams& streams)
 {
     CLI::App app{
-        "Shows, exports, imports and edits the party and inventory of a Quillmoor save state, in place, "
-        "with the same checks and rules as the two editor windows.",
+        "Shows, exports, imports, edits and compares the party and inventory of Quillmoor save states, in "
+        "place, with the same checks and rules as the two editor windows.",
         "quillmoor-state"};
     app.require_subcommand(1);
     app.set_version_flag("--version", std::string("quillmoor-state ") + QUILLMOOR_VERSION, "Print the version");
@@ -160,19 +182,20 @@ int runParsedCommandLine(int argc, char** argv, const Streams& streams)
         std::string(kBackupNote) + "\n\n" + std::string(kExitStatus));
 
     SetOptions set;
-    int setTab = 0;
     int setIndex = 0;
-    int setSlot = 0;
-    auto* setCommand = app.add_subcommand("set", "Set fields of one character, the party or one inventory slot");
+    std::string setTabs;
+    std::string setSlots;
+    auto* setCommand =
+        app.add_subcommand("set", "Set fields of characters, the party or inventory slots, the same values for each");
     setCommand->add_option("FILE", set.file, "The save state")->required();
     setCommand->add_option("FIELD=VALUE", set.assignments, "The fields to set")->required();
-    auto* setTabOption =
-        setCommand->add_option("--character", setTab, "The character of tab \"Character N\"")->check(CLI::Range(1, 8));
+    auto* setTabOption = setCommand->add_option(
+        "--character", setTabs, "The characters of tabs \"Character N\": N, all, N-M or a list (1-3,8)");
     auto* setIndexOption =
         setCommand->add_option("--index", setIndex, "The character of this index")->check(CLI::Range(0, 7));
     auto* setPartyOption = setCommand->add_flag("--party", set.party, "The party values Fol and Encounters");
-    auto* setSlotOption = setCommand->add_option("--slot", setSlot, "The inventory slot of this number")
-                              ->check(CLI::Range(1, items::kSlotCount));
+    auto* setSlotOption =
+        setCommand->add_option("--slot", setSlots, "The inventory slots: N, all, N-M or a list (1-20,30)");
     const std::vector<CLI::Option*> targets{setTabOption, setIndexOption, setPartyOption, setSlotOption};
     for (auto* a : targets) {
         for (auto* b : targets) {
@@ -182,6 +205,25 @@ int runParsedCommandLine(int argc, char** argv, const Streams& streams)
     setCommand->add_flag("-n,--dry-run", set.dryRun, "List what would change (field, old, new); write nothing");
     setCommand->add_flag("--no-backup", set.noBackup, "Write without keeping a backup copy of the file first");
     setCommand->footer(setFooter());
+
+    DiffOptions diff;
+    std::filesystem::path diffB;
+    std::string diffBackup;
+    auto* diffCommand = app.add_subcommand(
+        "diff", "List the values that differ between two save states, as the windows show them; both are only read");
+    diffCommand->add_option("A", diff.a, "The first save state (with --backup: the save state)")->required();
+    auto* diffBOption = diffCommand->add_option("B", diffB, "The second save state");
+    auto* diffBackupOption =
+        diffCommand->add_option("--backup", diffBackup, "Compare A's newest backup (or N-th newest) with A")
+            ->expected(0, 1)
+            ->type_name("[N]")
+            ->excludes(diffBOption);
+    diffCommand->add_flag("--json", diff.json, "Write the differences as JSON (layout: cli/SCHEMA.md)");
+    diffCommand->footer(wrapped("Lists the party values, then each character in tab order and the inventory slots, "
+                                "field by field: A's value -> B's value, with the stored value of one shown "
+                                "otherwise. Bytes that no field owns are only counted. Backups are looked for in " +
+                                backupFolderHelp() + ".") +
+                        "\n\nExit status: 0 the files are the same; 1 something differs; 2 bad usage; 3 bad file.");
 
     std::string itemsText;
     auto* itemsCommand =
@@ -226,7 +268,8 @@ int runParsedCommandLine(int argc, char** argv, const Streams& streams)
         if (std::none_of(commands.begin(), commands.end(), [&](const CLI::App* c) { return c->get_name() == name; })) {
             streams.err
                 << "quillmoor-state: unknown command \"" << name
-                << "\" (the commands are show, export, import, set, items, check, backups and restore; see --help)\n";
+                << "\" (the commands are show, export, import, set, diff, items, check, backups and restore; see "
+                   "--help)\n";
             return kBadUsage;
         }
     }
@@ -257,10 +300,15 @@ int runParsedCommandLine(int argc, char** argv, const Streams& streams)
         }
         if (importCommand->parsed()) return runImport(importOptions, streams);
         if (setCommand->parsed()) {
-            set.tab = given(setTabOption, setTab);
+            if (setTabOption->count() > 0) set.tabs = parseSelection(setTabs, 1, 8, "--character");
             set.index = given(setIndexOption, setIndex);
-            set.slot = given(setSlotOption, setSlot);
+            if (setSlotOption->count() > 0) set.slots = parseSelection(setSlots, 1, items::kSlotCount, "--slot");
             return runSet(set, streams);
+        }
+        if (diffCommand->parsed()) {
+            if (diffBOption->count() > 0) diff.b = diffB;
+            if (diffBackupOption->count() > 0) diff.backup = backupNumber(diffBackup);
+            return runDiff(diff, streams.out, streams.err);
         }
         if (itemsCommand->parsed())
             return runItems(itemsTextOption->count() > 0 ? std::optional(itemsText) : std::nullopt, streams);

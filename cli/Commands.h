@@ -41,10 +41,10 @@ int runImport(const ImportOptions& options, const Streams& streams);
 
 struct SetOptions {
     std::filesystem::path file;
-    std::optional<int> tab;
+    std::vector<int> tabs;  // characters by tab, "Character N"; several get the same values
     std::optional<int> index;
     bool party = false;
-    std::optional<int> slot;
+    std::vector<int> slots;                // several get the same values
     std::vector<std::string> assignments;  // FIELD=VALUE
     bool dryRun = false;
     bool noBackup = false;

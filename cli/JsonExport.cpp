@@ -6,8 +6,6 @@
 
 namespace quillmoor::cli {
 
-namespace {
-
 using nlohmann::ordered_json;
 
 ordered_json itemJson(int code) { return {{"code", code}, {"label", catalogue::itemLabel(code)}}; }
@@ -22,6 +20,8 @@ ordered_json valueJson(const CharacterField& field, const ShownValue& value)
     if (field.kind == FieldKind::Equipment) return itemJson(static_cast<int>(std::get<std::int64_t>(value)));
     return std::visit([](const auto& v) { return ordered_json(v); }, value);
 }
+
+namespace {
 
 ordered_json characterJson(const character::CharacterRecord& record, int c)
 {

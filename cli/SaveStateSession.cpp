@@ -69,6 +69,13 @@ private:
     items::InventoryContent inventory_;
 };
 
+std::string otherVersionWarning(const std::string& path)
+{
+    return "quillmoor-state: warning: " + path +
+           ": not the save-state version (V0.6) the editors were tested with; the command goes on, "
+           "but some values may not mean the same in the game\n";
+}
+
 SaveStateSession::SaveStateSession(std::filesystem::path file, std::ostream& err)
     : file_(std::move(file)),
       err_(err),
@@ -103,12 +110,12 @@ void SaveStateSession::open()
         if (after.identity == read_.identity && after.bytes == read_.bytes) break;
     }
     if (opened_.otherVersion) {
-        err_ << "quillmoor-state: warning: " << path
-             << ": not the save-state version (V0.6) the editors were tested with; the command goes on, "
-                "but some values may not mean the same in the game\n";
+        err_ << otherVersionWarning(path);
     }
     switch (opened_.result) {
     case savestate::OpenResult::Loaded: return;
+    case savestate::OpenResult::NotFound: throw CommandError(kBadFile, path + ": no such file");
+    case savestate::OpenResult::NotAFile: throw CommandError(kBadFile, path + ": not a file");
     case savestate::OpenResult::Empty: throw CommandError(kBadFile, path + ": the file is empty, not a save state");
     case savestate::OpenResult::NotASaveState:
         throw CommandError(kBadFile,

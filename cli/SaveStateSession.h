@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
+#include <string>
 
 namespace quillmoor::cli {
 
@@ -55,5 +56,8 @@ private:
     std::unique_ptr<Content> content_;
     std::unique_ptr<savestate::OpenSaveWorkflow> workflow_;
 };
+
+// The line every command prints on stderr for a save state of another version.
+std::string otherVersionWarning(const std::string& path);
 
 }  // namespace quillmoor::cli

@@ -3,20 +3,40 @@
 #include "cli/EditPlan.h"
 #include "cli/FinishEdits.h"
 #include "cli/SaveStateSession.h"
+#include "cli/ShowFormat.h"
 #include "cli/Text.h"
 #include "cli/ValueRules.h"
+
+#include <algorithm>
+#include <map>
 
 namespace quillmoor::cli {
 
 namespace {
 
-EditTarget targetOf(const SetOptions& options)
+std::vector<EditTarget> targetsOf(const SetOptions& options)
 {
-    if (options.tab) return EditTarget::character(characterIndexOfTab(*options.tab));
-    if (options.index) return EditTarget::character(*options.index);
-    if (options.slot) return EditTarget::slot(*options.slot);
-    if (options.party) return EditTarget::party();
-    throw CommandError(kBadUsage, "set: say what to change with --character, --index, --party or --slot");
+    std::vector<EditTarget> targets;
+    for (int tab : options.tabs) targets.push_back(EditTarget::character(characterIndexOfTab(tab)));
+    if (options.index) targets.push_back(EditTarget::character(*options.index));
+    for (int n : options.slots) targets.push_back(EditTarget::slot(n));
+    if (options.party) targets.push_back(EditTarget::party());
+    if (targets.empty())
+        throw CommandError(kBadUsage, "set: say what to change with --character, --index, --party or --slot");
+    return targets;
+}
+
+// "Character 1 (index 4)" for one target; "Characters 1-3, 5" or "Slots 1-20" for several.
+std::string headingOf(const std::vector<EditTarget>& targets)
+{
+    if (targets.size() == 1) return targetHeading(targets.front());
+    std::vector<int> numbers;
+    for (const auto& target : targets) {
+        numbers.push_back(target.kind == EditTarget::Kind::Character ? tabOfCharacterIndex(target.number)
+                                                                     : target.number);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return (targets.front().kind == EditTarget::Kind::Character ? "Characters " : "Slots ") + formatRuns(numbers);
 }
 
 struct SetRequests {
@@ -25,64 +45,126 @@ struct SetRequests {
 };
 
 // "Techniques=all" checks every technique box, as the Check All button does.
-void addAllTechniques(SetRequests& result, const EditTarget& target, const std::string& value,
-                      const std::string& origin)
+std::optional<std::string> allTechniquesValue(SetRequests& result, const std::string& value, const std::string& origin)
 {
     const std::string word = lowerCase(value);
-    const bool all = word == "all" || checkSwitch(value).value == true;
-    const bool none = word == "none" || checkSwitch(value).value == false;
-    if (!all && !none) {
-        result.problems.push_back(origin + ": \"" + value + "\" is neither all nor none");
-        return;
+    if (word == "all" || checkSwitch(value).value == true) return "yes";
+    if (word == "none" || checkSwitch(value).value == false) return "no";
+    result.problems.push_back(origin + ": \"" + value + "\" is neither all nor none");
+    return std::nullopt;
+}
+
+// One FIELD=VALUE: the field (or fields, for all techniques) and the value each takes.
+using Assignment = std::vector<std::pair<EditField, std::string>>;
+
+Assignment assignmentOf(SetRequests& result, EditTarget::Kind kind, const std::string& assignment,
+                        const std::string& heading)
+{
+    const auto equals = assignment.find('=');
+    if (equals == std::string::npos || equals == 0) {
+        throw CommandError(kBadUsage, "set: \"" + assignment + "\" is not of the form FIELD=VALUE");
     }
-    for (const auto& field : characterFields()) {
-        if (field.kind == FieldKind::Technique) {
-            result.requests.push_back({target, field, all ? "yes" : "no", std::nullopt, origin});
+    const std::string name = assignment.substr(0, equals);
+    const std::string value = assignment.substr(equals + 1);
+    const std::string origin = heading + " " + name;
+    std::optional<EditField> field;
+    std::string known;
+    switch (kind) {
+    case EditTarget::Kind::Character:
+        if (namesAllTechniques(name)) {
+            Assignment techniques;
+            if (const auto each = allTechniquesValue(result, value, origin)) {
+                for (const auto& technique : characterFields()) {
+                    if (technique.kind == FieldKind::Technique) techniques.emplace_back(technique, *each);
+                }
+            }
+            return techniques;
         }
+        if (auto found = findCharacterField(name)) field = *found;
+        known = characterFieldNames();
+        break;
+    case EditTarget::Kind::Party:
+        if (auto found = findPartyField(name)) field = *found;
+        known = "Fol, Encounters";
+        break;
+    case EditTarget::Kind::Slot:
+        if (auto found = findSlotField(name)) field = *found;
+        known = "item, qty";
+        break;
     }
+    if (!field) {
+        result.problems.push_back(origin + ": unknown field \"" + name + "\" (the fields are: " + known + ")");
+        return {};
+    }
+    return {{*field, value}};
 }
 
 SetRequests requestsOf(const SetOptions& options)
 {
     if (options.assignments.empty()) throw CommandError(kBadUsage, "set: nothing to set; give FIELD=VALUE");
-    const EditTarget target = targetOf(options);
-    const std::string heading = targetHeading(target);
+    const std::vector<EditTarget> targets = targetsOf(options);
+    const std::string heading = headingOf(targets);
     SetRequests result;
+    std::vector<Assignment> assignments;
     for (const auto& assignment : options.assignments) {
-        const auto equals = assignment.find('=');
-        if (equals == std::string::npos || equals == 0) {
-            throw CommandError(kBadUsage, "set: \"" + assignment + "\" is not of the form FIELD=VALUE");
-        }
-        const std::string name = assignment.substr(0, equals);
-        const std::string value = assignment.substr(equals + 1);
-        const std::string origin = heading + " " + name;
-        std::optional<EditField> field;
-        std::string known;
-        switch (target.kind) {
-        case EditTarget::Kind::Character:
-            if (namesAllTechniques(name)) {
-                addAllTechniques(result, target, value, origin);
-                continue;
+        assignments.push_back(assignmentOf(result, targets.front().kind, assignment, heading));
+    }
+    // Target by target, so that the change list reads like show.
+    for (const auto& target : targets) {
+        for (const auto& assignment : assignments) {
+            for (const auto& [field, value] : assignment) {
+                result.requests.push_back(
+                    {target, field, value, std::nullopt, targetHeading(target) + " " + fieldLabel(field)});
             }
-            if (auto found = findCharacterField(name)) field = *found;
-            known = characterFieldNames();
-            break;
-        case EditTarget::Kind::Party:
-            if (auto found = findPartyField(name)) field = *found;
-            known = "Fol, Encounters";
-            break;
-        case EditTarget::Kind::Slot:
-            if (auto found = findSlotField(name)) field = *found;
-            known = "item, qty";
-            break;
         }
-        if (!field) {
-            result.problems.push_back(origin + ": unknown field \"" + name + "\" (the fields are: " + known + ")");
-            continue;
-        }
-        result.requests.push_back({target, *field, value, std::nullopt, heading + " " + fieldLabel(*field)});
     }
     return result;
+}
+
+// The same refusal or note for many characters or slots is one line naming
+// them all, where the first of them would stand.
+std::vector<std::string> joinAcrossTargets(const std::vector<std::string>& messages,
+                                           const std::vector<EditRequest>& requests)
+{
+    std::map<std::string, const EditRequest*> byOrigin;
+    for (const auto& request : requests) byOrigin.emplace(request.origin, &request);
+    struct Line {
+        std::string text;  // a message that names no request, as it is
+        std::string field;
+        std::string why;
+        std::vector<EditTarget> targets;
+    };
+    std::vector<Line> lines;
+    for (const auto& message : messages) {
+        const EditRequest* request = nullptr;
+        std::string why;
+        for (auto colon = message.find(": "); colon != std::string::npos && !request;
+             colon = message.find(": ", colon + 1)) {
+            if (auto found = byOrigin.find(message.substr(0, colon)); found != byOrigin.end()) {
+                request = found->second;
+                why = message.substr(colon + 2);
+            }
+        }
+        if (!request) {
+            lines.push_back({message, {}, {}, {}});
+            continue;
+        }
+        const std::string field = fieldLabel(request->field);
+        auto same = std::find_if(lines.begin(), lines.end(), [&](const Line& line) {
+            return !line.targets.empty() && line.field == field && line.why == why;
+        });
+        if (same == lines.end()) {
+            lines.push_back({{}, field, why, {request->target}});
+        } else if (std::find(same->targets.begin(), same->targets.end(), request->target) == same->targets.end()) {
+            same->targets.push_back(request->target);
+        }
+    }
+    std::vector<std::string> joined;
+    for (const auto& line : lines) {
+        joined.push_back(line.targets.empty() ? line.text
+                                              : headingOf(line.targets) + " " + line.field + ": " + line.why);
+    }
+    return joined;
 }
 
 }  // namespace
@@ -93,6 +175,8 @@ int runSet(const SetOptions& options, const Streams& streams)
     SaveStateSession session(options.file, streams.err);
     session.open();
     EditOutcome outcome = applyEdits(set.requests, session.party(), session.inventory());
+    outcome.problems = joinAcrossTargets(outcome.problems, set.requests);
+    outcome.notes = joinAcrossTargets(outcome.notes, set.requests);
     outcome.problems.insert(outcome.problems.begin(), set.problems.begin(), set.problems.end());
     return finishEdits(session, outcome, options.dryRun, options.file.string(), streams, !options.noBackup);
 }

@@ -20,14 +20,6 @@ std::string line(const std::string& label, const std::string& value, const std::
     return text + "\n";
 }
 
-// A short remark for a value that is not shown as it is stored; `check` explains in full.
-std::string remarkOf(const CharacterField& field, const FieldState& state)
-{
-    if (state.rawNote.empty()) return {};
-    if (field.kind == FieldKind::Number) return "clamped: stored " + state.storedText;
-    return "stored bytes " + state.storedText;
-}
-
 std::string characterText(const character::CharacterRecord& record, int c)
 {
     std::string text = characterHeading(c) + "\n";
@@ -86,6 +78,14 @@ std::string inventoryText(const items::InventoryRecord& inventory)
 }
 
 }  // namespace
+
+// `check` explains in full.
+std::string remarkOf(const CharacterField& field, const FieldState& state)
+{
+    if (state.rawNote.empty()) return {};
+    if (field.kind == FieldKind::Number) return "clamped: stored " + state.storedText;
+    return "stored bytes " + state.storedText;
+}
 
 std::string formatRuns(const std::vector<int>& numbers)
 {

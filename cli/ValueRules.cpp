@@ -49,9 +49,18 @@ std::size_t utf8Length(unsigned char lead)
 
 }  // namespace
 
+std::int64_t largestValue(const NumberRule& rule)
+{
+    if (rule.maximum) return *rule.maximum;
+    std::int64_t nines = 0;
+    for (int digit = 0; digit < rule.maxDigits; ++digit) nines = nines * 10 + 9;
+    return nines;
+}
+
 Checked<std::int64_t> checkNumber(const std::string& text, const NumberRule& rule)
 {
     if (text.empty()) return Checked<std::int64_t>::refuse("needs a value");
+    if (lowerCase(text) == "max") return Checked<std::int64_t>::accept(largestValue(rule));
     if (text[0] == '-' && text.size() > 1 &&
         std::all_of(text.begin() + 1, text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return Checked<std::int64_t>::refuse(quoted(text) +

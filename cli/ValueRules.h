@@ -29,6 +29,11 @@ struct NumberRule {
     std::optional<std::int64_t> maximum;
 };
 
+// The largest value the field takes: its maximum, or else as many nines as it
+// holds digits.
+std::int64_t largestValue(const NumberRule& rule);
+
+// The word "max" (any case) gives the largest value.
 Checked<std::int64_t> checkNumber(const std::string& text, const NumberRule& rule);
 
 // A name: at most eight characters, each one the game's character set can

@@ -98,4 +98,12 @@ savestate::Message searchErrorMessage()
             savestate::MessageButtons::Ok};
 }
 
+std::string describeItemPlace(int itemCode)
+{
+    constexpr int sectionSize = 256;
+    if (itemCode < 0 || itemCode >= catalogue::kItemCodeCount) return {};
+    return "Item code " + std::to_string(itemCode) + ", in the " + (itemCode < sectionSize ? "first" : "second") +
+           " section";
+}
+
 }  // namespace quillmoor::items

@@ -57,6 +57,12 @@ private:
     int rememberedLine_ = 0;  // nothing remembered compares as line 0
 };
 
+// Where an item code lies in an item list, in words: "Item code 308, in the
+// second section". The first section holds codes 0 to 255, the second 256 to
+// 511; each starts again at the hexadecimal digits 00. Empty for a code
+// outside the catalogue.
+std::string describeItemPlace(int itemCode);
+
 // The dialog's three messages, word for word.
 savestate::Message searchNotFoundMessage();
 savestate::Message searchNoMoreMessage();

@@ -3,11 +3,12 @@
 #include "character/CharacterFields.h"
 #include "character/FieldRules.h"
 #include "character/StatusCodes.h"
+#include "character/StoredValueNotes.h"
 #include "mainwindow/ControlNames.h"
 #include "mainwindow/RuledTextField.h"
 #include "mainwindow/TalentsPanel.h"
 #include "mainwindow/TechniquesPanel.h"
-#include "toolkit/CatalogueListModel.h"
+#include "toolkit/ItemList.h"
 #include "toolkit/Toolkit.h"
 
 #include <QCheckBox>
@@ -208,8 +209,7 @@ void CharacterPage::build()
         addLabelled(list, arrayName("cmb", layout.name), fromView(layout.name) + QLatin1Char(':'), lists,
                     static_cast<int>(layout.place), 0);
         // Every item list shows the one catalogue model; its row is the item code.
-        list->setModel(&toolkit::CatalogueListModel::shared());
-        list->setCurrentIndex(-1);
+        toolkit::makeItemList(*list);
         if (!measures_.itemListSize.isValid()) {
             measures_.itemListSize = sizeForEveryItem(*list, scale.px(kEquipmentWidthTwips));
         }
@@ -262,6 +262,7 @@ void CharacterPage::addLabelled(QWidget* control, const QString& arrayName, cons
     control->setObjectName(indexedName(arrayName, index_));
     QLabel* label = captionLabel(arrayName, caption, index_, this);
     label->setBuddy(control);
+    labels_.insert(control, label);
     grid->addWidget(label, row, 3 * column);
     grid->addWidget(control, row, 3 * column + 1, Qt::AlignLeft);
     editingControls_ << label << control;
@@ -275,21 +276,37 @@ void CharacterPage::setPageTabOrder()
 
 void CharacterPage::bindToRecord()
 {
-    connect(name_, &RuledTextField::textSettled, this,
-            [this](const QString& text) { record_.setName(text.toStdString()); });
+    // A change of the player's makes what is shown what a save writes: the
+    // control's note no longer applies. showRecord puts back the notes that do.
+    connect(name_, &RuledTextField::textSettled, this, [this](const QString& text) {
+        record_.setName(text.toStdString());
+        setNote(name_, {});
+    });
     for (const auto& layout : character::kNumberLayouts) {
         const NumberField field = layout.field;
-        connect(numbers_[static_cast<std::size_t>(field)], &RuledTextField::textSettled, this,
-                [this, field](const QString& text) { record_.setNumber(field, text.toStdString()); });
+        auto* control = numbers_[static_cast<std::size_t>(field)];
+        connect(control, &RuledTextField::textSettled, this, [this, field, control](const QString& text) {
+            record_.setNumber(field, text.toStdString());
+            setNote(control, {});
+        });
     }
-    connect(status_, &QComboBox::currentIndexChanged, this, [this](int index) { record_.setStatus(index); });
+    connect(status_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        record_.setStatus(index);
+        setNote(status_, {});
+    });
     for (const auto& layout : character::kEquipmentLayouts) {
         const auto place = layout.place;
-        connect(equipment_[static_cast<std::size_t>(place)], &QComboBox::currentIndexChanged, this,
-                [this, place](int index) { record_.setItem(place, index); });
+        auto* control = equipment_[static_cast<std::size_t>(place)];
+        connect(control, &QComboBox::currentIndexChanged, this, [this, place, control](int index) {
+            record_.setItem(place, index);
+            setNote(control, {});
+        });
     }
-    connect(techniques_, &TechniquesPanel::learnedChanged, this,
-            [this](int technique, bool learned) { record_.setTechnique(technique, learned); });
+    connect(techniques_, &TechniquesPanel::learnedChanged, this, [this](int technique, bool learned) {
+        record_.setTechnique(technique, learned);
+        setNote(techniques_->box(technique), {});
+    });
+    // The talents' note is about bits no box changes: it stays.
     connect(talents_, &TalentsPanel::talentChanged, this,
             [this](int talentIndex, bool checked) { record_.setTalent(talentIndex, checked); });
 }
@@ -310,6 +327,37 @@ void CharacterPage::showRecord()
     }
     for (int i = 0; i < character::kTalentCount; ++i) talents_->box(i)->setChecked(record_.talent(i));
     for (int k = 1; k <= character::kTechniqueCount; ++k) techniques_->setLearned(k, record_.technique(k).shown);
+    updateStoredValueNotes();
+}
+
+void CharacterPage::updateStoredValueNotes()
+{
+    if (!built_) return;  // build() shows the notes with the record
+    for (const character::CharacterField& field : character::characterFields()) {
+        setNote(controlOf(field), QString::fromStdString(character::storedValueNote(record_, field)));
+    }
+}
+
+QWidget* CharacterPage::controlOf(const character::CharacterField& field) const
+{
+    const auto which = static_cast<std::size_t>(field.which);
+    switch (field.kind) {
+    case FieldKind::Number: return numbers_[which];
+    case FieldKind::Name: return name_;
+    case FieldKind::Status: return status_;
+    case FieldKind::Equipment: return equipment_[which];
+    case FieldKind::Technique: return techniques_->box(field.which);
+    case FieldKind::Talent: return talents_->box(field.which);
+    }
+    return nullptr;
+}
+
+// The note goes on the control and on its label, as the item editor's do.
+void CharacterPage::setNote(QWidget* control, const QString& note)
+{
+    if (control == nullptr || control->toolTip() == note) return;
+    control->setToolTip(note);
+    if (QLabel* label = labels_.value(control)) label->setToolTip(note);
 }
 
 void CharacterPage::enableEditing()

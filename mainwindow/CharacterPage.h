@@ -1,9 +1,11 @@
 #pragma once
 
+#include "character/CharacterFields.h"
 #include "character/FieldRules.h"
 #include "character/PartyRecord.h"
 #include "toolkit/TwipScale.h"
 
+#include <QHash>
 #include <QList>
 #include <QSize>
 #include <QWidget>
@@ -12,6 +14,7 @@
 
 class QComboBox;
 class QGridLayout;
+class QLabel;
 
 namespace quillmoor::toolkit {
 class Beeper;
@@ -58,6 +61,10 @@ public:
     void showRecord();
     // Every control of the page, labels and frames included, starts disabled.
     void enableEditing();
+    // Gives each control whose value shows otherwise than the file stores it
+    // a tooltip that says so, and clears the others. Runs after every open and
+    // save; a player's change of a control clears its tooltip until the next.
+    void updateStoredValueNotes();
 
     // The last control that Tab reaches on the page; nullptr until built.
     QWidget* lastTabStop() const { return tabOrder_.isEmpty() ? nullptr : tabOrder_.constLast(); }
@@ -70,6 +77,8 @@ private:
     void bindToRecord();
     void setPageTabOrder();
     void clampRecord();
+    QWidget* controlOf(const character::CharacterField& field) const;
+    void setNote(QWidget* control, const QString& note);
 
     int index_;
     character::CharacterRecord& record_;
@@ -85,6 +94,7 @@ private:
     TalentsPanel* talents_ = nullptr;
     QList<QWidget*> editingControls_;
     QList<QWidget*> tabOrder_;
+    QHash<QWidget*, QLabel*> labels_;
 };
 
 }  // namespace quillmoor::mainwindow

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace quillmoor::mainwindow {
 
@@ -40,24 +41,34 @@ bool buildNameTable()
 
 }  // namespace
 
-MainWindow::MainWindow(toolkit::Toolkit& toolkit, character::PartyRecord* party, QWidget* parent)
+MainWindow::MainWindow(toolkit::Toolkit& toolkit, character::PartyRecord* party, QWidget* parent,
+                       shell::ShellEnvironment environment)
     : QMainWindow(parent),
       toolkit_(toolkit),
       ownParty_(party == nullptr ? std::make_unique<character::PartyRecord>() : nullptr),
       party_(party == nullptr ? *ownParty_ : *party),
       content_(party_),
-      fileCommands_(toolkit, *this,
-                    savestate::ProgramIdentity{std::string(savestate::kMainProgramName),
-                                               savestate::messages::mainSaveSucceeded()},
-                    content_, {QString(), [this] { enableEditing(); }, [this] { refreshView(); }})
+      fileCommands_(
+          toolkit, *this,
+          savestate::ProgramIdentity{std::string(savestate::kMainProgramName),
+                                     savestate::messages::mainSaveSucceeded()},
+          content_,
+          {QString(), [this] { enableEditing(); }, [this] { refreshView(); }, [this] { return party_.anyChanged(); }})
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Main"));
     measures_ = std::make_unique<PageMeasures>(toolkit::TwipScale(fontMetrics()));
     const toolkit::TwipScale& scale = measures_->scale;
 
-    menus_ = shell::installEditorMenus(*this, shell::EditorProgram::Main, toolkit_);
-    fileCommands_.connectMenu(*menus_.fileOpen, *menus_.fileSave);
+    environment.mayEnd = [this] { return fileCommands_.settleUnsavedEdits(); };
+    environment.currentFile = [this] { return fileCommands_.currentFile(); };
+    menus_ = shell::installEditorMenus(*this, shell::EditorProgram::Main, toolkit_, std::move(environment));
+    fileCommands_.connectMenu(*menus_.fileOpen, *menus_.fileSave, *menus_.fileOpenRecent);
+    // Runs after the save command: a completed save wrote the lowered values,
+    // so the file now holds what they show.
+    connect(menus_.fileSave, &QAction::triggered, this, [this] {
+        for (CharacterPage* page : characterPages_) page->updateStoredValueNotes();
+    });
 
     auto* central = new QWidget(this);
     auto* row = new QHBoxLayout(central);

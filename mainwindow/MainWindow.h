@@ -27,7 +27,8 @@ class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:
     // Without a party record the window keeps one of its own.
-    explicit MainWindow(toolkit::Toolkit& toolkit, character::PartyRecord* party = nullptr, QWidget* parent = nullptr);
+    explicit MainWindow(toolkit::Toolkit& toolkit, character::PartyRecord* party = nullptr, QWidget* parent = nullptr,
+                        shell::ShellEnvironment environment = {});
     ~MainWindow() override;
 
     // Puts the party record into the controls; their rules run on what changes.
@@ -41,6 +42,8 @@ public:
     void buildEveryPage();
 
     savestate::OpenSaveWorkflow& workflow() { return fileCommands_.workflow(); }
+    // File > Open, drops, recent files, the file given at start, unsaved edits.
+    toolkit::WindowWorkflow& fileCommands() { return fileCommands_; }
     const character::PartyRecord& party() const { return party_; }
     const shell::EditorMenus& menus() const { return menus_; }
 

@@ -71,23 +71,6 @@ bool writeAll(int handle, const std::uint8_t* bytes, std::size_t count, off_t of
     return true;
 }
 
-// Fills a new file from its start.
-bool appendAll(int handle, const std::vector<std::uint8_t>& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::write(handle, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0) return false;
-        if (put == 0) {
-            errno = EIO;
-            return false;
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
 // The whole file; nullopt with errno set when it cannot be read.
 std::optional<std::vector<std::uint8_t>> readAll(int handle)
 {
@@ -128,7 +111,7 @@ std::optional<fs::path> writeTemporary(const fs::path& folder, const std::vector
         error = reasonOf(errno);
         return std::nullopt;
     }
-    if (!appendAll(handle.get(), bytes) || ::fsync(handle.get()) != 0) {
+    if (!writeAll(handle.get(), bytes.data(), bytes.size(), 0) || ::fsync(handle.get()) != 0) {
         error = reasonOf(errno);
         ::unlink(name.c_str());
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "shell/EditorMenus.h"
 
 #include "shell/AboutDialog.h"
+#include "shell/HelpTextWindow.h"
 #include "shell/ProgramFiles.h"
 
 #include <QAction>
@@ -48,23 +49,29 @@ private:
 };
 
 // Closing the main window ends the program even while other windows of it
-// are open; nothing is asked.
+// are open, unless mayEnd keeps it (unsaved edits the user did not let go).
 class EndOnClose final : public QObject {
 public:
-    EndOnClose(QMainWindow& window, std::function<void()> endProgram)
-        : QObject(&window), endProgram_(std::move(endProgram))
+    EndOnClose(QMainWindow& window, std::function<void()> endProgram, std::function<bool()> mayEnd)
+        : QObject(&window), endProgram_(std::move(endProgram)), mayEnd_(std::move(mayEnd))
     {
     }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Close) endProgram_();
+        if (event->type() != QEvent::Close) return false;
+        if (mayEnd_ && !mayEnd_()) {
+            event->ignore();
+            return true;
+        }
+        endProgram_();
         return false;
     }
 
 private:
     std::function<void()> endProgram_;
+    std::function<bool()> mayEnd_;
 };
 
 QAction* addEntry(QMenu* menu, const char* objectName, const QString& caption, const QKeySequence& shortcut)
@@ -101,22 +108,32 @@ void wireShellCommands(QMainWindow& window, EditorProgram program, toolkit::Tool
         return given.isEmpty() ? QCoreApplication::applicationDirPath() : given;
     };
 
-    QObject::connect(menus.fileExit, &QAction::triggered, &window, environment.endProgram);
+    QObject::connect(menus.fileExit, &QAction::triggered, &window,
+                     [endProgram = environment.endProgram, mayEnd = environment.mayEnd] {
+                         if (!mayEnd || mayEnd()) endProgram();
+                     });
 
     QObject::connect(menus.helpHelp, &QAction::triggered, &window, [&window, &toolkit, program, folder] {
         const QString name = helpTextFileName(program);
-        if (!toolkit.desktop.openDocument(folder() + QLatin1Char('/') + name)) {
+        const QString path = folder() + QLatin1Char('/') + name;
+        // With no viewer on the desktop for it, the text shows in a window of
+        // our own; only a text that cannot be read is reported missing.
+        if (!toolkit.desktop.openDocument(path) && !showHelpTextWindow(path, &window)) {
             toolkit.messages.show(&window, notFound(name, "text"));
         }
     });
 
-    QObject::connect(menus.editorsOther, &QAction::triggered, &window, [&window, &toolkit, program, folder] {
-        // Every use starts another process, also when one is running already.
-        const QString name = programFileName(otherProgram(program));
-        if (!toolkit.desktop.startProgram(folder() + QLatin1Char('/') + name)) {
-            toolkit.messages.show(&window, notFound(name, "exe"));
-        }
-    });
+    QObject::connect(menus.editorsOther, &QAction::triggered, &window,
+                     [&window, &toolkit, program, folder, currentFile = environment.currentFile] {
+                         // Every use starts another process, also when one is running already;
+                         // it opens the file this window has open.
+                         const QString name = programFileName(otherProgram(program));
+                         const QString file = currentFile ? currentFile() : QString();
+                         const QStringList arguments = file.isEmpty() ? QStringList() : QStringList{file};
+                         if (!toolkit.desktop.startProgram(folder() + QLatin1Char('/') + name, arguments)) {
+                             toolkit.messages.show(&window, notFound(name, "exe"));
+                         }
+                     });
 
     QObject::connect(menus.helpAbout, &QAction::triggered, &window, [&window, &toolkit] {
         AboutDialog about(toolkit.desktop, &window);
@@ -146,6 +163,9 @@ EditorMenus installEditorMenus(QMainWindow& window, EditorProgram program, toolk
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
     menus.fileOpen = addEntry(file, "mnuFileOpen", QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    menus.fileOpenRecent = file->addMenu(QStringLiteral("Open &Recent"));
+    menus.fileOpenRecent->setObjectName(QStringLiteral("mnuFileOpenRecent"));
+    menus.fileOpenRecent->menuAction()->setObjectName(QStringLiteral("mnuFileOpenRecent"));
     menus.fileSave = addEntry(file, "mnuFileSave", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
     menus.fileSave->setEnabled(false);
     addSeparator(file, "mnuFileDash");
@@ -176,7 +196,7 @@ EditorMenus installEditorMenus(QMainWindow& window, EditorProgram program, toolk
         }
     }
     QCoreApplication::instance()->installEventFilter(new MenuShortcutsFirst(window, std::move(entries)));
-    window.installEventFilter(new EndOnClose(window, environment.endProgram));
+    window.installEventFilter(new EndOnClose(window, environment.endProgram, environment.mayEnd));
     return menus;
 }
 

@@ -8,6 +8,7 @@
 
 class QAction;
 class QMainWindow;
+class QMenu;
 
 namespace quillmoor::shell {
 
@@ -17,6 +18,7 @@ enum class EditorProgram { Main, Item };
 // commands (Exit, Help, Editors, About) are wired by installEditorMenus.
 struct EditorMenus {
     QAction* fileOpen = nullptr;
+    QMenu* fileOpenRecent = nullptr;  // filled by the window's file commands
     QAction* fileSave = nullptr;
     QAction* fileExit = nullptr;
     QAction* editorsOther = nullptr;  // Editors > Item, or Editors > Main
@@ -34,12 +36,19 @@ struct ShellEnvironment {
     // Ends the program at once; empty: leave the event loop without closing
     // or asking any window.
     std::function<void()> endProgram;
+    // Asked before Exit or closing the window ends the program; false keeps
+    // it running. Empty: always ends.
+    std::function<bool()> mayEnd;
+    // The file the window has open, passed on to the other program by
+    // Editors; empty function or text: none.
+    std::function<QString()> currentFile;
 };
 
 // Builds the program's whole menu bar on its main window and wires the
 // shell's commands. File > Save starts unavailable. Every shortcut acts
 // wherever the focus is in the window, text fields included. Closing the
-// window ends the program, whatever other windows are open.
+// window ends the program, whatever other windows are open, once the
+// environment's mayEnd agrees.
 EditorMenus installEditorMenus(QMainWindow& window, EditorProgram program, toolkit::Toolkit& toolkit);
 EditorMenus installEditorMenus(QMainWindow& window, EditorProgram program, toolkit::Toolkit& toolkit,
                                ShellEnvironment environment);

@@ -2,12 +2,19 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QProcess>
 #include <QUrl>
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS) && !defined(Q_OS_ANDROID)
+#include "toolkit/DesktopViewer.h"
+
+#include <QMimeDatabase>
+#endif
 
 namespace quillmoor::toolkit {
 
@@ -31,9 +38,11 @@ Answer QtMessageBoxes::show(QWidget* parent, const savestate::Message& message)
     QMessageBox box(qtIcon(message.icon), QString::fromStdString(message.title), QString::fromStdString(message.text),
                     QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
+    if (!message.informativeText.empty()) box.setInformativeText(QString::fromStdString(message.informativeText));
     if (message.buttons == savestate::MessageButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
+        box.setDefaultButton(message.defaultButton == savestate::DefaultButton::No ? QMessageBox::No
+                                                                                   : QMessageBox::Yes);
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }
@@ -46,6 +55,20 @@ Answer QtMessageBoxes::show(QWidget* parent, const savestate::Message& message)
     return pressed == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
 
+SaveChoice QtMessageBoxes::askSaveChanges(QWidget* parent, const QString& title, const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                    parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save: return SaveChoice::Save;
+    case QMessageBox::Discard: return SaveChoice::Discard;
+    default: return SaveChoice::Cancel;
+    }
+}
+
 QString QtOpenFileDialog::chooseFile(QWidget* parent, const OpenDialogRequest& request)
 {
     QFileDialog dialog(parent, request.title);
@@ -55,8 +78,17 @@ QString QtOpenFileDialog::chooseFile(QWidget* parent, const OpenDialogRequest& r
     // The list shows the description as it stands while the pattern selects
     // the files; the details in the last parentheses stay hidden.
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setNameFilter(request.filterDescription + " (" + request.filterPattern + ")");
-    if (!lastChosen_.isEmpty()) dialog.selectFile(lastChosen_);
+    QStringList filters{request.filterDescription + " (" + request.filterPattern + ")"};
+    if (request.offerAllFiles) filters << QStringLiteral("All Files (*) (*)");
+    dialog.setNameFilters(filters);
+    const bool lastChoiceIsThere =
+        !lastChosen_.isEmpty() && (request.startFolder.isEmpty() ||
+                                   QFileInfo(lastChosen_).absolutePath() == QDir(request.startFolder).absolutePath());
+    if (lastChoiceIsThere) {
+        dialog.selectFile(lastChosen_);
+    } else if (!request.startFolder.isEmpty() && QFileInfo(request.startFolder).isDir()) {
+        dialog.setDirectory(request.startFolder);
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     lastChosen_ = QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
     return lastChosen_;
@@ -79,6 +111,13 @@ bool QtDesktopShell::openDocument(const QString& fullPath)
 {
     const QFileInfo file(fullPath);
     if (!file.exists() || !file.isFile()) return false;
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS) && !defined(Q_OS_ANDROID)
+    // The desktop's opener runs apart from us and reports nothing back: with
+    // no application set for the document's type it fails unseen. Ask the
+    // desktop's lists first, so that the caller can show the text itself.
+    const QString type = QMimeDatabase().mimeTypeForFile(file, QMimeDatabase::MatchExtension).name();
+    if (!hasDesktopViewer(type, DesktopViewerEnvironment::fromProcess())) return false;
+#endif
     return QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
 }
 
@@ -89,11 +128,11 @@ bool QtDesktopShell::openAddress(const QString& address)
     return QDesktopServices::openUrl(url);
 }
 
-bool QtDesktopShell::startProgram(const QString& fullPath)
+bool QtDesktopShell::startProgram(const QString& fullPath, const QStringList& arguments)
 {
     const QFileInfo file(fullPath);
     if (!file.isAbsolute() || !file.exists() || !file.isFile() || !file.isExecutable()) return false;
-    return QProcess::startDetached(file.absoluteFilePath(), {}, file.absolutePath());
+    return QProcess::startDetached(file.absoluteFilePath(), arguments, file.absolutePath());
 }
 
 Toolkit& systemToolkit()

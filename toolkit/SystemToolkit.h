@@ -7,6 +7,7 @@ namespace quillmoor::toolkit {
 class QtMessageBoxes final : public MessageBoxes {
 public:
     Answer show(QWidget* parent, const savestate::Message& message) override;
+    SaveChoice askSaveChanges(QWidget* parent, const QString& title, const QString& text) override;
 };
 
 class QtOpenFileDialog final : public OpenFileDialog {
@@ -34,7 +35,7 @@ class QtDesktopShell final : public DesktopShell {
 public:
     bool openDocument(const QString& fullPath) override;
     bool openAddress(const QString& address) override;
-    bool startProgram(const QString& fullPath) override;
+    bool startProgram(const QString& fullPath, const QStringList& arguments) override;
 };
 
 }  // namespace quillmoor::toolkit

@@ -7,6 +7,7 @@
 #include "savestate/Message.h"
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -14,17 +15,25 @@ namespace quillmoor::toolkit {
 
 enum class Answer { Ok, Yes, No };
 
+// The three ways out of the question about unsaved edits.
+enum class SaveChoice { Save, Discard, Cancel };
+
 class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
     // Modal; blocks until answered and returns the button pressed.
     virtual Answer show(QWidget* parent, const savestate::Message& message) = 0;
+    // Modal question with Save, Discard and Cancel, Save the default; closing
+    // it counts as Cancel.
+    virtual SaveChoice askSaveChanges(QWidget* parent, const QString& title, const QString& text) = 0;
 };
 
 struct OpenDialogRequest {
-    QString title;              // empty: the system's own title
-    QString filterDescription;  // shown in the file type list
-    QString filterPattern;      // the files listed, e.g. "*.zs*"
+    QString title;               // empty: the system's own title
+    QString filterDescription;   // shown in the file type list
+    QString filterPattern;       // the files listed, e.g. "*.zs*"
+    QString startFolder;         // where the dialog starts; empty: where it last was
+    bool offerAllFiles = false;  // "All Files (*)" after the filter
 };
 
 class OpenFileDialog {
@@ -55,9 +64,10 @@ public:
     virtual bool openDocument(const QString& fullPath) = 0;
     // Opens a web or "mailto:" address with the default handler.
     virtual bool openAddress(const QString& address) = 0;
-    // Starts a program file by its full path as a separate process, without a
-    // shell and without searching PATH; false when it cannot be started.
-    virtual bool startProgram(const QString& fullPath) = 0;
+    // Starts a program file by its full path as a separate process with these
+    // arguments, without a shell and without searching PATH; false when it
+    // cannot be started.
+    virtual bool startProgram(const QString& fullPath, const QStringList& arguments) = 0;
 };
 
 struct Toolkit {

@@ -1,34 +1,219 @@
 #include "toolkit/WindowWorkflow.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
 #include <utility>
 
 namespace quillmoor::toolkit {
 
-WindowWorkflow::WindowWorkflow(Toolkit& toolkit, QWidget& window, savestate::ProgramIdentity program,
-                               savestate::SaveStateContent& content, View view)
-    : toolkit_(toolkit), window_(window), view_(std::move(view)), workflow_(std::move(program), *this, content)
+namespace {
+
+// The one local file a drag carries, or an empty text: several files, a web
+// address or text are not a save state to open.
+QString draggedFile(const QMimeData* data)
 {
+    if (data == nullptr || !data->hasUrls()) return {};
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.constFirst().isLocalFile()) return {};
+    return urls.constFirst().toLocalFile();
 }
 
-void WindowWorkflow::connectMenu(QAction& fileOpen, QAction& fileSave)
+// Watches the whole program: a drag over the window, wherever the pointer is
+// (text fields included), is taken only when it carries one file; and after
+// any input that may have changed a value, the caption's mark is checked once
+// the input has been handled.
+class WindowEvents final : public QObject {
+public:
+    WindowEvents(QWidget& window, std::function<void(const QString&)> openDropped,
+                 std::function<void()> editsMayHaveChanged)
+        : QObject(&window),
+          window_(window),
+          openDropped_(std::move(openDropped)),
+          editsMayHaveChanged_(std::move(editsMayHaveChanged))
+    {
+        markCheck_.setSingleShot(true);
+        markCheck_.setInterval(0);
+        QObject::connect(&markCheck_, &QTimer::timeout, this, [this] { editsMayHaveChanged_(); });
+        window.setAcceptDrops(true);
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop: return onWindow(watched) && handleDrag(static_cast<QDropEvent*>(event));
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonRelease:
+        case QEvent::Wheel:
+        case QEvent::InputMethod:
+            if (!markCheck_.isActive()) markCheck_.start();
+            return false;
+        default: return false;
+        }
+    }
+
+private:
+    bool onWindow(QObject* watched) const
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        return widget != nullptr && widget->window() == &window_;
+    }
+
+    bool handleDrag(QDropEvent* event)
+    {
+        const QString file = draggedFile(event->mimeData());
+        if (file.isEmpty()) {
+            // Refused: the pointer shows that nothing can be dropped here.
+            event->ignore();
+            return true;
+        }
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        if (event->type() == QEvent::Drop) {
+            // Opened once the drop has finished, so the program the file came
+            // from is not kept waiting behind the open's messages.
+            QTimer::singleShot(0, this, [this, file] { openDropped_(file); });
+        }
+        return true;
+    }
+
+    QWidget& window_;
+    std::function<void(const QString&)> openDropped_;
+    std::function<void()> editsMayHaveChanged_;
+    QTimer markCheck_;
+};
+
+}  // namespace
+
+WindowWorkflow::WindowWorkflow(Toolkit& toolkit, QWidget& window, savestate::ProgramIdentity program,
+                               savestate::SaveStateContent& content, View view)
+    : toolkit_(toolkit),
+      window_(window),
+      view_(std::move(view)),
+      programName_(QString::fromStdString(program.name)),
+      workflow_(std::move(program), *this, content)
+{
+    // A window's save locks the file, keeps a backup and checks what it wrote.
+    workflow_.setSafeSaving(true);
+    events_ = new WindowEvents(
+        window_, [this](const QString& file) { openChosenFile(file); }, [this] { updateUnsavedMark(); });
+}
+
+WindowWorkflow::~WindowWorkflow() = default;
+
+void WindowWorkflow::connectMenu(QAction& fileOpen, QAction& fileSave, QMenu& openRecent)
 {
     QObject::connect(&fileOpen, &QAction::triggered, &window_, [this] { openCommand(); });
     QObject::connect(&fileSave, &QAction::triggered, &window_, [this] { saveCommand(); });
+    // Read when shown: the other program may have opened a file meanwhile,
+    // and a start does not wait for the settings.
+    QObject::connect(&openRecent, &QMenu::aboutToShow, &window_, [this, &openRecent] { fillRecentMenu(openRecent); });
+    // Until it is first shown the submenu holds only the unavailable "Clear List".
+    QAction* clear = openRecent.addAction(QStringLiteral("Clear List"));
+    clear->setObjectName(QStringLiteral("mnuFileOpenRecentClear"));
+    clear->setEnabled(false);
+}
+
+void WindowWorkflow::fillRecentMenu(QMenu& menu)
+{
+    menu.clear();
+    const QStringList files = recent_.files();
+    for (int i = 0; i < files.size(); ++i) {
+        const QString& file = files[i];
+        // "&1" to "&8" choose an entry from the keyboard.
+        QAction* entry = menu.addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(file));
+        entry->setObjectName(QStringLiteral("mnuFileOpenRecent%1").arg(i));
+        entry->setEnabled(QFileInfo(file).isFile());
+        QObject::connect(entry, &QAction::triggered, &window_, [this, file] { openChosenFile(file); });
+    }
+    if (!files.isEmpty()) menu.addSeparator();
+    QAction* clear = menu.addAction(QStringLiteral("Clear List"));
+    clear->setObjectName(QStringLiteral("mnuFileOpenRecentClear"));
+    clear->setEnabled(!files.isEmpty());
+    QObject::connect(clear, &QAction::triggered, &window_, [this] { recent_.clear(); });
 }
 
 void WindowWorkflow::openCommand()
 {
-    const QString chosen = toolkit_.openDialog.chooseFile(
-        &window_, {view_.openDialogTitle, QStringLiteral("ZSNES Save State Files (*.zs)"), QStringLiteral("*.zs*")});
+    if (!settleUnsavedEdits()) return;
+    OpenDialogRequest request{view_.openDialogTitle, QStringLiteral("ZSNES Save State Files (*.zs)"),
+                              QStringLiteral("*.zs*"), recent_.lastFolder(), true};
+    const QString chosen = toolkit_.openDialog.chooseFile(&window_, request);
     if (chosen.isEmpty()) return;
-    workflow_.openSaveState(std::filesystem::path(QFile::encodeName(chosen).toStdString()));
+    openFile(chosen);
 }
 
-void WindowWorkflow::saveCommand() { workflow_.saveChanges(); }
+void WindowWorkflow::saveCommand()
+{
+    workflow_.saveChanges();
+    updateUnsavedMark();
+}
+
+void WindowWorkflow::openChosenFile(const QString& path)
+{
+    if (!settleUnsavedEdits()) return;
+    openFile(path);
+}
+
+void WindowWorkflow::openStartFile(const QString& path) { openFile(QFileInfo(path).absoluteFilePath()); }
+
+void WindowWorkflow::openFile(const QString& path)
+{
+    const savestate::OpenOutcome outcome =
+        workflow_.openSaveState(std::filesystem::path(QFile::encodeName(path).toStdString()));
+    if (outcome.result == savestate::OpenResult::Loaded) recent_.add(QFileInfo(path).absoluteFilePath());
+    updateUnsavedMark();
+}
+
+bool WindowWorkflow::hasUnsavedEdits() const
+{
+    return workflow_.hasSaveTarget() && view_.hasUnsavedEdits && view_.hasUnsavedEdits();
+}
+
+QString WindowWorkflow::currentFile() const
+{
+    if (!workflow_.hasSaveTarget()) return {};
+    return QFile::decodeName(QByteArray::fromStdString(workflow_.saveTarget().string()));
+}
+
+bool WindowWorkflow::settleUnsavedEdits()
+{
+    updateUnsavedMark();
+    if (!hasUnsavedEdits()) return true;
+    const QString fileName = QFileInfo(currentFile()).fileName();
+    switch (toolkit_.messages.askSaveChanges(&window_, programName_,
+                                             QStringLiteral("Save the changes to %1 first?").arg(fileName))) {
+    case SaveChoice::Save: {
+        const savestate::SaveOutcome saved = workflow_.saveChanges();
+        updateUnsavedMark();
+        // Goes on only when every value reached the file.
+        return saved.result == savestate::SaveResult::Saved && saved.failedSteps == 0;
+    }
+    case SaveChoice::Discard: return true;
+    case SaveChoice::Cancel: return false;
+    }
+    return false;
+}
+
+void WindowWorkflow::updateUnsavedMark()
+{
+    if (caption_.isEmpty()) return;
+    const QString caption = hasUnsavedEdits() ? caption_ + QLatin1Char('*') : caption_;
+    if (window_.windowTitle() != caption) window_.setWindowTitle(caption);
+}
 
 void WindowWorkflow::showMessage(const savestate::Message& message) { toolkit_.messages.show(&window_, message); }
 
@@ -41,8 +226,17 @@ void WindowWorkflow::setBusy(bool busy) { toolkit_.pointer.setBusy(&window_, bus
 
 void WindowWorkflow::enableEditing() { view_.enableEditing(); }
 
-void WindowWorkflow::setCaption(const std::string& caption) { window_.setWindowTitle(QString::fromStdString(caption)); }
+void WindowWorkflow::setCaption(const std::string& caption)
+{
+    caption_ = QString::fromStdString(caption);
+    window_.setWindowTitle(caption_);
+    updateUnsavedMark();
+}
 
-void WindowWorkflow::refreshView() { view_.refreshView(); }
+void WindowWorkflow::refreshView()
+{
+    view_.refreshView();
+    updateUnsavedMark();
+}
 
 }  // namespace quillmoor::toolkit

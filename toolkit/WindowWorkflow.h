@@ -1,13 +1,17 @@
 #pragma once
 
 #include "savestate/OpenSaveWorkflow.h"
+#include "toolkit/RecentFiles.h"
 #include "toolkit/Toolkit.h"
 
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QAction;
+class QMenu;
+class QObject;
 class QWidget;
 
 namespace quillmoor::toolkit {
@@ -15,29 +19,53 @@ namespace quillmoor::toolkit {
 // An editor window's File > Open and File > Save: the open and save workflow
 // on the window's content, its messages, questions and busy pointer through
 // the toolkit, and the window's caption. What the window shows of the data
-// it does itself, through the two calls of its view.
+// it does itself, through the calls of its view. Files dropped on the window
+// and the recent files open the same way as the dialog's choice.
 class WindowWorkflow final : private savestate::WorkflowUi {
 public:
     struct View {
-        QString openDialogTitle;              // empty: the system's own title
-        std::function<void()> enableEditing;  // the editing controls and File > Save
-        std::function<void()> refreshView;    // show the content's values
+        QString openDialogTitle;                // empty: the system's own title
+        std::function<void()> enableEditing;    // the editing controls and File > Save
+        std::function<void()> refreshView;      // show the content's values
+        std::function<bool()> hasUnsavedEdits;  // a value was set since the last open or save
     };
 
     WindowWorkflow(Toolkit& toolkit, QWidget& window, savestate::ProgramIdentity program,
                    savestate::SaveStateContent& content, View view);
+    ~WindowWorkflow() override;
 
-    // Runs the two commands when their menu entries are chosen.
-    void connectMenu(QAction& fileOpen, QAction& fileSave);
+    // Runs the commands when their menu entries are chosen and fills the
+    // recent files' menu each time it opens.
+    void connectMenu(QAction& fileOpen, QAction& fileSave, QMenu& openRecent);
 
-    // File > Open: the open dialog, then the workflow on the file chosen.
+    // File > Open: after the unsaved edits are settled, the open dialog, then
+    // the workflow on the file chosen.
     void openCommand();
     // File > Save.
     void saveCommand();
+    // A file chosen other than by the dialog (a recent file, a drop): after
+    // the unsaved edits are settled, the same open as the dialog's choice.
+    void openChosenFile(const QString& path);
+    // The file given at start: the same open, a relative path taken from the
+    // current folder. Nothing can be unsaved yet.
+    void openStartFile(const QString& path);
+
+    // With unsaved edits, asks whether to save them first. True when the
+    // caller may go on: nothing was unsaved, the user discarded the edits, or
+    // the save they asked for completed.
+    bool settleUnsavedEdits();
+    bool hasUnsavedEdits() const;
+    // The file the window saves to, empty before an open passed its checks.
+    QString currentFile() const;
+    // Puts the caption's mark in step with the edits.
+    void updateUnsavedMark();
 
     savestate::OpenSaveWorkflow& workflow() { return workflow_; }
 
 private:
+    void openFile(const QString& path);
+    void fillRecentMenu(QMenu& menu);
+
     void showMessage(const savestate::Message& message) override;
     bool askYesNo(const savestate::Message& message) override;
     void setBusy(bool busy) override;
@@ -48,7 +76,11 @@ private:
     Toolkit& toolkit_;
     QWidget& window_;
     View view_;
+    QString programName_;
     savestate::OpenSaveWorkflow workflow_;
+    RecentFiles recent_;
+    QString caption_;            // the workflow's caption, without the mark
+    QObject* events_ = nullptr;  // drops and edits seen anywhere in the program; owned by the window
 };
 
 }  // namespace quillmoor::toolkit

@@ -181,6 +181,20 @@ std::vector<BadCase> badCases()
         {"tab out of range", {"set", "GAME", "--character", "9", "hp=1"}, "", kBadUsage, {"--character"}},
         {"two targets", {"set", "GAME", "--party", "--slot", "3", "fol=1"}, "", kBadUsage, {"excludes"}},
         {"unknown command", {"edit", "GAME"}, "", kBadUsage, {"edit"}},
+        {"slot range past 512", {"set", "GAME", "--slot", "500-513", "qty=1"}, "", kBadUsage, {"--slot \"500-513\""}},
+        {"diff without a second file", {"diff", "GAME"}, "", kBadUsage, {"--backup"}},
+        {"diff with a second file and a backup", {"diff", "GAME", "DOC", "--backup"}, "", kBadUsage, {"--backup"}},
+        {"diff with a backup number that is not one",
+         {"diff", "GAME", "--backup", "last"},
+         "",
+         kBadUsage,
+         {"--backup", "last"}},
+        {"diff with a missing file", {"diff", "GAME", "FOLDER/none.zst"}, "", kBadFile, {"none.zst", "no such file"}},
+        {"diff with a file that is not a save state",
+         {"diff", "DOC", "GAME"},
+         "{}",
+         kBadFile,
+         {"DOC", "not a ZSNES save state"}},
     };
 }
 

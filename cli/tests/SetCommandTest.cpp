@@ -18,6 +18,26 @@ std::vector<SetCase> setCases()
 {
     std::map<std::uint32_t, std::uint8_t> allTechniquesOfIndex3;
     for (std::uint32_t offset = 0x9054; offset <= 0x9073; ++offset) allTechniquesOfIndex3[offset] = 0x01;
+
+    // Every character: Level 255 and HP 500 (F4 01); each of their bytes differs in the fixture.
+    std::map<std::uint32_t, std::uint8_t> everyCharacter;
+    for (std::uint32_t c = 0; c < 8; ++c) {
+        everyCharacter[0x7C4E + 0x100 * c] = 255;
+        everyCharacter[0x7C42 + 0x100 * c] = 0xF4;
+        everyCharacter[0x7C43 + 0x100 * c] = 0x01;
+    }
+    // Slots 1-20 at quantity 20: slot 1 keeps item 300 (bank flag), slot 9's
+    // unrecognised bytes give way to item 0.
+    std::map<std::uint32_t, std::uint8_t> slots1To20;
+    for (std::uint32_t n = 1; n <= 20; ++n) slots1To20[0x8DF3 + n] = 20;
+    slots1To20[0x8DF4] = 0x94;
+    slots1To20[0x8BFC] = 0x00;
+    // Item 301 (code byte 0x2D, bank flag in the quantity byte) in slots 3, 7, 9 and 10.
+    std::map<std::uint32_t, std::uint8_t> slotList;
+    for (std::uint32_t n : {3, 7, 9, 10}) {
+        slotList[0x8BF3 + n] = 0x2D;
+        slotList[0x8DF3 + n] = 0x80;
+    }
     return {
         {"level of tab 1 is index 4", {"--character", "1", "level=50"}, {{0x804E, 50}}, ""},
         {"a level above 255 is clamped", {"--character", "1", "Level=300"}, {{0x804E, 255}}, "255"},
@@ -70,6 +90,17 @@ std::vector<SetCase> setCases()
         {"a value the file holds changes nothing, even one the field could not take",
          {"--index", "0", "hp=-1"},
          {},
+         ""},
+        {"every character", {"--character", "all", "level=max", "hp=500"}, everyCharacter, ""},
+        {"a slot range", {"--slot", "1-20", "qty=max"}, slots1To20, "Slot 9 quantity: the slot held bytes"},
+        {"a slot list with a range", {"--slot", "9-10,7,3", "item=301"}, slotList, ""},
+        {"max of a field without a clamp is as many nines as its digits",
+         {"--index", "6", "experience=max"},
+         {{0x829E, 0xFF}, {0x829F, 0xE0}, {0x82A0, 0xF5}, {0x82A1, 0x05}},
+         ""},
+        {"max of the party values",
+         {"--party", "fol=max", "encounters=MAX"},
+         {{0x0E86, 0x7F}, {0x0E87, 0x96}, {0x0E88, 0x98}, {0x0EEE, 0xFF}, {0x0EEF, 0xFF}},
          ""},
     };
 }
@@ -139,6 +170,48 @@ TEST(SetCommand, DryRunListsTheChangesAndWritesNothing)
                               catalogue::itemLabel(0) + "), quantity 0"),
               std::string::npos)
         << result.out;
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_FALSE(wasWritten(path));
+}
+
+TEST(SetCommand, BulkEditWithOneRefusedValueWritesNothingAndSaysSoOnce)
+{
+    TemporaryFolder folder;
+    const Bytes before = partySaveState();
+    const auto path = folder.write("game.zst", before);
+    ageFile(path);
+
+    const auto result = runCommand({"set", path.string(), "--character", "all", "level=50", "name=Bartholomew"});
+
+    EXPECT_EQ(result.exitCode, 4);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "quillmoor-state: " + path.string() +
+                              ": Characters 1-8 Name: \"Bartholomew\" is too long: a name has at most 8 characters\n"
+                              "quillmoor-state: nothing written to " +
+                              path.string() + "\n");
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_FALSE(wasWritten(path));
+}
+
+TEST(SetCommand, BulkDryRunListsEachChangeTargetByTarget)
+{
+    TemporaryFolder folder;
+    const Bytes before = partySaveState();
+    const auto path = folder.write("game.zst", before);
+    ageFile(path);
+
+    const auto result =
+        runCommand({"set", path.string(), "--character", "1-2", "level=max", "stamina=2000", "--dry-run"});
+
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, path.string() +
+                              ": 4 changes (dry run, nothing written):\n"
+                              "  Character 1 (index 4)  Level    12 -> 255\n"
+                              "  Character 1 (index 4)  Stamina  1200 -> 1000\n"
+                              "  Character 2 (index 5)  Level    0 -> 255\n"
+                              "  Character 2 (index 5)  Stamina  0 -> 1000\n");
+    EXPECT_NE(result.err.find("Characters 1-2 Stamina: 2000 is above the field's maximum, 1000"), std::string::npos)
+        << result.err;
     EXPECT_EQ(readFile(path), before);
     EXPECT_FALSE(wasWritten(path));
 }

@@ -40,6 +40,12 @@ TEST(ValueRules, NumbersFollowTheDigitsRuleTheLengthAndTheClamp)
         {"1 2", level, std::nullopt, false},
         {"12a", level, std::nullopt, false},
         {"1\b", level, std::nullopt, false},
+        // max: the field's maximum, or else the most its digits hold
+        {"max", level, 255, false},
+        {"MAX", stamina, 1000, false},
+        {"Max", strength, 9999, false},
+        {"max", encounters, 65535, false},
+        {"maximum", level, std::nullopt, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("\"" + c.text + "\"");

@@ -97,6 +97,19 @@ INSTANTIATE_TEST_SUITE_P(
         Sequence{"EmptyTextFindsNothing", {{"", noMore}, {"lone", shown4}, {"", notFound}, {"lone", noMore}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ItemPlace, NamesTheCodeAndItsSectionAtTheSectionsEdges)
+{
+    const std::pair<int, std::string> cases[] = {
+        {0, "Item code 0, in the first section"},
+        {255, "Item code 255, in the first section"},
+        {256, "Item code 256, in the second section"},
+        {511, "Item code 511, in the second section"},
+        {-1, ""},
+        {512, ""},
+    };
+    for (const auto& [code, words] : cases) EXPECT_EQ(describeItemPlace(code), words) << code;
+}
+
 TEST(ItemSearchFind, IgnoresCaseSelectsTheMatchAndLeavesTheSelectionWhenNothingIsFound)
 {
     ItemSearch search(kLabels);

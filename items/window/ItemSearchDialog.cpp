@@ -1,7 +1,7 @@
 #include "items/window/ItemSearchDialog.h"
 
 #include "items/window/SlotControls.h"
-#include "toolkit/CatalogueListModel.h"
+#include "toolkit/ItemList.h"
 #include "toolkit/Toolkit.h"
 
 #include <QComboBox>
@@ -46,13 +46,30 @@ ItemSearchDialog::ItemSearchDialog(toolkit::Toolkit& toolkit, QWidget* parent)
 
     itemList_ = new QComboBox(this);
     itemList_->setObjectName(QStringLiteral("cmbItems"));
-    itemList_->setModel(&toolkit::CatalogueListModel::shared());
-    itemList_->setCurrentIndex(-1);
+    toolkit::makeItemList(*itemList_);
     itemList_->setGeometry(scale.rect(120, 1560, 5115, 315).translated(0, shift));
+
+    // Under the list, the code and section of the label it shows, so that the
+    // player knows which section to step to in a slot's list. It follows the
+    // list: empty until a search shows something, kept when one finds nothing.
+    foundWhere_ = new QLabel(this);
+    foundWhere_->setObjectName(QStringLiteral("lblFoundWhere"));
+    foundWhere_->setAccessibleName(QStringLiteral("Found item"));
+    foundWhere_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    const int whereTop = itemList_->geometry().bottom() + 1 + scale.px(45);
+    const int whereHeight = std::max(foundWhere_->fontMetrics().height() + 2, scale.px(195));
+    foundWhere_->setGeometry(scale.px(120), whereTop, scale.px(5115), whereHeight);
+    connect(itemList_, &QComboBox::currentIndexChanged, this, [this](int code) {
+        const QString where = QString::fromStdString(describeItemPlace(code));
+        foundWhere_->setText(where);
+        foundWhere_->setAccessibleDescription(where);
+    });
+    // The row below moves down by the added line.
+    const int lineShift = whereTop + whereHeight - (itemList_->geometry().bottom() + 1);
 
     itemName_ = new QLineEdit(this);
     itemName_->setObjectName(QStringLiteral("txtItemName"));
-    const int rowTop = scale.px(2040) + shift;
+    const int rowTop = scale.px(2040) + shift + lineShift;
     const int rowHeight = std::max(scale.px(285), itemName_->sizeHint().height());
     itemName_->setGeometry(scale.px(1080), rowTop, scale.px(2775), rowHeight);
 

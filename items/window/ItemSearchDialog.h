@@ -35,6 +35,7 @@ private:
     ItemSearch search_;
     QLabel* instructionLabel_;
     QComboBox* itemList_;
+    QLabel* foundWhere_;
     QLabel* nameLabel_;
     QLineEdit* itemName_;
     QPushButton* searchButton_;

@@ -15,6 +15,8 @@
 #include <QTabBar>
 #include <QToolButton>
 
+#include <utility>
+
 namespace quillmoor::items {
 
 QString ItemWindow::programName()
@@ -23,19 +25,22 @@ QString ItemWindow::programName()
                              static_cast<qsizetype>(savestate::kItemProgramName.size()));
 }
 
-ItemWindow::ItemWindow(toolkit::Toolkit& toolkit, QWidget* parent)
+ItemWindow::ItemWindow(toolkit::Toolkit& toolkit, QWidget* parent, shell::ShellEnvironment environment)
     : QMainWindow(parent),
       toolkit_(toolkit),
       fileCommands_(toolkit, *this, {programName().toStdString(), savestate::messages::itemSaveSucceeded()}, content_,
-                    {QStringLiteral("Open"), [this] { enableEditing(); }, [this] { pages_->showRecord(); }})
+                    {QStringLiteral("Open"), [this] { enableEditing(); }, [this] { pages_->showRecord(); },
+                     [this] { return inventory_.anyChanged(); }})
 {
     setObjectName(QStringLiteral("frmItem"));
     setWindowTitle(programName());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
-    menus_ = shell::installEditorMenus(*this, shell::EditorProgram::Item, toolkit);
-    fileCommands_.connectMenu(*menus_.fileOpen, *menus_.fileSave);
+    environment.mayEnd = [this] { return fileCommands_.settleUnsavedEdits(); };
+    environment.currentFile = [this] { return fileCommands_.currentFile(); };
+    menus_ = shell::installEditorMenus(*this, shell::EditorProgram::Item, toolkit, std::move(environment));
+    fileCommands_.connectMenu(*menus_.fileOpen, *menus_.fileSave, *menus_.fileOpenRecent);
     if (menus_.helpSearchForItem != nullptr) {
         connect(menus_.helpSearchForItem, &QAction::triggered, this, &ItemWindow::searchForItem);
     }

@@ -19,13 +19,15 @@ class InventoryPages;
 class ItemWindow final : public QMainWindow {
     Q_OBJECT
 public:
-    explicit ItemWindow(toolkit::Toolkit& toolkit, QWidget* parent = nullptr);
+    explicit ItemWindow(toolkit::Toolkit& toolkit, QWidget* parent = nullptr, shell::ShellEnvironment environment = {});
     ~ItemWindow() override;
 
     static QString programName();
 
     // Tests make file operations fail through the workflow.
     savestate::OpenSaveWorkflow& workflow() { return fileCommands_.workflow(); }
+    // File > Open, drops, recent files, the file given at start, unsaved edits.
+    toolkit::WindowWorkflow& fileCommands() { return fileCommands_; }
     const shell::EditorMenus& menus() const { return menus_; }
 
 protected:

@@ -3,7 +3,7 @@
 #include "items/InventoryRecord.h"
 #include "items/window/QuantityBox.h"
 #include "items/window/SlotPlacement.h"
-#include "toolkit/CatalogueListModel.h"
+#include "toolkit/ItemList.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
@@ -52,8 +52,7 @@ SlotControls::SlotControls(int slot, InventoryRecord& inventory, QWidget* page, 
     itemList_->setObjectName(QStringLiteral("cmbItems_%1").arg(slot));
     // Nothing here may ask for the list's popup or its size hint: either
     // would make a view, or measure 512 labels, for each of 512 lists.
-    itemList_->setModel(&toolkit::CatalogueListModel::shared());
-    itemList_->setCurrentIndex(-1);
+    toolkit::makeItemList(*itemList_);
     itemList_->setGeometry(scale.rect(column.itemsLeft, 0, column.itemsWidth, 315).translated(0, rowTop));
     numberLabel_->setBuddy(itemList_);
 

@@ -167,7 +167,8 @@ TEST(SaveChanges, ARejectedOpenLeavesTheFirstFileAsTheSaveTarget)
     const auto second = harness.write("second.zst", notASaveState);
     harness.open(second);
     EXPECT_EQ(harness.scripted().shownMessages.back(), savestate::messages::notASaveState(second.string()));
-    EXPECT_EQ(harness.window().windowTitle(), QStringLiteral("Quillmoor Save State Editor - Main - first.zst"));
+    // The edit is still there, unsaved: the caption keeps its mark.
+    EXPECT_EQ(harness.window().windowTitle(), QStringLiteral("Quillmoor Save State Editor - Main - first.zst*"));
     EXPECT_EQ(harness.field(QStringLiteral("txtLevel"), 4)->text(), QStringLiteral("9"));
 
     harness.save({Answer::Yes});

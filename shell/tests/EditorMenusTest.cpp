@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -82,7 +83,7 @@ protected:
         editor->field = new QLineEdit(QStringLiteral("Gerald"));
         editor->window.setCentralWidget(editor->field);
         editor->menus = installEditorMenus(editor->window, program, toolkit,
-                                           ShellEnvironment{folder.path(), [this] { ++programEnds; }});
+                                           ShellEnvironment{folder.path(), [this] { ++programEnds; }, {}, {}});
         editor->window.show();
         editor->window.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&editor->window));
@@ -104,6 +105,7 @@ TEST_F(EditorMenusTest, BothMenuBarsHaveEveryEntryWithItsCaptionAndShortcut)
     const QStringList main = {
         "mnuFile &File",
         "  mnuFileOpen &Open Ctrl+O",
+        "  mnuFileOpenRecent Open &Recent",
         "  mnuFileSave &Save Ctrl+S (unavailable)",
         "  mnuFileDash -",
         "  mnuFileExit E&xit Ctrl+X",
@@ -117,6 +119,7 @@ TEST_F(EditorMenusTest, BothMenuBarsHaveEveryEntryWithItsCaptionAndShortcut)
     const QStringList item = {
         "mnuFile &File",
         "  mnuFileOpen &Open Ctrl+O",
+        "  mnuFileOpenRecent Open &Recent",
         "  mnuFileSave &Save Ctrl+S (unavailable)",
         "  mnuFileDash -",
         "  mnuFileExit E&xit Ctrl+E",
@@ -260,6 +263,43 @@ TEST_F(EditorMenusTest, HelpAndEditorsOpenTheirFileFromTheProgramFolderOrSayItIs
                                                                     savestate::MessageButtons::Ok}));
         }
     }
+}
+
+TEST_F(EditorMenusTest, HelpTheDesktopCannotShowOpensInAWindowOfItsOwnThatEscCloses)
+{
+    const QString name = "Quillmoor Save State Editor - Item.txt";
+    QFile text(inFolder(name));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("Item editor help\n  F2  Help > Search for Item\n");
+    text.close();
+    scripted.desktopSucceeds = false;  // no viewer for the text
+    auto editor = start(EditorProgram::Item);
+    QTest::keyClick(editor->field, Qt::Key_F1);
+
+    EXPECT_EQ(scripted.openedDocuments, QStringList{inFolder(name)}) << "the desktop is asked first";
+    EXPECT_TRUE(scripted.shownMessages.empty()) << "the text is there: no message";
+    QPointer<QWidget> help = editor->window.findChild<QWidget*>(QStringLiteral("frmHelpText"));
+    ASSERT_FALSE(help.isNull());
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->windowTitle(), name);
+    auto* view = help->findChild<QPlainTextEdit*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->toPlainText(), "Item editor help\n  F2  Help > Search for Item\n");
+    EXPECT_TRUE(view->isReadOnly());
+
+    help->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+    EXPECT_EQ(help->focusWidget(), view) << "the text takes the keys, for the arrow keys";
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return help.isNull(); })) << "Esc closes the window and it goes";
+
+    // A text that cannot be read is still missing, whatever the desktop says.
+    ASSERT_TRUE(QFile::remove(inFolder(name)));
+    editor->menus.helpHelp->trigger();
+    EXPECT_TRUE(scripted.showed(name.toStdString() +
+                                " couldn't be found. To fix this problem check to see if the file is in the same "
+                                "folder as the text file."));
+    EXPECT_EQ(editor->window.findChild<QWidget*>(QStringLiteral("frmHelpText")), nullptr);
 }
 
 TEST_F(EditorMenusTest, EveryUseOfEditorsStartsAnotherProgramAndKeysWorkFromAField)

@@ -187,6 +187,10 @@ check_windows() {
   fi
   export DISPLAY=:$display
   unset WAYLAND_DISPLAY
+  # On a real display the X keyboard library reads strings past their end in
+  # a way AddressSanitizer's strict string checks report; that code is not
+  # ours, so a sanitizer build checks the window without them.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
   export QT_QPA_PLATFORM=xcb
 
   "$prefix/bin/quillmoor-main" >"$work/main.log" 2>&1 &

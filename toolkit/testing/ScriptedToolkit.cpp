@@ -15,6 +15,11 @@ void ScriptedToolkit::answer(std::initializer_list<Answer> answers)
     answers_.insert(answers_.end(), answers.begin(), answers.end());
 }
 
+void ScriptedToolkit::answerSaveChanges(std::initializer_list<SaveChoice> choices)
+{
+    saveChoices_.insert(saveChoices_.end(), choices.begin(), choices.end());
+}
+
 void ScriptedToolkit::chooseFiles(const QStringList& paths)
 {
     for (const auto& path : paths) files_.push_back(path);
@@ -26,8 +31,12 @@ bool ScriptedToolkit::showed(const std::string& text) const
                        [&](const savestate::Message& message) { return message.text == text; });
 }
 
-Answer ScriptedToolkit::show(QWidget*, const savestate::Message& message)
+Answer ScriptedToolkit::show(QWidget*, const savestate::Message& shown)
 {
+    // Kept apart so a test can check the message and what it names.
+    shownDetails.push_back(shown.informativeText);
+    savestate::Message message = shown;
+    message.informativeText.clear();
     shownMessages.push_back(message);
     if (message.buttons == savestate::MessageButtons::Ok) return Answer::Ok;
     if (answers_.empty()) {
@@ -36,6 +45,18 @@ Answer ScriptedToolkit::show(QWidget*, const savestate::Message& message)
     }
     const Answer next = answers_.front();
     answers_.pop_front();
+    return next;
+}
+
+SaveChoice ScriptedToolkit::askSaveChanges(QWidget*, const QString& title, const QString& text)
+{
+    saveChangesQuestions.push_back({title, text});
+    if (saveChoices_.empty()) {
+        ++unscriptedSaveChanges;
+        return SaveChoice::Discard;
+    }
+    const SaveChoice next = saveChoices_.front();
+    saveChoices_.pop_front();
     return next;
 }
 
@@ -68,9 +89,10 @@ bool ScriptedToolkit::openAddress(const QString& address)
     return desktopSucceeds;
 }
 
-bool ScriptedToolkit::startProgram(const QString& fullPath)
+bool ScriptedToolkit::startProgram(const QString& fullPath, const QStringList& arguments)
 {
     startedPrograms << fullPath;
+    startedArguments.push_back(arguments);
     return desktopSucceeds;
 }
 

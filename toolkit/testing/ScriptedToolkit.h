@@ -24,12 +24,19 @@ public:
     // Answers for the coming Yes/No questions, in order. A question with no
     // answer left is answered No and counted in unscriptedQuestions.
     void answer(std::initializer_list<Answer> answers);
+    // Answers for the coming questions about unsaved edits, in order. With none
+    // left, the edits are discarded and the question counted in
+    // unscriptedSaveChanges: tests about other things go on as they would
+    // over a window without edits.
+    void answerSaveChanges(std::initializer_list<SaveChoice> choices);
     // Paths the coming open dialogs return; an empty text is a cancel. With
     // none left, the dialog is cancelled.
     void chooseFiles(const QStringList& paths);
 
-    std::vector<savestate::Message> shownMessages;  // every message box, questions included
+    std::vector<savestate::Message> shownMessages;  // every message box, questions included, without details
+    std::vector<std::string> shownDetails;          // each box's details (which value failed and why), in order
     int unscriptedQuestions = 0;
+    int unscriptedSaveChanges = 0;
     int beeps = 0;
     std::vector<bool> pointerChanges;  // true: busy, false: normal
     bool busy = false;
@@ -37,6 +44,12 @@ public:
     QStringList openedDocuments;
     QStringList openedAddresses;
     QStringList startedPrograms;
+    std::vector<QStringList> startedArguments;  // one list per started program
+    struct SaveChangesQuestion {
+        QString title;
+        QString text;
+    };
+    std::vector<SaveChangesQuestion> saveChangesQuestions;
     bool desktopSucceeds = true;  // what openDocument, openAddress and startProgram report
 
     // Whether a message with this text was shown.
@@ -44,14 +57,16 @@ public:
 
 private:
     Answer show(QWidget* parent, const savestate::Message& message) override;
+    SaveChoice askSaveChanges(QWidget* parent, const QString& title, const QString& text) override;
     QString chooseFile(QWidget* parent, const OpenDialogRequest& request) override;
     void setBusy(QWidget* window, bool busy) override;
     void beep() override;
     bool openDocument(const QString& fullPath) override;
     bool openAddress(const QString& address) override;
-    bool startProgram(const QString& fullPath) override;
+    bool startProgram(const QString& fullPath, const QStringList& arguments) override;
 
     std::deque<Answer> answers_;
+    std::deque<SaveChoice> saveChoices_;
     std::deque<QString> files_;
     Toolkit toolkit_;
 };

@@ -88,6 +88,29 @@ TEST_F(ItemSearchDialogTest, EnterShowsTheFoundLabelInTheListOrWarns)
     EXPECT_EQ(list->currentIndex(), 300) << "a failed search leaves the last label shown";
 }
 
+TEST_F(ItemSearchDialogTest, TheLineUnderTheListSaysWhichCodeAndSectionWasFound)
+{
+    auto* where = control<QLabel>("lblFoundWhere");
+    ASSERT_NE(where, nullptr);
+    EXPECT_EQ(where->text(), QString()) << "nothing found yet";
+    searchFor(QStringLiteral("no label holds this ~~"));
+    EXPECT_EQ(where->text(), QString()) << "a failed first search shows nothing";
+
+    const std::pair<int, const char*> found[] = {{308, "Item code 308, in the second section"},
+                                                 {42, "Item code 42, in the first section"}};
+    for (const auto& [code, words] : found) {
+        searchFor(QString::fromStdString(catalogue::itemLabel(code)));
+        ASSERT_EQ(control<QComboBox>("cmbItems")->currentIndex(), code);
+        EXPECT_EQ(where->text(), QString::fromLatin1(words));
+        EXPECT_EQ(where->accessibleDescription(), QString::fromLatin1(words));
+    }
+    searchFor(QStringLiteral("no label holds this ~~"));
+    EXPECT_EQ(where->text(), QStringLiteral("Item code 42, in the first section"))
+        << "a failed search keeps the label shown, and its line with it";
+    EXPECT_GT(where->geometry().top(), control<QComboBox>("cmbItems")->geometry().bottom());
+    EXPECT_LT(where->geometry().bottom(), control<QLineEdit>("txtItemName")->geometry().top());
+}
+
 TEST_F(ItemSearchDialogTest, EscDoesNotCloseItTheCloseBoxDoes)
 {
     QTest::keyClick(control<QLineEdit>("txtItemName"), Qt::Key_Escape);

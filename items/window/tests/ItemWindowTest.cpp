@@ -2,8 +2,11 @@
 
 #include "toolkit/CatalogueListModel.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLabel>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 namespace quillmoor::items {
 namespace {
@@ -128,6 +131,58 @@ TEST_F(ItemWindowTest, TabWalksTheShownPagesListsThenTheTabStripThenItsQuantitie
         visited << QApplication::focusWidget()->objectName();
     }
     EXPECT_EQ(visited.join(QLatin1Char(' ')).toStdString(), expected.join(QLatin1Char(' ')).toStdString());
+}
+
+}  // namespace
+}  // namespace quillmoor::items
+
+namespace quillmoor::items {
+namespace {
+
+// A turn of the mouse wheel over the middle of a widget.
+void turnWheel(QWidget* widget, int steps)
+{
+    const QPoint middle = widget->rect().center();
+    QWheelEvent wheel(middle, widget->mapToGlobal(middle), QPoint(), QPoint(0, -120 * steps), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &wheel);
+}
+
+TEST_F(ItemWindowTest, TheWheelChangesOnlyTheListWithTheFocus)
+{
+    Bytes bytes = quillmoor::testing::realisticSaveState();
+    testing::putSlot(bytes, 1, 0x10, 0x03);
+    testing::putSlot(bytes, 2, 0x20, 0x04);
+    open(folder.write("game.zst", bytes));
+    QComboBox* first = items(1);
+    QComboBox* second = items(2);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    second->setFocus();
+    ASSERT_TRUE(second->hasFocus());
+
+    turnWheel(first, 3);
+    EXPECT_EQ(first->currentIndex(), 0x10) << "no focus: the wheel passes it by";
+    EXPECT_FALSE(first->hasFocus()) << "and gives it no focus";
+
+    turnWheel(second, 3);
+    EXPECT_EQ(second->currentIndex(), 0x21) << "with the focus it steps as any list does";
+    EXPECT_EQ(first->focusPolicy(), Qt::StrongFocus);
+}
+
+TEST_F(ItemWindowTest, AListsPopupShowsTwentyEntriesAndScrollsTheRest)
+{
+    QComboBox* list = items(1);
+    list->setEnabled(true);
+    EXPECT_EQ(list->maxVisibleItems(), 20);
+    list->showPopup();
+    QAbstractItemView* view = list->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }));
+    const int row = view->sizeHintForRow(0);
+    EXPECT_LE(view->viewport()->height(), 21 * row) << "not a screen-high list";
+    EXPECT_GE(view->viewport()->height(), 15 * row);
+    EXPECT_TRUE(view->verticalScrollBar()->isVisible());
+    list->hidePopup();
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+#pragma once
+
+class QComboBox;
+
+namespace quillmoor::toolkit {
+
+// How many entries an item list's popup shows at a time; a scroll bar gives
+// the rest.
+inline constexpr int kItemListVisibleEntries = 20;
+
+// Makes a list one of the programs' item lists: the shared catalogue model,
+// no entry selected, a popup of kItemListVisibleEntries entries, and a mouse
+// wheel that changes the list only while it has the focus. Over any other
+// list the wheel goes to what lies behind it, so scrolling a page never
+// changes an item by accident. Cheap: nothing here makes the popup's view.
+void makeItemList(QComboBox& list);
+
+}  // namespace quillmoor::toolkit
