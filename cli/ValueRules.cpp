@@ -74,7 +74,8 @@ Checked<std::int64_t> checkNumber(const std::string& text, const NumberRule& rul
     }
     if (static_cast<int>(text.size()) > rule.maxDigits) {
         return Checked<std::int64_t>::refuse(quoted(text) + " is too long: the field takes at most " +
-                                             std::to_string(rule.maxDigits) + " digits");
+                                             std::to_string(rule.maxDigits) + " digits (0 to " +
+                                             std::to_string(largestValue(rule)) + ")");
     }
     if (rule.maximum) {
         if (auto clamped = character::clampToMaximum(text, static_cast<std::int32_t>(*rule.maximum))) {

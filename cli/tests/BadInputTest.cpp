@@ -29,13 +29,13 @@ std::vector<BadCase> badCases()
         {"unknown field",
          {"set", "GAME", "--character", "1", "levl=3"},
          "",
-         kBadValue,
-         {"GAME", "Character 1 (index 4) levl", "unknown field"}},
+         kBadUsage,
+         {"set: Character 1 (index 4) levl: unknown field \"levl\"", "(the fields are: HP, "}},
         {"too many digits",
          {"set", "GAME", "--character", "1", "level=1000"},
          "",
          kBadValue,
-         {"GAME", "Level", "at most 3 digits"}},
+         {"GAME", "Level", "at most 3 digits (0 to 255)"}},
         {"negative number",
          {"set", "GAME", "--index", "1", "hp=-5"},
          "",
@@ -276,6 +276,11 @@ TEST(BadInput, ShortFileIsShownAndTakesChangesOnlyWithinIt)
     // written back; a change there is refused before anything is written.
     EXPECT_EQ(shown.exitCode, 0) << shown.err;
     EXPECT_NE(shown.out.find("Level:         0"), std::string::npos);
+    const std::string warning =
+        "quillmoor-state: warning: " + path.string() + " is shorter than a save state (4096 bytes)";
+    EXPECT_NE(shown.err.find(warning), std::string::npos) << shown.err;
+    const auto checked = runCommand({"check", path.string()});
+    EXPECT_NE(checked.err.find(warning), std::string::npos) << checked.err;
     EXPECT_EQ(past.exitCode, kBadFile);
     EXPECT_NE(past.err.find("Character 1 (index 4) Level (up to 0x804E)"), std::string::npos) << past.err;
     EXPECT_EQ(unchanged, bytes);
