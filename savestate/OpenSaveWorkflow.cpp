@@ -48,7 +48,7 @@ bool OpenSaveWorkflow::pathStillNames(const FileIdentity& identity) const
     return stillNames(saveTarget_, identity);
 }
 
-OpenOutcome OpenSaveWorkflow::openSaveState(const std::filesystem::path& currentFile)
+OpenOutcome OpenSaveWorkflow::openSaveState(const std::filesystem::path& currentFile, OpenPurpose purpose)
 {
     const std::string path = currentFile.string();
     SaveStateFile file(faults_, store_);
@@ -76,7 +76,7 @@ OpenOutcome OpenSaveWorkflow::openSaveState(const std::filesystem::path& current
     }
 
     try {
-        const bool opened = file.open(currentFile, OpenPurpose::Load);
+        const bool opened = file.open(currentFile, purpose);
         steps.complete(opened, {"", file.lastError()});
         auto length = file.length();
         steps.complete(length.has_value(), {"", file.lastError()});
