@@ -96,9 +96,9 @@ int widestItemLabel(const QFontMetrics& metrics, const QAbstractItemModel& items
 // again for each of its fellows); told by a size policy to measure none, it
 // makes its popup view at once. This one does neither: the view is made when
 // the list first drops down.
-class ItemList final : public QComboBox {
+class MeasuredItemList final : public toolkit::ItemList {
 public:
-    using QComboBox::QComboBox;
+    using toolkit::ItemList::ItemList;
 
     void setMeasuredSize(QSize size)
     {
@@ -205,11 +205,10 @@ void CharacterPage::build()
     fields->setVerticalSpacing(std::max(0, scale.px(kRowStepTwips) - numbers_[0]->sizeHint().height()));
 
     for (const auto& layout : character::kEquipmentLayouts) {
-        auto* list = new ItemList(this);
+        auto* list = new MeasuredItemList(this);
         addLabelled(list, arrayName("cmb", layout.name), fromView(layout.name) + QLatin1Char(':'), lists,
                     static_cast<int>(layout.place), 0);
         // Every item list shows the one catalogue model; its row is the item code.
-        toolkit::makeItemList(*list);
         if (!measures_.itemListSize.isValid()) {
             measures_.itemListSize = sizeForEveryItem(*list, scale.px(kEquipmentWidthTwips));
         }
