@@ -6,7 +6,6 @@
 int main(int argc, char** argv)
 {
     quillmoor::bench::StartupProbe probe;
-    return quillmoor::shell::runEditor<quillmoor::items::ItemWindow>(argc, argv,
-                                                                    quillmoor::shell::EditorProgram::Item,
-                                                                    probe.watcher());
+    return quillmoor::shell::runEditor<quillmoor::items::ItemWindow>(argc, argv, quillmoor::shell::EditorProgram::Item,
+                                                                     probe.watcher());
 }

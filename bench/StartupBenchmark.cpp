@@ -205,8 +205,7 @@ int main(int argc, char** argv)
 
     std::printf("%d runs each, interleaved, offscreen; load average %s before, %s after\n", runs, loadBefore.c_str(),
                 loadAverage().c_str());
-    std::printf("%-26s %16s %16s %16s %18s\n", "start", "first paint", "values shown", "whole-start CPU",
-                "peak RSS");
+    std::printf("%-26s %16s %16s %16s %18s\n", "start", "first paint", "values shown", "whole-start CPU", "peak RSS");
     Sample bare;
     for (std::size_t s = 0; s < starts.size(); ++s) {
         std::vector<double> paint, shown, cpu, rss;

@@ -4,6 +4,5 @@
 
 int main(int argc, char** argv)
 {
-    return quillmoor::shell::runEditor<quillmoor::items::ItemWindow>(argc, argv,
-                                                                    quillmoor::shell::EditorProgram::Item);
+    return quillmoor::shell::runEditor<quillmoor::items::ItemWindow>(argc, argv, quillmoor::shell::EditorProgram::Item);
 }

@@ -22,7 +22,8 @@ int runEditor(int argc, char** argv, EditorProgram program,
     window->show();
     if (!startFile.isEmpty()) {
         // Once the window is up, the same open as File > Open's.
-        QTimer::singleShot(0, window.get(), [&window, &startFile, &openStartFile] { openStartFile(*window, startFile); });
+        QTimer::singleShot(0, window.get(),
+                           [&window, &startFile, &openStartFile] { openStartFile(*window, startFile); });
     }
     return QApplication::exec();
 }

@@ -20,8 +20,7 @@ using StartWatcher = std::function<void(QMainWindow&)>;
 // of the program, the window, and the start file's open once the window is up.
 int runEditor(int argc, char** argv, EditorProgram program,
               const std::function<std::unique_ptr<QMainWindow>()>& makeWindow,
-              const std::function<void(QMainWindow&, const QString&)>& openStartFile,
-              const StartWatcher& watcher = {});
+              const std::function<void(QMainWindow&, const QString&)>& openStartFile, const StartWatcher& watcher = {});
 
 // The same for a window type made from the system toolkit that opens files
 // through fileCommands(), as both editors' windows do.
@@ -30,7 +29,9 @@ int runEditor(int argc, char** argv, EditorProgram program, const StartWatcher& 
 {
     return runEditor(
         argc, argv, program, [] { return std::make_unique<Window>(toolkit::systemToolkit()); },
-        [](QMainWindow& window, const QString& file) { static_cast<Window&>(window).fileCommands().openStartFile(file); },
+        [](QMainWindow& window, const QString& file) {
+            static_cast<Window&>(window).fileCommands().openStartFile(file);
+        },
         watcher);
 }
 
