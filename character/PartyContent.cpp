@@ -1,10 +1,13 @@
 #include "character/PartyContent.h"
 
 #include "catalogue/ItemCatalogue.h"
+#include "character/CharacterFields.h"
 #include "character/FieldRules.h"
 #include "character/NameCodec.h"
 #include "character/StatusCodes.h"
 #include "character/Techniques.h"
+
+#include <string>
 
 namespace quillmoor::character {
 
@@ -34,7 +37,7 @@ std::optional<std::int64_t> readNumber(savestate::FieldReader& reader, std::uint
 void writeNumber(savestate::FieldWriter& writer, std::uint32_t offset, Encoding encoding, std::int64_t value)
 {
     if (!fitsEncoding(value, encoding)) {
-        writer.fail();
+        writer.fail(offset, "out of the range the file can hold");
         return;
     }
     switch (encoding) {
@@ -71,7 +74,7 @@ void saveNumber(savestate::FieldWriter& writer, const NumberValue& field, std::u
         if (value) {
             writeNumber(writer, offset, encoding, *value);
         } else {
-            writer.fail();
+            writer.fail(offset, "not a whole number");
         }
     } else if (field.writesStored()) {
         writeNumber(writer, offset, encoding, *field.stored);
@@ -116,7 +119,7 @@ void saveName(savestate::FieldWriter& writer, const CharacterRecord& character, 
         if (auto code = encodeNameCharacter(text, k)) {
             writer.u8(offset + static_cast<std::uint32_t>(k - 1), *code);
         } else {
-            writer.fail();
+            writer.fail(offset + static_cast<std::uint32_t>(k - 1), "a character names cannot hold");
         }
     }
     // A name shorter than eight characters ends in codes without a character.
@@ -180,7 +183,7 @@ void saveCharacter(savestate::FieldWriter& writer, const CharacterRecord& charac
         const std::uint32_t flagOffset = equipmentBankFlagOffset(layout.place, c);
         if (item.writesShown()) {
             if (item.shown < 0 || item.shown >= catalogue::kItemCodeCount) {
-                writer.fail();
+                writer.fail(codeOffset, "not an item of the list");
                 continue;
             }
             const EquipmentBytes bytes = equipmentBytesOf(item.shown);
@@ -254,5 +257,97 @@ void PartyContent::save(savestate::FieldWriter& writer)
 void PartyContent::saved() { party_.markSaved(); }
 
 std::uint64_t PartyContent::extent() const { return kBytesReached; }
+
+std::string PartyContent::labelOf(std::uint32_t offset) const
+{
+    const auto within = [offset](std::uint32_t first, int width) {
+        return offset >= first && offset < first + static_cast<std::uint32_t>(width);
+    };
+    if (within(kFolOffset, widthOf(kFolEncoding))) return "Fol";
+    if (within(kEncountersOffset, widthOf(kEncountersEncoding))) return "Encounters";
+    for (int c = 0; c < kCharacterCount; ++c) {
+        const std::string character = "Character " + std::to_string(tabOfCharacterIndex(c)) + ", ";
+        for (const auto& layout : kNumberLayouts) {
+            if (within(characterOffset(layout.offsetForIndex0, c), widthOf(layout.encoding))) {
+                return character + std::string(layout.name);
+            }
+        }
+        for (const auto& layout : kEquipmentLayouts) {
+            if (within(equipmentCodeByteOffset(layout.place, c), 2)) return character + std::string(layout.name);
+        }
+        if (offset == characterOffset(kStatusOffset, c)) return character + "Status";
+        if (within(characterOffset(kNameOffset, c), kNameLength)) return character + "Name";
+        if (offset == characterOffset(kFirstTalentByteOffset, c) ||
+            offset == characterOffset(kSecondTalentByteOffset, c)) {
+            return character + "Talents";
+        }
+        for (int k = 1; k <= kTechniqueCount; ++k) {
+            if (offset == techniqueOffset(c, k)) return character + "Technique " + std::to_string(k);
+        }
+    }
+    return {};
+}
+
+namespace {
+
+// A number as the main editor shows it, from a whole file's bytes.
+std::string numberIn(const std::vector<std::uint8_t>& bytes, std::uint32_t first, Encoding encoding)
+{
+    const int width = widthOf(encoding);
+    if (std::uint64_t{first} + static_cast<std::uint64_t>(width) > bytes.size()) return {};
+    std::uint32_t raw = 0;
+    for (int i = width - 1; i >= 0; --i) raw = (raw << 8) | bytes[first + static_cast<std::uint32_t>(i)];
+    switch (encoding) {
+    case Encoding::Unsigned8:
+    case Encoding::Unsigned16: return std::to_string(raw);
+    case Encoding::Signed16: return std::to_string(static_cast<std::int16_t>(raw));
+    case Encoding::Signed32: return std::to_string(static_cast<std::int32_t>(raw));
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string PartyContent::valueAt(std::uint32_t offset, const std::vector<std::uint8_t>& bytes) const
+{
+    const auto within = [offset](std::uint32_t first, int width) {
+        return offset >= first && offset < first + static_cast<std::uint32_t>(width);
+    };
+    const auto byteAt = [&bytes](std::uint32_t at) { return at < bytes.size() ? bytes[at] : std::uint8_t{0}; };
+    if (within(kFolOffset, widthOf(kFolEncoding))) return numberIn(bytes, kFolOffset, kFolEncoding);
+    if (within(kEncountersOffset, widthOf(kEncountersEncoding))) {
+        return numberIn(bytes, kEncountersOffset, kEncountersEncoding);
+    }
+    for (int c = 0; c < kCharacterCount; ++c) {
+        for (const auto& layout : kNumberLayouts) {
+            const std::uint32_t first = characterOffset(layout.offsetForIndex0, c);
+            if (within(first, widthOf(layout.encoding))) return numberIn(bytes, first, layout.encoding);
+        }
+        for (const auto& layout : kEquipmentLayouts) {
+            const std::uint32_t codeOffset = equipmentCodeByteOffset(layout.place, c);
+            if (!within(codeOffset, 2)) continue;
+            const int code = equipmentItemCode({byteAt(codeOffset), byteAt(equipmentBankFlagOffset(layout.place, c))});
+            if (code < 0 || code >= catalogue::kItemCodeCount) return {};
+            return std::string(catalogue::itemName(code));
+        }
+        if (offset == characterOffset(kStatusOffset, c)) {
+            const int index = statusIndexOfByte(byteAt(offset));
+            if (index < 0 || index >= static_cast<int>(kStatusNames.size())) return "unrecognised";
+            return std::string(kStatusNames[static_cast<std::size_t>(index)]);
+        }
+        const std::uint32_t nameOffset = characterOffset(kNameOffset, c);
+        if (within(nameOffset, kNameLength)) {
+            NameBytes name{};
+            for (int k = 0; k < kNameLength; ++k)
+                name[static_cast<std::size_t>(k)] = byteAt(nameOffset + static_cast<std::uint32_t>(k));
+            return "\"" + decodeName(name) + "\"";
+        }
+        for (int k = 1; k <= kTechniqueCount; ++k) {
+            if (offset == techniqueOffset(c, k)) return techniqueLearned(byteAt(offset)) ? "learned" : "not learned";
+        }
+    }
+    // Talent bytes hold several values; the label alone says which changed.
+    return {};
+}
 
 }  // namespace quillmoor::character

@@ -109,6 +109,8 @@ void SaveStateSession::open()
     }
     switch (opened_.result) {
     case savestate::OpenResult::Loaded: return;
+    case savestate::OpenResult::NotFound: throw CommandError(kBadFile, path + ": no such file");
+    case savestate::OpenResult::NotAFile: throw CommandError(kBadFile, path + ": not a file");
     case savestate::OpenResult::Empty: throw CommandError(kBadFile, path + ": the file is empty, not a save state");
     case savestate::OpenResult::NotASaveState:
         throw CommandError(kBadFile,

@@ -1,5 +1,7 @@
 #include "items/InventoryContent.h"
 
+#include <string>
+
 #include "catalogue/ItemCatalogue.h"
 
 #include <charconv>
@@ -80,8 +82,12 @@ void InventoryContent::save(savestate::FieldWriter& writer)
             continue;
         }
         const auto quantity = quantityOf(slot.quantityText);
-        if (slot.itemCode < 0 || slot.itemCode >= catalogue::kItemCodeCount || !quantity) {
-            writer.fail();
+        if (slot.itemCode < 0 || slot.itemCode >= catalogue::kItemCodeCount) {
+            writer.fail(itemByteOffset(n), "not an item of the list");
+            continue;
+        }
+        if (!quantity) {
+            writer.fail(quantityByteOffset(n), "not a quantity the file can hold");
             continue;
         }
         const SlotBytes bytes = encodeSlot({slot.itemCode, *quantity});
@@ -93,5 +99,27 @@ void InventoryContent::save(savestate::FieldWriter& writer)
 void InventoryContent::saved() { inventory_.markSaved(); }
 
 std::uint64_t InventoryContent::extent() const { return kBytesReached; }
+
+std::string InventoryContent::labelOf(std::uint32_t offset) const
+{
+    for (int n = 1; n <= kSlotCount; ++n) {
+        if (offset == itemByteOffset(n)) return "Slot " + std::to_string(n) + " item";
+        if (offset == quantityByteOffset(n)) return "Slot " + std::to_string(n) + " quantity";
+    }
+    return {};
+}
+
+std::string InventoryContent::valueAt(std::uint32_t offset, const std::vector<std::uint8_t>& bytes) const
+{
+    for (int n = 1; n <= kSlotCount; ++n) {
+        if (offset != itemByteOffset(n) && offset != quantityByteOffset(n)) continue;
+        if (quantityByteOffset(n) >= bytes.size()) return {};
+        const auto slot = decodeSlot({bytes[itemByteOffset(n)], bytes[quantityByteOffset(n)]});
+        if (!slot) return "unrecognised";
+        if (offset == quantityByteOffset(n)) return std::to_string(slot->quantity);
+        return std::string(catalogue::itemName(slot->itemCode));
+    }
+    return {};
+}
 
 }  // namespace quillmoor::items

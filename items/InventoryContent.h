@@ -17,6 +17,8 @@ public:
     void save(savestate::FieldWriter& writer) override;
     void saved() override;
     std::uint64_t extent() const override;
+    std::string labelOf(std::uint32_t offset) const override;
+    std::string valueAt(std::uint32_t offset, const std::vector<std::uint8_t>& bytes) const override;
 
 private:
     InventoryRecord& inventory_;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <ostream>
 #include <string>
 
 namespace quillmoor::savestate {
 
 enum class MessageIcon { Error, Warning, Information, Question };
 enum class MessageButtons { Ok, YesNo };
+enum class DefaultButton { Yes, No };
 
 // A modal message as the windows show it: the system's own texts live in
 // Messages.h, the windows only display them.
@@ -14,8 +16,20 @@ struct Message {
     std::string title;
     MessageIcon icon = MessageIcon::Error;
     MessageButtons buttons = MessageButtons::Ok;
+    // The button Enter presses in a Yes/No question.
+    DefaultButton defaultButton = DefaultButton::Yes;
+    // The details under the text: which value failed and why.
+    std::string informativeText = {};
 
     friend bool operator==(const Message&, const Message&) = default;
 };
+
+// Readable in test failures.
+inline std::ostream& operator<<(std::ostream& out, const Message& message)
+{
+    out << '"' << message.text << "\" (" << message.title << ')';
+    if (!message.informativeText.empty()) out << " [" << message.informativeText << ']';
+    return out;
+}
 
 }  // namespace quillmoor::savestate

@@ -1,5 +1,8 @@
 #include "savestate/Messages.h"
 
+#include <algorithm>
+#include <string>
+
 namespace quillmoor::savestate::messages {
 
 namespace {
@@ -11,6 +14,24 @@ Message emptyFile(const std::string& path)
 {
     // Two spaces before "is": the text has always read this way.
     return {"The file, " + path + "  is empty.", kErrorTitle, MessageIcon::Error, MessageButtons::Ok};
+}
+
+Message fileNotFound(const std::string& path)
+{
+    return {"The file, " + path + " couldn't be found.", kErrorTitle, MessageIcon::Error, MessageButtons::Ok};
+}
+
+Message notARegularFile(const std::string& path, const std::string& whatItIs)
+{
+    return {"The file, " + path + " is " + whatItIs + ", not a save state file.", kErrorTitle, MessageIcon::Error,
+            MessageButtons::Ok};
+}
+
+Message shortFile(const std::string& path, unsigned long long length)
+{
+    return {"The file, " + path + " is shorter than a save state (" + std::to_string(length) +
+                " bytes). Values past its end show as 0 and cannot be saved.",
+            "Warning", MessageIcon::Warning, MessageButtons::Ok};
 }
 
 Message notASaveState(const std::string& path)
@@ -64,7 +85,7 @@ Message itemSaveSucceeded()
 Message backupFailedQuestion(const std::string& file, const std::string& reason)
 {
     return {"A backup copy of " + file + " could not be made (" + reason + "). Save without a backup?", kErrorTitle,
-            MessageIcon::Warning, MessageButtons::YesNo};
+            MessageIcon::Warning, MessageButtons::YesNo, DefaultButton::No};
 }
 
 Message fileBusy(const std::string& file)
@@ -79,6 +100,61 @@ Message fileReplacedDuringSave(const std::string& file)
                 " was replaced by another file while it was being saved. The changes went into the file that "
                 "was opened, which is no longer at that path.",
             kErrorTitle, MessageIcon::Error, MessageButtons::Ok};
+}
+
+Message fileChanged(const std::string& file, const std::vector<std::string>& changed, std::size_t count)
+{
+    std::string text = "The file, " + file + " was changed by another program since it was read here:\n";
+    for (const auto& value : changed) text += value + "\n";
+    if (count > changed.size()) text += "and " + std::to_string(count - changed.size()) + " more\n";
+    text += "Saving now puts the values shown here over them. Save anyway?";
+    return {text, "File Changed", MessageIcon::Warning, MessageButtons::YesNo, DefaultButton::No};
+}
+
+namespace {
+
+// "3 value(s) could not be read: Character 5, HP, Fol, …" with at most ten named.
+std::string failedValuesText(const std::vector<std::string>& values, const char* verb)
+{
+    std::string text = std::to_string(values.size()) + " value(s) could not be " + verb + ": ";
+    const std::size_t named = std::min<std::size_t>(values.size(), 10);
+    for (std::size_t i = 0; i < named; ++i) text += (i == 0 ? "" : "; ") + values[i];
+    if (values.size() > named) text += "; and " + std::to_string(values.size() - named) + " more";
+    return text + ".";
+}
+
+}  // namespace
+
+Message openFinishedWithFailures(const std::vector<std::string>& values)
+{
+    return {"Opening finished, but " + failedValuesText(values, "read"), "Warning", MessageIcon::Warning,
+            MessageButtons::Ok};
+}
+
+Message saveFinishedWithFailures(const std::vector<std::string>& values)
+{
+    return {"Saving finished, but " + failedValuesText(values, "written"), "Warning", MessageIcon::Warning,
+            MessageButtons::Ok};
+}
+
+Message withDetails(Message question, const StepFailure& failure)
+{
+    if (failure.what.empty()) {
+        question.informativeText = failure.reason;
+    } else if (failure.reason.empty()) {
+        question.informativeText = failure.what;
+    } else {
+        question.informativeText = failure.what + ": " + failure.reason;
+    }
+    return question;
+}
+
+Message fileReplacedSinceOpen(const std::string& file)
+{
+    return {"The file, " + file +
+                " is no longer the file that was opened: another file was put in its place. Nothing was written; "
+                "open it again to edit it.",
+            "File Changed", MessageIcon::Warning, MessageButtons::Ok};
 }
 
 }  // namespace quillmoor::savestate::messages

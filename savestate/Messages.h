@@ -1,13 +1,23 @@
 #pragma once
 
 #include "savestate/Message.h"
+#include "savestate/StepRunner.h"
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 // Every message of the open and save workflow, word for word.
 namespace quillmoor::savestate::messages {
 
 Message emptyFile(const std::string& path);
+// Opening a path that names nothing: nothing is created.
+Message fileNotFound(const std::string& path);
+// Opening a path that names a folder, a named pipe, a device or a socket.
+Message notARegularFile(const std::string& path, const std::string& whatItIs);
+// The opening checks passed but the file ends before the last value the
+// program reads; `length` is the file's length in bytes.
+Message shortFile(const std::string& path, unsigned long long length);
 Message notASaveState(const std::string& path);
 Message otherVersion(const std::string& path);
 Message openSucceeded();
@@ -25,5 +35,22 @@ Message backupFailedQuestion(const std::string& file, const std::string& reason)
 Message fileBusy(const std::string& file);
 // After its writes a save found another file at the path than the one it wrote.
 Message fileReplacedDuringSave(const std::string& file);
+
+// Before the first write of a save: values this window writes were changed
+// in the file by another program since this window read or wrote them.
+// `changed` names up to ten of them as a player reads them. Yes/No, default No.
+Message fileChanged(const std::string& file, const std::vector<std::string>& changed, std::size_t count);
+// Before the first write of a save: the path names another file than the one
+// this window read (renamed over it or replaced); nothing is written into it.
+Message fileReplacedSinceOpen(const std::string& file);
+
+// The closing message of an open or a save in which steps failed and the user
+// went on: never the success message. `values` names what failed, as a player
+// reads it; ten are named, the rest counted.
+Message openFinishedWithFailures(const std::vector<std::string>& values);
+Message saveFinishedWithFailures(const std::vector<std::string>& values);
+// An error question with which value failed and the system's reason under it
+// ("Character 5, HP: No space left on device").
+Message withDetails(Message question, const StepFailure& failure);
 
 }  // namespace quillmoor::savestate::messages

@@ -5,7 +5,37 @@
 #include "savestate/OpeningChecks.h"
 #include "savestate/SaveStateFile.h"
 
+#include <set>
+#include <string>
+#include <vector>
+
 namespace quillmoor::savestate {
+
+namespace {
+
+std::string describeKind(PathKind kind)
+{
+    switch (kind) {
+    case PathKind::Folder: return "a folder";
+    case PathKind::NamedPipe: return "a named pipe (FIFO)";
+    case PathKind::Device: return "a device";
+    case PathKind::Socket: return "a socket";
+    case PathKind::Missing:
+    case PathKind::RegularFile:
+    case PathKind::Unknown: break;
+    }
+    return "not a regular file";
+}
+
+// What the closing message names: the failed values, or, when only steps
+// that hold no single value failed, that the operation had a failed step.
+std::vector<std::string> failedValues(const StepRunner& steps)
+{
+    if (!steps.failedValues().empty()) return steps.failedValues();
+    return {"a step that holds no single value (see the error shown before)"};
+}
+
+}  // namespace
 
 OpenSaveWorkflow::OpenSaveWorkflow(ProgramIdentity program, WorkflowUi& ui, SaveStateContent& content)
     : program_(std::move(program)), ui_(ui), content_(content)
@@ -16,17 +46,34 @@ OpenOutcome OpenSaveWorkflow::openSaveState(const std::filesystem::path& current
 {
     const std::string path = currentFile.string();
     SaveStateFile file(faults_);
-    StepRunner steps([this] {
+    StepRunner steps([this](const StepFailure& failure) {
         ui_.refreshView();
-        return ui_.askYesNo(messages::loadErrorQuestion());
+        return ui_.askYesNo(messages::withDetails(messages::loadErrorQuestion(), failure));
     });
+    steps.nameValuesWith([this](std::uint32_t offset) { return content_.labelOf(offset); });
     FieldReader reader(file, steps);
     OpenOutcome outcome;
 
+    // Looked at before the open, so a missing path is never created and a
+    // named pipe never waited on. A path that cannot be looked at goes on to
+    // the open, whose failure is the usual error question.
+    const PathKind kind = pathKind(currentFile);
+    if (kind == PathKind::Missing) {
+        ui_.showMessage(messages::fileNotFound(path));
+        outcome.result = OpenResult::NotFound;
+        return outcome;
+    }
+    if (kind != PathKind::RegularFile && kind != PathKind::Unknown) {
+        ui_.showMessage(messages::notARegularFile(path, describeKind(kind)));
+        outcome.result = OpenResult::NotAFile;
+        return outcome;
+    }
+
     try {
-        steps.complete(file.open(currentFile, OpenPurpose::Load));
+        const bool opened = file.open(currentFile, OpenPurpose::Load);
+        steps.complete(opened, {"", file.lastError()});
         auto length = file.length();
-        steps.complete(length.has_value());
+        steps.complete(length.has_value(), {"", file.lastError()});
         outcome.length = length.value_or(0);
         outcome.failedSteps = steps.failures();
         if (outcome.length == 0) {
@@ -47,19 +94,23 @@ OpenOutcome OpenSaveWorkflow::openSaveState(const std::filesystem::path& current
         }
         outcome.otherVersion = checked == OpeningOutcome::OtherVersion;
         if (outcome.otherVersion) ui_.showMessage(messages::otherVersion(path));
+        outcome.shortFile = outcome.length < content_.extent();
+        if (outcome.shortFile) ui_.showMessage(messages::shortFile(path, outcome.length));
 
         saveTarget_ = currentFile;
         targetIdentity_ = file.identity();
         ui_.enableEditing();
+        known_.clear();
         content_.beginLoad();
         content_.load(reader);
+        known_ = file.bytesRead();
         file.close();
-        outcome.shortFile = outcome.length < content_.extent();
         outcome.failedSteps = steps.failures();
         ui_.refreshView();
         ui_.setCaption(program_.name + " - " + currentFile.filename().string());
         ui_.setBusy(false);
-        ui_.showMessage(messages::openSucceeded());
+        ui_.showMessage(steps.failures() == 0 ? messages::openSucceeded()
+                                              : messages::openFinishedWithFailures(failedValues(steps)));
         outcome.result = OpenResult::Loaded;
         return outcome;
     } catch (const OperationStopped&) {
@@ -79,10 +130,11 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
 
     ui_.setBusy(true);
     SaveStateFile file(faults_);
-    StepRunner steps([this] {
+    StepRunner steps([this](const StepFailure& failure) {
         ui_.refreshView();
-        return ui_.askYesNo(messages::saveErrorQuestion());
+        return ui_.askYesNo(messages::withDetails(messages::saveErrorQuestion(), failure));
     });
+    steps.nameValuesWith([this](std::uint32_t offset) { return content_.labelOf(offset); });
     FieldWriter writer(file, steps);
 
     auto stop = [&] {
@@ -92,7 +144,8 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
         return SaveOutcome{SaveResult::Stopped, steps.failures()};
     };
     try {
-        steps.complete(file.open(saveTarget_, OpenPurpose::Save));
+        const bool opened = file.open(saveTarget_, OpenPurpose::Save);
+        steps.complete(opened, {"", file.lastError()});
         if (safeSaving_) {
             if (file.isOpen() && file.lockForWriting() == LockResult::Busy) {
                 ui_.refreshView();
@@ -100,6 +153,12 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
                 ui_.showMessage(messages::fileBusy(saveTarget_.string()));
                 file.close();
                 return SaveOutcome{SaveResult::Stopped, steps.failures()};
+            }
+            if (!fileUnchangedOrAccepted(file, steps)) {
+                file.close();
+                ui_.refreshView();
+                ui_.setBusy(false);
+                return SaveOutcome{SaveResult::ChangedOnDisk, steps.failures()};
             }
             const auto backup = createBackup(saveTarget_);
             if (!backup.made()) {
@@ -113,9 +172,11 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
         // Nothing to flush when the file could not be opened and every write
         // was skipped.
         if (safeSaving_ && file.isOpen()) {
-            const bool flushed = steps.complete(file.flush());
-            const bool readBack = steps.complete(file.readBack());
-            if (!flushed || !readBack) return stop();
+            // Yes at either goes on to the closing message, which names it.
+            const bool flushed = file.flush();
+            steps.complete(flushed, {"the flush to disk", file.lastError()});
+            const bool readBack = file.readBack();
+            steps.complete(readBack, {"the check of the bytes written", file.lastError()});
             const auto written = file.identity();
             if (written && !stillNames(saveTarget_, *written)) {
                 file.close();
@@ -126,10 +187,12 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
             }
             targetIdentity_ = written;
         }
+        for (const auto& [offset, byte] : file.bytesWritten()) known_[offset] = byte;
         file.close();
         if (steps.failures() == 0) content_.saved();
         ui_.setBusy(false);
-        ui_.showMessage(program_.saveSucceeded);
+        ui_.showMessage(steps.failures() == 0 ? program_.saveSucceeded
+                                              : messages::saveFinishedWithFailures(failedValues(steps)));
         return {SaveResult::Saved, steps.failures()};
     } catch (const OperationStopped&) {
         file.close();
@@ -137,6 +200,50 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
         ui_.setBusy(false);
         return {SaveResult::Stopped, steps.failures()};
     }
+}
+
+bool OpenSaveWorkflow::fileUnchangedOrAccepted(SaveStateFile& file, StepRunner& steps)
+{
+    if (!file.isOpen()) return true;  // nothing will be written
+    const std::string path = saveTarget_.string();
+    const auto now = file.identity();
+    if (targetIdentity_ && now && (now->device != targetIdentity_->device || now->inode != targetIdentity_->inode)) {
+        ui_.refreshView();
+        ui_.setBusy(false);
+        ui_.showMessage(messages::fileReplacedSinceOpen(path));
+        return false;
+    }
+    const auto bytes = file.wholeFile();
+    const std::string reason = file.lastError();
+    if (!steps.complete(bytes.has_value(), {"the comparison with the file", reason})) return true;
+
+    // Which bytes this save is about to write: the same save run on a copy
+    // of the file in memory. Bytes only the other editor writes never count.
+    SaveStateFile image;
+    image.openImage(*bytes);
+    StepRunner quiet([] { return true; });
+    FieldWriter writer(image, quiet);
+    content_.save(writer);
+
+    const auto here = image.wholeFile().value_or(*bytes);
+    std::vector<std::string> changed;
+    std::set<std::string> seen;
+    for (const auto& [offset, byte] : image.bytesWritten()) {
+        (void)byte;
+        const auto known = known_.find(offset);
+        if (known == known_.end() || offset >= bytes->size() || (*bytes)[offset] == known->second) continue;
+        std::string label = content_.labelOf(offset);
+        if (label.empty()) label = "the byte at offset " + std::to_string(offset);
+        if (!seen.insert(label).second) continue;
+        if (changed.size() >= 10) continue;
+        const std::string inFile = content_.valueAt(offset, *bytes);
+        const std::string inWindow = content_.valueAt(offset, here);
+        if (!inFile.empty() && !inWindow.empty()) label += ": " + inFile + " in the file, " + inWindow + " here";
+        changed.push_back(label);
+    }
+    if (seen.empty()) return true;
+    ui_.refreshView();
+    return ui_.askYesNo(messages::fileChanged(path, changed, seen.size()));
 }
 
 }  // namespace quillmoor::savestate

@@ -4,10 +4,15 @@
 #include "savestate/FieldAccess.h"
 #include "savestate/FileIdentity.h"
 #include "savestate/Message.h"
+#include "savestate/SaveStateFile.h"
+#include "savestate/StepRunner.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace quillmoor::savestate {
 
@@ -43,6 +48,22 @@ public:
     // The length a file needs to hold every value this program reads; a
     // shorter file opens, and a change past its end cannot be saved.
     virtual std::uint64_t extent() const { return 0; }
+    // The value a byte at this offset belongs to, as a player reads it
+    // ("Character 5, HP"); empty for a byte the program does not own.
+    virtual std::string labelOf(std::uint32_t offset) const
+    {
+        (void)offset;
+        return {};
+    }
+    // The value holding the byte at this offset as it reads in `bytes` (a
+    // whole file's bytes), as a player reads it ("342"); empty when it cannot
+    // be told.
+    virtual std::string valueAt(std::uint32_t offset, const std::vector<std::uint8_t>& bytes) const
+    {
+        (void)offset;
+        (void)bytes;
+        return {};
+    }
 };
 
 struct ProgramIdentity {
@@ -50,8 +71,12 @@ struct ProgramIdentity {
     Message saveSucceeded;  // the two programs report a save differently
 };
 
-enum class OpenResult { Empty, NotASaveState, Loaded, Stopped };
-enum class SaveResult { NoSaveTarget, Declined, Saved, Stopped };
+// NotFound: the path names nothing; NotAFile: a folder, a named pipe, a
+// device or a socket. Neither is opened, and nothing is created.
+enum class OpenResult { NotFound, NotAFile, Empty, NotASaveState, Loaded, Stopped };
+// ChangedOnDisk: another program changed the file since this window read it
+// and the user chose not to save over it, or another file is at the path now.
+enum class SaveResult { NoSaveTarget, Declined, ChangedOnDisk, Saved, Stopped };
 
 // What an open came to, for callers that go on differently: the windows
 // show messages as it goes, the command line reports from this.
@@ -104,8 +129,15 @@ private:
     SaveStateContent& content_;
     std::filesystem::path saveTarget_;
     std::optional<FileIdentity> targetIdentity_;
+    // Whether the file holds other bytes than this window last read or wrote
+    // at the bytes the coming save writes; asks, and false means do not write.
+    bool fileUnchangedOrAccepted(SaveStateFile& file, StepRunner& steps);
+
     FaultInjector* faults_ = nullptr;
     bool safeSaving_ = false;
+    // What this window last read (at the open) or wrote (at a save) at each
+    // byte of the file, to find bytes another program changed since.
+    std::map<std::uint32_t, std::uint8_t> known_;
 };
 
 }  // namespace quillmoor::savestate

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <array>
@@ -67,33 +68,51 @@ bool SaveStateFile::injectedFailure(FileOperation operation, std::uint32_t offse
     return faults_ != nullptr && faults_->shouldFail(FileStep{operation, offset, width});
 }
 
+PathKind pathKind(const std::filesystem::path& path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return errno == ENOENT ? PathKind::Missing : PathKind::Unknown;
+    if (S_ISREG(status.st_mode)) return PathKind::RegularFile;
+    if (S_ISDIR(status.st_mode)) return PathKind::Folder;
+    if (S_ISFIFO(status.st_mode)) return PathKind::NamedPipe;
+    if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) return PathKind::Device;
+    if (S_ISSOCK(status.st_mode)) return PathKind::Socket;
+    return PathKind::Unknown;
+}
+
 bool SaveStateFile::open(const std::filesystem::path& path, OpenPurpose purpose)
 {
     close();
-    if (injectedFailure(FileOperation::Open)) return false;
+    if (injectedFailure(FileOperation::Open)) {
+        lastError_ = std::strerror(EIO);
+        return false;
+    }
 
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return false;
-
-    if (purpose == OpenPurpose::Save) {
-        handle_ = openHandle(path, O_RDWR);
-    } else if (purpose == OpenPurpose::Read) {
-        handle_ = openHandle(path, O_RDONLY);
+    // Without O_NONBLOCK, opening a named pipe waits for a writer; whatever
+    // the path names by now, the handle is checked before anything is read.
+    if (purpose == OpenPurpose::Read) {
+        handle_ = openHandle(path, O_RDONLY | O_NONBLOCK);
         readOnly_ = handle_ >= 0;
     } else {
-        handle_ = openHandle(path, O_RDWR | O_CREAT);
-        if (handle_ < 0 && isPermissionProblem(errno) && std::filesystem::exists(path, error)) {
-            handle_ = openHandle(path, O_RDONLY);
+        handle_ = openHandle(path, O_RDWR | O_NONBLOCK);
+        if (handle_ < 0 && purpose == OpenPurpose::Load && isPermissionProblem(errno)) {
+            handle_ = openHandle(path, O_RDONLY | O_NONBLOCK);
             readOnly_ = handle_ >= 0;
         }
     }
-    if (handle_ < 0) return false;
+    if (handle_ < 0) {
+        lastError_ = std::strerror(errno);
+        return false;
+    }
 
     struct stat status {};
     if (::fstat(handle_, &status) != 0 || !S_ISREG(status.st_mode)) {
         close();
+        lastError_ = "not a regular file";
         return false;
     }
+    const int flags = ::fcntl(handle_, F_GETFL);
+    if (flags >= 0) ::fcntl(handle_, F_SETFL, flags & ~O_NONBLOCK);
     length_ = static_cast<std::uint64_t>(status.st_size);
     return true;
 }
@@ -105,22 +124,43 @@ void SaveStateFile::close()
     readOnly_ = false;
     length_ = 0;
     written_.clear();
+    read_.clear();
     image_.reset();
 }
 
 std::optional<std::uint64_t> SaveStateFile::length()
 {
-    if (injectedFailure(FileOperation::Length) || !isOpen()) return std::nullopt;
+    if (injectedFailure(FileOperation::Length)) {
+        failed(std::strerror(EIO));
+        return std::nullopt;
+    }
+    if (!isOpen()) {
+        failed("the file is not open");
+        return std::nullopt;
+    }
     return length_;
+}
+
+bool SaveStateFile::failed(std::string reason)
+{
+    lastError_ = std::move(reason);
+    return false;
+}
+
+bool SaveStateFile::failedWithSystemError()
+{
+    return failed(errno != 0 ? std::strerror(errno) : "the system took none of it");
 }
 
 bool SaveStateFile::readBytes(std::uint32_t offset, std::uint8_t* bytes, int width)
 {
-    if (injectedFailure(FileOperation::Read, offset, width) || !isOpen()) return false;
+    if (injectedFailure(FileOperation::Read, offset, width)) return failed(std::strerror(EIO));
+    if (!isOpen()) return failed("the file is not open");
     std::fill(bytes, bytes + width, std::uint8_t{0});
     if (image_) {
         for (int i = 0; i < width && std::uint64_t{offset} + static_cast<std::uint64_t>(i) < length_; ++i) {
             bytes[i] = (*image_)[offset + static_cast<std::uint32_t>(i)];
+            read_[offset + static_cast<std::uint32_t>(i)] = bytes[i];
         }
         return true;
     }
@@ -128,15 +168,21 @@ bool SaveStateFile::readBytes(std::uint32_t offset, std::uint8_t* bytes, int wid
     do {
         got = ::pread(handle_, bytes, static_cast<size_t>(width), static_cast<off_t>(offset));
     } while (got < 0 && errno == EINTR);
-    return got >= 0;  // a short read leaves the missing bytes at 0
+    if (got < 0) return failedWithSystemError();
+    // A short read leaves the missing bytes at 0; they are not the file's.
+    for (int i = 0; i < got; ++i) read_[offset + static_cast<std::uint32_t>(i)] = bytes[i];
+    return true;
 }
 
 bool SaveStateFile::writeBytes(std::uint32_t offset, const std::uint8_t* bytes, int width)
 {
-    if (injectedFailure(FileOperation::Write, offset, width) || !isOpen() || readOnly_) return false;
-    if (std::uint64_t{offset} + static_cast<std::uint64_t>(width) > length_) return false;
+    if (injectedFailure(FileOperation::Write, offset, width)) return failed(std::strerror(EIO));
+    if (!isOpen()) return failed("the file is not open");
+    if (readOnly_) return failed("the file may only be read");
+    if (std::uint64_t{offset} + static_cast<std::uint64_t>(width) > length_) return failed("past the end of the file");
     if (image_) {
         std::copy(bytes, bytes + width, image_->begin() + offset);
+        for (int i = 0; i < width; ++i) written_[offset + static_cast<std::uint32_t>(i)] = bytes[i];
         return true;
     }
     // The system may take the first bytes of a field and refuse the rest (a
@@ -148,15 +194,19 @@ bool SaveStateFile::writeBytes(std::uint32_t offset, const std::uint8_t* bytes, 
         do {
             got = ::pread(handle_, before.data(), static_cast<size_t>(width), static_cast<off_t>(offset));
         } while (got < 0 && errno == EINTR);
-        if (got != width) return false;
+        if (got < 0) return failedWithSystemError();
+        if (got != width) return failed("past the end of the file");
     }
+    errno = 0;
     const int written = writeAsMuchAsTaken(handle_, bytes, width, offset);
     if (written == width) {
         for (int i = 0; i < width; ++i) written_[offset + static_cast<std::uint32_t>(i)] = bytes[i];
         return true;
     }
+    const int error = errno;
     if (written > 0) writeAsMuchAsTaken(handle_, before.data(), written, offset);
-    return false;
+    errno = error;
+    return failedWithSystemError();
 }
 
 std::optional<std::uint8_t> SaveStateFile::readU8(std::uint32_t offset)
@@ -216,17 +266,19 @@ bool SaveStateFile::writeField(std::uint32_t offset, const std::vector<std::uint
 
 bool SaveStateFile::flush()
 {
-    if (injectedFailure(FileOperation::Flush) || !isOpen()) return false;
+    if (injectedFailure(FileOperation::Flush)) return failed(std::strerror(EIO));
+    if (!isOpen()) return failed("the file is not open");
     int result;
     do {
         result = ::fsync(handle_);
     } while (result != 0 && errno == EINTR);
-    return result == 0;
+    return result == 0 || failedWithSystemError();
 }
 
 bool SaveStateFile::readBack()
 {
-    if (injectedFailure(FileOperation::ReadBack) || !isOpen()) return false;
+    if (injectedFailure(FileOperation::ReadBack)) return failed(std::strerror(EIO));
+    if (!isOpen()) return failed("the file is not open");
     if (written_.empty()) return true;
     // One read from the first byte written to the last.
     const std::uint32_t first = written_.begin()->first;
@@ -236,11 +288,13 @@ bool SaveStateFile::readBack()
     while (got < bytes.size()) {
         const ssize_t n = ::pread(handle_, bytes.data() + got, bytes.size() - got, static_cast<off_t>(first + got));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0) return failedWithSystemError();
+        if (n == 0) return failed("the file ended before the bytes written");
         got += static_cast<std::size_t>(n);
     }
-    return std::all_of(written_.begin(), written_.end(),
-                       [&](const auto& byte) { return bytes[byte.first - first] == byte.second; });
+    const bool same = std::all_of(written_.begin(), written_.end(),
+                                  [&](const auto& byte) { return bytes[byte.first - first] == byte.second; });
+    return same || failed("the bytes read back differ from the bytes written");
 }
 
 LockResult SaveStateFile::lockForWriting(std::chrono::milliseconds wait)
@@ -261,13 +315,23 @@ bool SaveStateFile::openImage(const std::vector<std::uint8_t>& bytes)
 std::optional<std::vector<std::uint8_t>> SaveStateFile::wholeFile()
 {
     if (image_) return image_;
-    if (!isOpen()) return std::nullopt;
+    if (!isOpen()) {
+        failed("the file is not open");
+        return std::nullopt;
+    }
     std::vector<std::uint8_t> bytes(length_);
     std::size_t got = 0;
     while (got < bytes.size()) {
         const ssize_t n = ::pread(handle_, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return std::nullopt;
+        if (n < 0) {
+            failedWithSystemError();
+            return std::nullopt;
+        }
+        if (n == 0) {
+            failed("the file is shorter than when it was opened");
+            return std::nullopt;
+        }
         got += static_cast<std::size_t>(n);
     }
     return bytes;

@@ -9,14 +9,21 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace quillmoor::savestate {
 
+// What a path names, looked at before opening it: only a regular file is
+// opened, so a named pipe or a device never holds up the window.
+enum class PathKind { Missing, RegularFile, Folder, NamedPipe, Device, Socket, Unknown };
+PathKind pathKind(const std::filesystem::path& path);
+
 // Why a save state is opened decides what may happen to the file.
 enum class OpenPurpose {
-    // File > Open: read and write; a missing file is created empty; a file
-    // that may be read but not written is opened read-only so it can be viewed.
+    // File > Open: read and write an existing file, never creating one; a
+    // file that may be read but not written is opened read-only so it can be
+    // viewed.
     Load,
     // File > Save: read and write an existing file; never creates one.
     Save,
@@ -37,6 +44,8 @@ public:
     bool open(const std::filesystem::path& path, OpenPurpose purpose);
     bool isOpen() const { return handle_ >= 0 || image_.has_value(); }
     bool isReadOnly() const { return readOnly_; }
+    // The system's reason for the last operation on this handle that failed.
+    const std::string& lastError() const { return lastError_; }
     // Whether the bytes lie inside the file as it was when opened.
     bool contains(std::uint32_t offset, int width) const
     {
@@ -79,17 +88,27 @@ public:
     bool openImage(const std::vector<std::uint8_t>& bytes);
     std::optional<std::vector<std::uint8_t>> wholeFile();
 
+    // Every byte read (by the reads above) and written since the open, at
+    // its offset: what a later save compares the file with.
+    const std::map<std::uint32_t, std::uint8_t>& bytesRead() const { return read_; }
+    const std::map<std::uint32_t, std::uint8_t>& bytesWritten() const { return written_; }
+
 private:
     bool injectedFailure(FileOperation operation, std::uint32_t offset = 0, int width = 0);
     bool readBytes(std::uint32_t offset, std::uint8_t* bytes, int width);
     bool writeBytes(std::uint32_t offset, const std::uint8_t* bytes, int width);
+    // Keep the reason for the step's error question and return false.
+    bool failed(std::string reason);
+    bool failedWithSystemError();
 
     FaultInjector* faults_;
     int handle_ = -1;
     bool readOnly_ = false;
     std::uint64_t length_ = 0;
     std::map<std::uint32_t, std::uint8_t> written_;   // every byte written since the open
+    std::map<std::uint32_t, std::uint8_t> read_;      // every byte of the file read since the open
     std::optional<std::vector<std::uint8_t>> image_;  // the bytes of a file held in memory
+    std::string lastError_;
 };
 
 }  // namespace quillmoor::savestate

@@ -38,9 +38,11 @@ Answer QtMessageBoxes::show(QWidget* parent, const savestate::Message& message)
     QMessageBox box(qtIcon(message.icon), QString::fromStdString(message.title), QString::fromStdString(message.text),
                     QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
+    if (!message.informativeText.empty()) box.setInformativeText(QString::fromStdString(message.informativeText));
     if (message.buttons == savestate::MessageButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
+        box.setDefaultButton(message.defaultButton == savestate::DefaultButton::No ? QMessageBox::No
+                                                                                   : QMessageBox::Yes);
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }

@@ -106,6 +106,8 @@ WindowWorkflow::WindowWorkflow(Toolkit& toolkit, QWidget& window, savestate::Pro
       programName_(QString::fromStdString(program.name)),
       workflow_(std::move(program), *this, content)
 {
+    // A window's save locks the file, keeps a backup and checks what it wrote.
+    workflow_.setSafeSaving(true);
     events_ = new WindowEvents(
         window_, [this](const QString& file) { openChosenFile(file); }, [this] { updateUnsavedMark(); });
 }

@@ -1,10 +1,12 @@
 #include "catalogue/ItemCatalogue.h"
+#include "character/CharacterLayout.h"
 #include "character/FieldRules.h"
 #include "character/PartyContent.h"
 #include "character/StatusCodes.h"
 #include "savestate/Messages.h"
 #include "savestate/ProgramNames.h"
 #include "tests/support/ContentEditor.h"
+#include "tests/support/DataHome.h"
 #include "tests/support/FailAtOffset.h"
 #include "tests/support/RecordingWorkflowUi.h"
 #include "tests/support/SaveStateFixture.h"
@@ -482,7 +484,15 @@ TEST(PartyContent, ValuesThatCannotBeWrittenAskAndKeepTheirBytes)
     for (std::size_t i = 1; i < editor.ui.questions.size(); ++i) {
         EXPECT_EQ(editor.ui.questions[i], savestate::messages::saveErrorQuestion());
     }
-    EXPECT_EQ(editor.ui.messages, std::vector<savestate::Message>{savestate::messages::mainSaveSucceeded()});
+    // Each question names the value and why; the save ends by naming them, never with success.
+    EXPECT_EQ(editor.ui.details[1], "Character 5, HP: out of the range the file can hold");
+    EXPECT_EQ(editor.ui.details[4], "Character 8, Stamina: not a whole number");
+    EXPECT_EQ(editor.ui.details[6], "Character 2, Name: a character names cannot hold");
+    EXPECT_EQ(editor.ui.details[7], "Character 3, Head: not an item of the list");
+    EXPECT_EQ(editor.ui.messages,
+              std::vector<savestate::Message>{savestate::messages::saveFinishedWithFailures(
+                  {"Character 5, HP", "Character 6, Level", "Character 7, Experience", "Character 8, Stamina",
+                   "Character 1, Guts", "Character 2, Name", "Character 3, Head", "Fol", "Encounters"})});
 
     // Only the name's good characters and its fill were written.
     Bytes expected = before;
@@ -586,6 +596,34 @@ TEST(PartyContent, AfterAnOpenStoppedPartwayOnlyFieldsOfTheNewFileAreWritten)
     Bytes expected = secondBytes;
     putBytes(expected, 0x7C42, {77, 0});
     expectSameFile(expected, second);
+}
+
+TEST(PartyContent, TheChangedOnDiskQuestionShowsEachValueInTheFileAndHere)
+{
+    Bytes bytes = support::randomSaveState(3);
+    support::putU16(bytes, 0x7C42, 500);
+    support::putU16(bytes, kFolOffset, 1000);
+    support::putU16(bytes, kFolOffset + 2, 0);
+    support::TemporaryFolder folder;
+    support::ScopedDataHome home(folder.file("data"));
+    const auto path = folder.write("game.zs1", bytes);
+    MainEditor editor;
+    editor.workflow.setSafeSaving(true);
+    editor.open(path);
+    editor.character(0).setNumber(NumberField::HP, "120");
+
+    // The emulator saves the state meanwhile: a new HP and a new Fol.
+    Bytes newer = bytes;
+    support::putU16(newer, 0x7C42, 342);
+    support::putU16(newer, kFolOffset, 2500);
+    support::writeFile(path, newer);
+
+    EXPECT_EQ(editor.save({false}), savestate::SaveResult::ChangedOnDisk);
+    ASSERT_EQ(editor.ui.questions.size(), 2u);
+    const std::string& text = editor.ui.questions[1].text;
+    EXPECT_NE(text.find("\nCharacter 5, HP: 342 in the file, 120 here\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nFol: 2500 in the file, 1000 here\n"), std::string::npos) << text;
+    expectSameFile(newer, path);
 }
 
 }  // namespace

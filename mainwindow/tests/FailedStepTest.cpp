@@ -67,7 +67,8 @@ TEST(FailedStep, YesAtAFailedReadSkipsThatValueAndNeverWritesOverIt)
     EXPECT_EQ(harness.field(QStringLiteral("txtLevel"), 0)->text(), QStringLiteral("7"));
     EXPECT_EQ(harness.scripted().shownMessages,
               (std::vector<savestate::Message>{savestate::messages::loadErrorQuestion(),
-                                               savestate::messages::openSucceeded()}));
+                                               savestate::messages::openFinishedWithFailures({"Character 5, HP"})}));
+    EXPECT_EQ(harness.scripted().shownDetails.front(), "Character 5, HP: Input/output error");
     EXPECT_EQ(harness.window().windowTitle(), QStringLiteral("Quillmoor Save State Editor - Main - state.zst"));
 
     // The HP the open could not read keeps its bytes through a save.
@@ -118,7 +119,7 @@ TEST(FailedStep, AtAFailedWriteYesKeepsThoseBytesAndNoStopsTheSave)
         savestate::Message lastMessage;
     };
     const std::vector<Case> cases{
-        {"Yes", Answer::Yes, 9, savestate::messages::mainSaveSucceeded()},
+        {"Yes", Answer::Yes, 9, savestate::messages::saveFinishedWithFailures({"Character 5, HP"})},
         {"No", Answer::No, 7, savestate::messages::saveErrorQuestion()},
     };
     for (const auto& c : cases) {

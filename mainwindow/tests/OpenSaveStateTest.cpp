@@ -7,6 +7,8 @@
 #include "mainwindow/tests/MainWindowHarness.h"
 #include "savestate/Messages.h"
 
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -327,6 +329,22 @@ TEST(OpenSaveState, StoredValuesAboveTheirMaximumShowClampedWithABeepEach)
     putNumber(expected, character::numberOffset(NumberField::Evade, 5), s16, 1000);
     const Bytes saved = quillmoor::testing::readFile(path);
     EXPECT_TRUE(saved == expected) << describeDifferences(expected, saved);
+}
+
+// A named pipe the user may read but not write: File > Open returns at once
+// with a message instead of waiting for a writer that never comes.
+TEST(OpenSaveState, ANamedPipeIsRefusedAtOnceWithAMessage)
+{
+    MainWindowHarness harness;
+    const auto pipe = harness.write("placeholder.zs1", {}).parent_path() / "pipe.zs1";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0400), 0);
+    harness.open(pipe);
+
+    EXPECT_EQ(
+        harness.scripted().shownMessages,
+        (std::vector<savestate::Message>{savestate::messages::notARegularFile(pipe.string(), "a named pipe (FIFO)")}));
+    EXPECT_FALSE(harness.window().menus().fileSave->isEnabled());
+    EXPECT_TRUE(harness.scripted().pointerChanges.empty());
 }
 
 }  // namespace

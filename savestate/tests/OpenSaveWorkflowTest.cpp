@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -93,8 +96,17 @@ TEST(Messages, TextsTitlesIconsAndButtonsAreExact)
          {"An error has occured while saving changes. Do you want to continue on?", "Error", Error, YesNo}},
         {messages::mainSaveSucceeded(), {"Saving was successful.", "Success", Information, Ok}},
         {messages::itemSaveSucceeded(), {"Saving the data into the file was successful.", "Success", Information, Ok}},
+        {messages::saveFinishedWithFailures({"Character 5, HP", "Fol"}),
+         {"Saving finished, but 2 value(s) could not be written: Character 5, HP; Fol.", "Warning", Warning, Ok}},
     };
     for (const auto& [actual, expected] : cases) EXPECT_EQ(actual, expected) << expected.text;
+
+    // Ten values are named; the rest are counted.
+    std::vector<std::string> many;
+    for (int n = 1; n <= 12; ++n) many.push_back("Slot " + std::to_string(n) + " item");
+    EXPECT_EQ(messages::openFinishedWithFailures(many).text,
+              "Opening finished, but 12 value(s) could not be read: Slot 1 item; Slot 2 item; Slot 3 item; Slot 4 "
+              "item; Slot 5 item; Slot 6 item; Slot 7 item; Slot 8 item; Slot 9 item; Slot 10 item; and 2 more.");
 }
 
 TEST(OpenSaveWorkflow, EachOpeningOutcomeEndsAsItShould)
@@ -153,16 +165,81 @@ TEST(OpenSaveWorkflow, EachOpeningOutcomeEndsAsItShould)
     }
 }
 
-TEST(OpenSaveWorkflow, APathThatNamesNoFileIsCreatedEmptyAndReportedEmpty)
+// Paths that name no regular file: each says what it names, nothing is
+// created, nothing is opened (a named pipe nobody writes would block a read).
+TEST(OpenSaveWorkflow, PathsThatNameNoRegularFileAreRefusedAndNothingAppears)
 {
-    testing::TemporaryFolder folder;
-    const auto path = folder.file("new.zs1");
-    Harness h;
-    EXPECT_EQ(h.workflow.openSaveState(path).result, OpenResult::Empty);
-    EXPECT_EQ(h.ui.messages, std::vector<Message>{messages::emptyFile(path.string())});
-    EXPECT_TRUE(h.ui.busyChanges.empty());
-    ASSERT_TRUE(fs::exists(path));
-    EXPECT_EQ(fs::file_size(path), 0u);
+    struct Case {
+        const char* name;
+        std::function<fs::path(testing::TemporaryFolder&)> make;
+        OpenResult result;
+        std::string text;  // after "The file, <path>"
+    };
+    const std::vector<Case> cases{
+        {"missing", [](auto& f) { return f.file("new.zs1"); }, OpenResult::NotFound, " couldn't be found."},
+        {"folder",
+         [](auto& f) {
+             fs::create_directory(f.file("saves.zs1"));
+             return f.file("saves.zs1");
+         },
+         OpenResult::NotAFile, " is a folder, not a save state file."},
+        {"named pipe",
+         [](auto& f) {
+             EXPECT_EQ(::mkfifo(f.file("pipe.zs1").c_str(), 0400), 0);
+             return f.file("pipe.zs1");
+         },
+         OpenResult::NotAFile, " is a named pipe (FIFO), not a save state file."},
+        {"device", [](auto&) { return fs::path("/dev/null"); }, OpenResult::NotAFile,
+         " is a device, not a save state file."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TemporaryFolder folder;
+        const fs::path path = c.make(folder);
+        const auto before = fs::status(path).type();
+        Harness h;
+        EXPECT_EQ(h.workflow.openSaveState(path).result, c.result);
+        const Message expected{"The file, " + path.string() + c.text, "Error", MessageIcon::Error, MessageButtons::Ok};
+        EXPECT_EQ(h.ui.messages, std::vector<Message>{expected});
+        EXPECT_TRUE(h.ui.questions.empty());
+        EXPECT_TRUE(h.ui.busyChanges.empty());
+        EXPECT_FALSE(h.workflow.hasSaveTarget());
+        EXPECT_TRUE(h.content.calls.empty());
+        EXPECT_EQ(fs::status(path).type(), before);  // nothing created or replaced
+    }
+}
+
+// A content that reads up to 0x300 opens a file of 0x200 bytes with a warning
+// before the values, then goes on as with any file.
+TEST(OpenSaveWorkflow, AShortFileWarnsBeforeTheValuesAndOpens)
+{
+    struct LongContent final : public SaveStateContent {
+        void beginLoad() override {}
+        void load(FieldReader& reader) override { reader.u8(0x100); }
+        void fillBlanks() override {}
+        void save(FieldWriter&) override {}
+        std::uint64_t extent() const override { return 0x300; }
+    };
+    for (std::size_t length : {std::size_t{0x200}, std::size_t{0x300}}) {
+        SCOPED_TRACE(length);
+        testing::TemporaryFolder folder;
+        const auto path = folder.write("game.zs1", testing::randomSaveState(5, length));
+        testing::RecordingWorkflowUi ui;
+        LongContent content;
+        OpenSaveWorkflow workflow{{kProgram, messages::mainSaveSucceeded()}, ui, content};
+        const OpenOutcome outcome = workflow.openSaveState(path);
+        EXPECT_EQ(outcome.result, OpenResult::Loaded);
+        EXPECT_EQ(outcome.shortFile, length < 0x300);
+        std::vector<Message> expected;
+        if (length < 0x300) {
+            expected.push_back({"The file, " + path.string() +
+                                    " is shorter than a save state (512 bytes). Values past its end show as 0 and "
+                                    "cannot be saved.",
+                                "Warning", MessageIcon::Warning, MessageButtons::Ok});
+        }
+        expected.push_back(messages::openSucceeded());
+        EXPECT_EQ(ui.messages, expected);
+    }
 }
 
 TEST(OpenSaveWorkflow, YesAtAFailedReadSkipsItAndTheOpenFinishes)
@@ -175,9 +252,15 @@ TEST(OpenSaveWorkflow, YesAtAFailedReadSkipsItAndTheOpenFinishes)
     h.ui.answers = {true};
 
     EXPECT_EQ(h.workflow.openSaveState(path).result, OpenResult::Loaded);
-    EXPECT_EQ(h.ui.questions, std::vector<Message>{messages::loadErrorQuestion()});
+    // The question names the value and the system's reason under its text.
+    ASSERT_EQ(h.ui.questions.size(), 1u);
+    EXPECT_EQ(h.ui.questions[0].text, messages::loadErrorQuestion().text);
+    EXPECT_EQ(h.ui.details, std::vector<std::string>{"the byte at offset 257: Input/output error"});
     EXPECT_EQ(h.content.read, (std::vector<std::optional<std::uint8_t>>{1, std::nullopt, 3}));
-    EXPECT_EQ(h.ui.messages, std::vector<Message>{messages::openSucceeded()});
+    // A skipped read is never followed by the success message.
+    ASSERT_EQ(h.ui.messages.size(), 1u);
+    EXPECT_EQ(h.ui.messages[0].text, "Opening finished, but 1 value(s) could not be read: the byte at offset 257.");
+    EXPECT_EQ(h.ui.messages[0].icon, MessageIcon::Warning);
     EXPECT_EQ(h.ui.captions.size(), 1u);
 }
 
@@ -362,13 +445,17 @@ TEST(OpenSaveWorkflow, AFailedWriteAsksAndYesKeepsItsBytesWhileNoStopsThere)
         h.ui.answers = {true, goOn};
         EXPECT_EQ(h.workflow.saveChanges().result, goOn ? SaveResult::Saved : SaveResult::Stopped);
         EXPECT_EQ(h.ui.questions, (std::vector<Message>{messages::saveQuestion(), messages::saveErrorQuestion()}));
+        EXPECT_EQ(h.ui.details.back(), "the byte at offset 257: Input/output error");
         EXPECT_FALSE(h.ui.busy);
         Bytes expected = bytes;
         expected[0x100] = 0xA1;
         if (goOn) expected[0x102] = 0xA3;
         EXPECT_EQ(testing::readFile(path), expected);
         if (goOn) {
-            EXPECT_EQ(h.ui.messages, std::vector<Message>{messages::mainSaveSucceeded()});
+            EXPECT_EQ(h.ui.messages,
+                      std::vector<Message>{messages::saveFinishedWithFailures({"the byte at offset 257"})});
+            EXPECT_EQ(h.ui.messages[0].text,
+                      "Saving finished, but 1 value(s) could not be written: the byte at offset 257.");
         } else {
             EXPECT_TRUE(h.ui.messages.empty());
         }

@@ -85,16 +85,25 @@ TEST_F(SafeSaving, AFailedFlushOrReadBackIsNeverReportedAsSuccess)
     for (int n : {3, 4}) {
         for (bool yes : {true, false}) {
             SCOPED_TRACE("step " + std::to_string(n) + (yes ? ", Yes" : ", No"));
+            // Opened again, so the save before it is not a change on disk.
             testing::writeFile(path, original);
+            ASSERT_EQ(workflow.openSaveState(path).result, OpenResult::Loaded);
             ui.clear();
             ui.answers = {true, yes};
             FailNthOperation failure(n);
             workflow.setFaultInjector(&failure);
 
-            EXPECT_EQ(workflow.saveChanges().result, SaveResult::Stopped);
+            EXPECT_EQ(workflow.saveChanges().result, yes ? SaveResult::Saved : SaveResult::Stopped);
             EXPECT_EQ(ui.questions.size(), 2u);
             EXPECT_EQ(ui.questions.back(), messages::saveErrorQuestion());
+            EXPECT_EQ(ui.details.back(), n == 3 ? "the flush to disk: Input/output error"
+                                                : "the check of the bytes written: Input/output error");
             for (const auto& message : ui.messages) EXPECT_NE(message, messages::mainSaveSucceeded());
+            if (yes) {
+                // Yes goes on to a closing message that names the failed step.
+                EXPECT_EQ(ui.messages.back(), messages::saveFinishedWithFailures(
+                                                  {n == 3 ? "the flush to disk" : "the check of the bytes written"}));
+            }
             EXPECT_FALSE(ui.busy);
             EXPECT_TRUE(testing::readFile(path) == saved);
         }
@@ -113,7 +122,7 @@ TEST_F(SafeSaving, ABackupThatCannotBeMadeAsksAndNoWritesNothing)
         ASSERT_EQ(ui.questions.size(), 2u);
         EXPECT_EQ(ui.questions[1], (Message{"A backup copy of " + path.string() +
                                                 " could not be made (Not a directory). Save without a backup?",
-                                            "Error", MessageIcon::Warning, MessageButtons::YesNo}));
+                                            "Error", MessageIcon::Warning, MessageButtons::YesNo, DefaultButton::No}));
         EXPECT_TRUE(testing::readFile(path) == (yes ? saved : original));
         EXPECT_FALSE(ui.busy);
     }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -144,24 +146,27 @@ TEST(SaveStateFile, WritesPastTheEndFailAndLeaveTheFileAsItWas)
     EXPECT_EQ(testing::readFile(path), expected);
 }
 
-TEST(SaveStateFile, LoadCreatesAMissingFileEmptyWhileSaveNeverCreatesOne)
+TEST(SaveStateFile, NeitherPurposeCreatesAMissingFileAndANamedPipeNeverBlocks)
 {
     testing::TemporaryFolder folder;
-    const auto loadPath = folder.file("new.zst");
-    {
+    for (OpenPurpose purpose : {OpenPurpose::Load, OpenPurpose::Save}) {
+        const auto path = folder.file("new.zst");
         SaveStateFile file;
-        ASSERT_TRUE(file.open(loadPath, OpenPurpose::Load));
-        EXPECT_FALSE(file.isReadOnly());
-        EXPECT_EQ(file.length(), 0u);
+        EXPECT_FALSE(file.open(path, purpose));
+        EXPECT_FALSE(file.isOpen());
+        EXPECT_FALSE(fs::exists(path));
+        EXPECT_EQ(file.lastError(), "No such file or directory");
     }
-    ASSERT_TRUE(fs::exists(loadPath));
-    EXPECT_EQ(fs::file_size(loadPath), 0u);
-
-    const auto savePath = folder.file("gone.zst");
+    // Read-only to the user, so a Load falls back to reading: it opens at
+    // once without a writer and is refused as what it is.
+    const auto pipe = folder.file("pipe.zst");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0400), 0);
     SaveStateFile file;
-    EXPECT_FALSE(file.open(savePath, OpenPurpose::Save));
+    EXPECT_FALSE(file.open(pipe, OpenPurpose::Load));
     EXPECT_FALSE(file.isOpen());
-    EXPECT_FALSE(fs::exists(savePath));
+    EXPECT_EQ(pathKind(pipe), PathKind::NamedPipe);
+    EXPECT_EQ(pathKind(folder.path()), PathKind::Folder);
+    EXPECT_EQ(pathKind(folder.file("none")), PathKind::Missing);
 }
 
 TEST(SaveStateFile, ReadingNeverCreatesNorWritesAFile)
@@ -238,7 +243,7 @@ TEST(StepRunner, YesSkipsAFailedWriteAndTheRestGoOn)
     EXPECT_TRUE(writer.u8(0x40, 1));
     EXPECT_FALSE(writer.s16(0x41, 0x0202));
     EXPECT_TRUE(writer.s32(0x43, 0x03030303));
-    EXPECT_FALSE(writer.fail());  // a value that cannot be written asks the same way
+    EXPECT_FALSE(writer.fail(0, "not a whole number"));  // a value that cannot be written asks the same way
     file.close();
 
     EXPECT_EQ(questions, 2);

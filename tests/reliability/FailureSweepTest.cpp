@@ -113,7 +113,8 @@ TYPED_TEST(FailureSweep, EveryStepOfASave)
                 }
                 EXPECT_EQ(result, savestate::SaveResult::Saved);
                 EXPECT_EQ(session.ui.errorQuestions, n == 0 ? count : 1);
-                EXPECT_TRUE(session.ui.endedWith(Editor::identity().saveSucceeded));
+                EXPECT_FALSE(session.ui.showed(Editor::identity().saveSucceeded));
+                EXPECT_TRUE(session.ui.endedNamingFailures());
             } else {
                 // Exactly the steps before it took effect.
                 for (int before = 1; before < n; ++before) {
@@ -225,7 +226,8 @@ TYPED_TEST(FailureSweep, EveryStepOfAnOpen)
             if (yes) {
                 // Only the value of the failed read is not the file's.
                 EXPECT_EQ(result, savestate::OpenResult::Loaded);
-                EXPECT_TRUE(session.ui.endedWith(savestate::messages::openSucceeded()));
+                EXPECT_FALSE(session.ui.showed(savestate::messages::openSucceeded()));
+                EXPECT_TRUE(session.ui.endedNamingFailures());
                 EXPECT_EQ(session.ui.captions, std::vector<std::string>{caption});
                 if (step.offset < 26) {
                     EXPECT_TRUE(session.ui.showed(savestate::messages::otherVersion(path.string())));

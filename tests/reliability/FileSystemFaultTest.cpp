@@ -206,12 +206,10 @@ TYPED_TEST(FileSystemFault, FolderChosenAsTheFile)
         const auto shownBefore = shownValues<Editor>(session.record);
         session.ui.clear();
         session.ui.answerErrorQuestions = yes;
-        // Its open fails, then its length; going on ends as for an empty file.
-        EXPECT_EQ(session.open(chosen), yes ? savestate::OpenResult::Empty : savestate::OpenResult::Stopped);
-        EXPECT_EQ(session.ui.errorQuestions, yes ? 2 : 1);
-        if (yes) {
-            EXPECT_TRUE(session.ui.endedWith(savestate::messages::emptyFile(chosen.string())));
-        }
+        // Refused for what it is, before any question.
+        EXPECT_EQ(session.open(chosen), savestate::OpenResult::NotAFile);
+        EXPECT_EQ(session.ui.errorQuestions, 0);
+        EXPECT_TRUE(session.ui.endedWith(savestate::messages::notARegularFile(chosen.string(), "a folder")));
         EXPECT_EQ(session.workflow.saveTarget(), earlier);
         EXPECT_EQ(shownValues<Editor>(session.record), shownBefore);
         EXPECT_FALSE(session.ui.busy);

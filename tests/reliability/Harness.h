@@ -31,8 +31,11 @@ public:
     std::vector<std::string> captions;
 
     void showMessage(const savestate::Message& message) override { shown.push_back(message); }
-    bool askYesNo(const savestate::Message& message) override
+    bool askYesNo(const savestate::Message& asked) override
     {
+        // The details (which value failed and why) are checked elsewhere.
+        savestate::Message message = asked;
+        message.informativeText.clear();
         shown.push_back(message);
         if (message == savestate::messages::saveQuestion()) return answerSaveQuestion;
         ++errorQuestions;
@@ -52,6 +55,11 @@ public:
         return std::find(shown.begin(), shown.end(), message) != shown.end();
     }
     bool endedWith(const savestate::Message& message) const { return !shown.empty() && shown.back() == message; }
+    // The closing message of a run with skipped steps: never the success message.
+    bool endedNamingFailures() const
+    {
+        return !shown.empty() && shown.back().text.find(" finished, but ") != std::string::npos;
+    }
     void clear()
     {
         shown.clear();

@@ -79,7 +79,11 @@ TYPED_TEST(SaveProperty, RandomEditsChangeExactlyTheBytesTheyOwn)
         const Bytes saved = readWhole(path);
         ASSERT_TRUE(saved == expected) << describeDifferences<Editor>(expected, saved);
         EXPECT_EQ(session.ui.errorQuestions, unwritable) << "one question for each value that cannot be written";
-        EXPECT_TRUE(session.ui.endedWith(Editor::identity().saveSucceeded));
+        if (unwritable == 0) {
+            EXPECT_TRUE(session.ui.endedWith(Editor::identity().saveSucceeded));
+        } else {
+            EXPECT_TRUE(session.ui.endedNamingFailures());
+        }
 
         // Saving again writes the same bytes; opening again shows what was saved.
         ASSERT_EQ(session.save(), savestate::SaveResult::Saved);

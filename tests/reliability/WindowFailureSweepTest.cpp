@@ -196,6 +196,7 @@ public:
     void clear()
     {
         scripted.shownMessages.clear();
+        scripted.shownDetails.clear();
         scripted.pointerChanges.clear();
         scripted.unscriptedQuestions = 0;
     }
@@ -207,6 +208,12 @@ public:
     bool endedWith(const savestate::Message& message) const
     {
         return !scripted.shownMessages.empty() && scripted.shownMessages.back() == message;
+    }
+    // The closing message of a run with skipped steps: never the success message.
+    bool endedNamingFailures() const
+    {
+        return !scripted.shownMessages.empty() &&
+               scripted.shownMessages.back().text.find(" finished, but ") != std::string::npos;
     }
     std::string caption() const { return window_->windowTitle().toStdString(); }
 
@@ -262,7 +269,7 @@ std::string differences(const Bytes& expected, const Bytes& actual)
 
 std::string describe(const savestate::FileStep& step)
 {
-    static const char* const kinds[] = {"open", "length", "read", "write"};
+    static const char* const kinds[] = {"open", "length", "read", "write", "flush", "read back"};
     return std::string(kinds[static_cast<int>(step.operation)]) + " at " + std::to_string(step.offset);
 }
 
@@ -303,9 +310,11 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfASave)
     Bytes fullySaved = target;
     for (std::uint32_t offset : ownedOffsets<Editor>()) fullySaved[offset] = saved[offset];
 
+    // The target is written behind the window's back, so every save that
+    // gets the file open first asks about the changed file: Yes.
     const auto steps = recordSteps([&](savestate::FaultInjector* faults) {
         overwrite(path, target);
-        session.save(faults);
+        session.save(faults, {Answer::Yes});
     });
     ASSERT_TRUE(readWhole(path) == fullySaved)
         << "the window's save is not the oracle's:" << differences(fullySaved, readWhole(path));
@@ -327,15 +336,23 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfASave)
             savestate::FailNthOperation failure(n);
 
             // A failed open makes every write after it fail and ask as well.
-            const int questions = yes && n == 0 ? count : 1;
-            session.save(&failure,
-                         std::vector<Answer>(static_cast<std::size_t>(questions), yes ? Answer::Yes : Answer::No));
+            // A failed open makes every write fail and ask; nothing is then
+            // flushed or read back.
+            const int writes = static_cast<int>(std::count_if(steps.begin(), steps.end(), [](const auto& s) {
+                return s.operation == savestate::FileOperation::Write;
+            }));
+            const int questions = yes && n == 0 ? 1 + writes : 1;
+            std::vector<Answer> answers(static_cast<std::size_t>(questions), yes ? Answer::Yes : Answer::No);
+            if (n != 0) answers.insert(answers.begin(), Answer::Yes);
+            session.save(&failure, answers);
+            EXPECT_EQ(session.scripted.unscriptedQuestions, 0);
 
             if (yes) {
                 // Only the failed step's bytes keep their old values.
                 expected = n == 0 ? target : fullySaved;
                 for (int i = 0; i < step.width; ++i) expected[step.offset + i] = target[step.offset + i];
-                EXPECT_TRUE(session.endedWith(Editor::identity().saveSucceeded));
+                EXPECT_EQ(session.count(Editor::identity().saveSucceeded), 0);
+                EXPECT_TRUE(session.endedNamingFailures());
             } else {
                 // Exactly the steps before it took effect; nothing is undone.
                 expected = target;
@@ -465,7 +482,8 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfAnOpen)
                 } else if (yes) {
                     // Only the value of the failed read is not the file's.
                     EXPECT_EQ(session.workflow().saveTarget(), path);
-                    EXPECT_TRUE(session.endedWith(savestate::messages::openSucceeded()));
+                    EXPECT_EQ(session.count(savestate::messages::openSucceeded()), 0);
+                    EXPECT_TRUE(session.endedNamingFailures());
                     // A rule may correct the value a skipped read left: then it is unsaved.
                     EXPECT_THAT(session.caption(),
                                 ::testing::AnyOf(program + " - chosen.zs2", program + " - chosen.zs2*"));

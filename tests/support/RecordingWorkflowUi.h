@@ -20,7 +20,8 @@ public:
     std::deque<bool> answers;
 
     std::vector<savestate::Message> messages;   // OK messages, in order
-    std::vector<savestate::Message> questions;  // Yes/No questions, in order
+    std::vector<savestate::Message> questions;  // Yes/No questions, in order, without their details
+    std::vector<std::string> details;           // each question's details: which value failed and why
     std::vector<bool> busyChanges;              // every setBusy, in order
     std::vector<std::string> captions;
     int enableCount = 0;
@@ -35,7 +36,11 @@ public:
 
     bool askYesNo(const savestate::Message& message) override
     {
-        questions.push_back(message);
+        // Kept apart so a test can check the question and what it names.
+        details.push_back(message.informativeText);
+        savestate::Message question = message;
+        question.informativeText.clear();
+        questions.push_back(question);
         if (answers.empty()) {
             ADD_FAILURE() << "unexpected question: " << message.text;
             return false;
@@ -59,6 +64,7 @@ public:
     {
         messages.clear();
         questions.clear();
+        details.clear();
         busyChanges.clear();
         captions.clear();
         enableCount = 0;

@@ -31,8 +31,12 @@ bool ScriptedToolkit::showed(const std::string& text) const
                        [&](const savestate::Message& message) { return message.text == text; });
 }
 
-Answer ScriptedToolkit::show(QWidget*, const savestate::Message& message)
+Answer ScriptedToolkit::show(QWidget*, const savestate::Message& shown)
 {
+    // Kept apart so a test can check the message and what it names.
+    shownDetails.push_back(shown.informativeText);
+    savestate::Message message = shown;
+    message.informativeText.clear();
     shownMessages.push_back(message);
     if (message.buttons == savestate::MessageButtons::Ok) return Answer::Ok;
     if (answers_.empty()) {

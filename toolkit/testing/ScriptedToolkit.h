@@ -33,7 +33,8 @@ public:
     // none left, the dialog is cancelled.
     void chooseFiles(const QStringList& paths);
 
-    std::vector<savestate::Message> shownMessages;  // every message box, questions included
+    std::vector<savestate::Message> shownMessages;  // every message box, questions included, without details
+    std::vector<std::string> shownDetails;          // each box's details (which value failed and why), in order
     int unscriptedQuestions = 0;
     int unscriptedSaveChanges = 0;
     int beeps = 0;

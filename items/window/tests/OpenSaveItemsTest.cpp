@@ -129,7 +129,8 @@ TEST_F(OpenSaveItems, AFailedReadAnsweredYesBlanksItsSlotAndKeepsItsBytes)
     scripted.answer({Answer::Yes});
     open(path);
     EXPECT_EQ(messageCount(savestate::messages::loadErrorQuestion()), 1u);
-    EXPECT_TRUE(scripted.showed("Opening the file was successful!"));
+    EXPECT_TRUE(scripted.showed("Opening finished, but 1 value(s) could not be read: Slot 10 item."));
+    EXPECT_FALSE(scripted.showed("Opening the file was successful!"));
     EXPECT_EQ((std::pair{code(10), text(10)}), (std::pair{0, std::string("0")}));
     EXPECT_FALSE(items(10)->toolTip().isEmpty());
     EXPECT_EQ(code(11), 0x33);
@@ -179,7 +180,8 @@ TEST_F(OpenSaveItems, AFailedWriteIsSkippedWithYesAndEndsTheSaveWithNo)
     putSlot(expected, 2, 0x42, 2);
     EXPECT_TRUE(readFile(path) == expected);
     EXPECT_EQ(messageCount(savestate::messages::saveErrorQuestion()), 1u);
-    EXPECT_EQ(messageCount(savestate::messages::itemSaveSucceeded()), 1u);
+    EXPECT_EQ(messageCount(savestate::messages::itemSaveSucceeded()), 0u);
+    EXPECT_TRUE(scripted.showed("Saving finished, but 1 value(s) could not be written: Slot 1 item."));
 
     writeFile(path, bytes);
     savestate::FailNthOperation stopped(1);
@@ -187,7 +189,7 @@ TEST_F(OpenSaveItems, AFailedWriteIsSkippedWithYesAndEndsTheSaveWithNo)
     scripted.answer({Answer::Yes, Answer::No});
     window->menus().fileSave->trigger();
     EXPECT_TRUE(readFile(path) == bytes) << "nothing is written after the stop";
-    EXPECT_EQ(messageCount(savestate::messages::itemSaveSucceeded()), 1u);
+    EXPECT_EQ(messageCount(savestate::messages::itemSaveSucceeded()), 0u);
     EXPECT_FALSE(scripted.busy);
 }
 

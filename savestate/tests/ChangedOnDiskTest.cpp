@@ -1,0 +1,142 @@
+// A save compares the bytes it is about to write with what this window last
+// read or wrote there, and asks before putting its values over another
+// program's.
+
+#include "savestate/Messages.h"
+#include "savestate/OpenSaveWorkflow.h"
+#include "tests/support/DataHome.h"
+#include "tests/support/RecordingWorkflowUi.h"
+#include "tests/support/SaveStateFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace quillmoor::savestate {
+namespace {
+
+using testing::Bytes;
+namespace fs = std::filesystem;
+
+// Owns a byte at 0x100 ("Level") and a number at 0x200..0x203 ("Fol"); the
+// byte at 0x300 belongs to another editor.
+class OwnedFields final : public SaveStateContent {
+public:
+    std::uint8_t level = 0x5A;
+
+    void beginLoad() override {}
+    void load(FieldReader& reader) override
+    {
+        reader.u8(0x100);
+        reader.s32(0x200);
+    }
+    void fillBlanks() override {}
+    void save(FieldWriter& writer) override
+    {
+        writer.u8(0x100, level);
+        writer.s32(0x200, 123456789);
+    }
+    std::string labelOf(std::uint32_t offset) const override
+    {
+        if (offset == 0x100) return "Level";
+        if (offset >= 0x200 && offset < 0x204) return "Fol";
+        return {};
+    }
+};
+
+class ChangedOnDisk : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(workflow.openSaveState(path).result, OpenResult::Loaded);
+        workflow.setSafeSaving(true);
+        ui.clear();
+    }
+
+    void writeByte(std::uint32_t offset, std::uint8_t value)
+    {
+        Bytes bytes = testing::readFile(path);
+        bytes[offset] = value;
+        testing::writeFile(path, bytes);  // in place: same file, same inode
+    }
+
+    Message question(const std::vector<std::string>& changed)
+    {
+        return messages::fileChanged(path.string(), changed, changed.size());
+    }
+
+    testing::TemporaryFolder folder;
+    testing::ScopedDataHome home{folder.file("data")};
+    Bytes original = testing::randomSaveState(17, 0x400);
+    fs::path path = folder.write("game.zs1", original);
+    testing::RecordingWorkflowUi ui;
+    OwnedFields content;
+    OpenSaveWorkflow workflow{{"Main", messages::mainSaveSucceeded()}, ui, content};
+};
+
+TEST_F(ChangedOnDisk, TheQuestionTextTitleAndDefault)
+{
+    const Message m = messages::fileChanged("/s/game.zs1", {"Character 5, HP", "Fol"}, 2);
+    EXPECT_EQ(m.text,
+              "The file, /s/game.zs1 was changed by another program since it was read here:\nCharacter 5, HP\nFol\n"
+              "Saving now puts the values shown here over them. Save anyway?");
+    EXPECT_EQ(m.title, "File Changed");
+    EXPECT_EQ(m.icon, MessageIcon::Warning);
+    EXPECT_EQ(m.buttons, MessageButtons::YesNo);
+    EXPECT_EQ(m.defaultButton, DefaultButton::No);
+}
+
+TEST_F(ChangedOnDisk, AnOwnedByteChangedAsksNoKeepsTheOtherProgramsBytesYesWritesOurs)
+{
+    writeByte(0x201, static_cast<std::uint8_t>(original[0x201] ^ 0xFF));
+    const Bytes theirs = testing::readFile(path);
+
+    ui.answers = {true, false};  // save question, then No to the change
+    EXPECT_EQ(workflow.saveChanges().result, SaveResult::ChangedOnDisk);
+    EXPECT_EQ(ui.questions, (std::vector<Message>{messages::saveQuestion(), question({"Fol"})}));
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_FALSE(ui.busy);
+    EXPECT_TRUE(testing::readFile(path) == theirs);
+    EXPECT_EQ(workflow.saveTarget(), path);
+
+    ui.clear();
+    ui.answers = {true, true};
+    EXPECT_EQ(workflow.saveChanges().result, SaveResult::Saved);
+    EXPECT_EQ(ui.questions, (std::vector<Message>{messages::saveQuestion(), question({"Fol"})}));
+    const Bytes after = testing::readFile(path);
+    EXPECT_EQ(after[0x100], 0x5A);
+    EXPECT_EQ(after[0x200], static_cast<std::uint8_t>(123456789 & 0xFF));
+    EXPECT_EQ(after[0x201], static_cast<std::uint8_t>((123456789 >> 8) & 0xFF));
+
+    // What was written is the new base: saving again asks nothing more.
+    ui.clear();
+    ui.answers = {true};
+    EXPECT_EQ(workflow.saveChanges().result, SaveResult::Saved);
+    EXPECT_EQ(ui.questions, std::vector<Message>{messages::saveQuestion()});
+}
+
+TEST_F(ChangedOnDisk, BytesTheOtherEditorOwnsNeverCount)
+{
+    writeByte(0x300, static_cast<std::uint8_t>(original[0x300] ^ 0xFF));
+    ui.answers = {true};
+    EXPECT_EQ(workflow.saveChanges().result, SaveResult::Saved);
+    EXPECT_EQ(ui.questions, std::vector<Message>{messages::saveQuestion()});
+    EXPECT_EQ(testing::readFile(path)[0x300], static_cast<std::uint8_t>(original[0x300] ^ 0xFF));
+}
+
+TEST_F(ChangedOnDisk, AFileRenamedOverThePathIsNeverWrittenInto)
+{
+    Bytes other = original;
+    other[0x300] ^= 0x01;
+    const fs::path replacement = folder.write("other.zs1", other);
+    fs::rename(replacement, path);
+
+    ui.answers = {true};
+    EXPECT_EQ(workflow.saveChanges().result, SaveResult::ChangedOnDisk);
+    EXPECT_EQ(ui.messages, std::vector<Message>{messages::fileReplacedSinceOpen(path.string())});
+    EXPECT_TRUE(testing::readFile(path) == other);
+    EXPECT_FALSE(ui.busy);
+}
+
+}  // namespace
+}  // namespace quillmoor::savestate
