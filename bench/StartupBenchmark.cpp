@@ -157,14 +157,7 @@ std::string nameOf(const Start& start)
     return start.file.empty() ? name : name + " + file";
 }
 
-void printRatio(double value, double bare)
-{
-    if (value < 0) {
-        std::printf(" %16s", "-");
-    } else {
-        std::printf(" %6.1f ms %5.2fx", value, value / bare);
-    }
-}
+void printMeasure(double milliseconds, double ratio) { std::printf(" %6.1f ms %5.2fx", milliseconds, ratio); }
 
 }  // namespace
 
@@ -206,22 +199,32 @@ int main(int argc, char** argv)
     std::printf("%d runs each, interleaved, offscreen; load average %s before, %s after\n", runs, loadBefore.c_str(),
                 loadAverage().c_str());
     std::printf("%-26s %16s %16s %16s %18s\n", "start", "first paint", "values shown", "whole-start CPU", "peak RSS");
-    Sample bare;
+    // A time is the median of the runs; its ratio is the median of the ratios
+    // to the bare window's run of the same round, which the load of the
+    // moment touched alike, so a busy spell moves the ratio less.
+    const std::vector<Sample>& bare = samples[0];
     for (std::size_t s = 0; s < starts.size(); ++s) {
-        std::vector<double> paint, shown, cpu, rss;
-        for (const auto& sample : samples[s]) {
+        std::vector<double> paint, shown, cpu, rss, paintRatio, shownRatio, cpuRatio, rssRatio;
+        for (std::size_t run = 0; run < samples[s].size(); ++run) {
+            const Sample& sample = samples[s][run];
             paint.push_back(sample.paintMs);
             shown.push_back(sample.shownMs);
             cpu.push_back(sample.cpuMs);
             rss.push_back(sample.mebibytes);
+            paintRatio.push_back(sample.paintMs / bare[run].paintMs);
+            shownRatio.push_back(sample.shownMs / bare[run].paintMs);
+            cpuRatio.push_back(sample.cpuMs / bare[run].cpuMs);
+            rssRatio.push_back(sample.mebibytes / bare[run].mebibytes);
         }
-        Sample m{median(paint), starts[s].file.empty() ? -1.0 : median(shown), median(cpu), median(rss)};
-        if (s == 0) bare = m;
         std::printf("%-26s", nameOf(starts[s]).c_str());
-        printRatio(m.paintMs, bare.paintMs);
-        printRatio(m.shownMs, bare.paintMs);
-        printRatio(m.cpuMs, bare.cpuMs);
-        std::printf(" %7.1f MiB %5.2fx\n", m.mebibytes, m.mebibytes / bare.mebibytes);
+        printMeasure(median(paint), median(paintRatio));
+        if (starts[s].file.empty()) {
+            std::printf(" %16s", "-");
+        } else {
+            printMeasure(median(shown), median(shownRatio));
+        }
+        printMeasure(median(cpu), median(cpuRatio));
+        std::printf(" %7.1f MiB %5.2fx\n", median(rss), median(rssRatio));
     }
     return 0;
 }
