@@ -48,6 +48,7 @@ int runCheck(const std::filesystem::path& file, const Streams& streams)
 {
     SaveStateSession session(file, streams.err);
     session.open();
+    session.warnIfShort();
     const std::string path = file.string();
     streams.out << path << ": a ZSNES save state"
                 << (session.otherVersion() ? " of another version than V0.6 (the editors open it with a warning)"

@@ -12,8 +12,10 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <ostream>
 #include <sstream>
+#include <system_error>
 
 namespace quillmoor::cli {
 
@@ -114,15 +116,32 @@ std::string setFooter()
            std::string(kBackupNote) + "\n\n" + std::string(kExitStatus);
 }
 
-}  // namespace
+// Output that did not reach its reader (a full disk, a closed pipe) fails the
+// command even when everything before it went well.
+int checkedOutput(int status, const Streams& streams)
+{
+    // A write that failed during the command left its reason in errno (the
+    // failed stream makes no further calls); otherwise the flush is the test.
+    if (streams.out) {
+        errno = 0;
+        streams.out.flush();
+        if (streams.out) return status;
+    }
+    const int error = errno;
+    streams.err << "quillmoor-state: cannot write the output: "
+                << (error != 0 ? std::generic_category().message(error) : std::string("the output stream failed"))
+                << "\n";
+    return status == kSuccess || status == kNothingFound ? kWriteFailed : status;
+}
 
-int runCommandLine(int argc, char** argv, const Streams& streams)
+int runParsedCommandLine(int argc, char** argv, const Streams& streams)
 {
     CLI::App app{
         "Shows, exports, imports, edits and compares the party and inventory of Quillmoor save states, in "
         "place, with the same checks and rules as the two editor windows.",
         "quillmoor-state"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("quillmoor-state ") + QUILLMOOR_VERSION, "Print the version");
     app.footer(std::string(kBackupNote) + "\n\n" + kExitStatus);
 
     ShowOptions show;
@@ -143,7 +162,7 @@ int runCommandLine(int argc, char** argv, const Streams& streams)
     std::string output;
     auto* exportCommand = app.add_subcommand("export",
                                              "Write the party, characters and inventory as JSON (layout: "
-                                             "cli/SCHEMA.md)");
+                                             "SCHEMA.md, installed in share/doc/quillmoor/)");
     exportCommand->add_option("FILE", exportOptions.file, "The save state")->required();
     auto* outputOption = exportCommand->add_option("-o,--output", output, "Write to this file instead of stdout");
     exportCommand->footer(kExitStatus);
@@ -259,8 +278,13 @@ int runCommandLine(int argc, char** argv, const Streams& streams)
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {
         return app.exit(help, streams.out, streams.err);
+    } catch (const CLI::CallForAllHelp& help) {
+        return app.exit(help, streams.out, streams.err);
+    } catch (const CLI::CallForVersion& version) {
+        return app.exit(version, streams.out, streams.err);
     } catch (const CLI::ParseError& error) {
-        app.exit(error, streams.out, streams.err);
+        // Every message of the program, the parser's too, says whose it is.
+        streams.err << "quillmoor-state: " << error.what() << " (see quillmoor-state --help)\n";
         return kBadUsage;
     }
 
@@ -302,6 +326,13 @@ int runCommandLine(int argc, char** argv, const Streams& streams)
         return kInternalError;
     }
     return kBadUsage;
+}
+
+}  // namespace
+
+int runCommandLine(int argc, char** argv, const Streams& streams)
+{
+    return checkedOutput(runParsedCommandLine(argc, argv, streams), streams);
 }
 
 }  // namespace quillmoor::cli

@@ -2,8 +2,8 @@
 #include "cli/Commands.h"
 #include "cli/JsonExport.h"
 #include "cli/SaveStateSession.h"
+#include "savestate/ReplaceFile.h"
 
-#include <fstream>
 #include <ostream>
 
 namespace quillmoor::cli {
@@ -24,10 +24,10 @@ int runExport(const ExportOptions& options, const Streams& streams)
         streams.out << text;
         return kSuccess;
     }
-    std::ofstream out(*options.output, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) throw CommandError(kBadFile, options.output->string() + ": cannot write the export there");
+    // A failed export leaves the previous one at the path as it was.
+    if (const auto reason = savestate::replaceFileWith(*options.output, text)) {
+        throw CommandError(kWriteFailed, options.output->string() + ": cannot write the export: " + *reason);
+    }
     return kSuccess;
 }
 

@@ -6,6 +6,8 @@
 #include "savestate/SaveStateFile.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <system_error>
 
 namespace quillmoor::cli {
 
@@ -26,7 +28,7 @@ std::string countOf(std::size_t n, const char* one, const char* many)
 ReadSnapshot takeSnapshot(const std::filesystem::path& file)
 {
     savestate::SaveStateFile handle;
-    if (handle.open(file, savestate::OpenPurpose::Load)) {
+    if (handle.open(file, savestate::OpenPurpose::Read)) {
         auto identity = handle.identity();
         auto bytes = handle.wholeFile();
         if (identity && bytes && bytes->size() == identity->size) return {*identity, std::move(*bytes)};
@@ -78,6 +80,18 @@ std::vector<ByteRange> fieldsToWrite(const std::vector<Change>& changes, const B
     return result;
 }
 
+namespace {
+
+// ": No space left on device" when the system gave a reason for the last
+// failed call (errno cleared before it), empty otherwise.
+std::string systemReason()
+{
+    const int error = errno;
+    return error != 0 ? ": " + std::generic_category().message(error) : std::string();
+}
+
+}  // namespace
+
 WriteReport writeFields(const std::filesystem::path& file, const ReadSnapshot& read, const Bytes& after,
                         const std::vector<ByteRange>& fields, const WriteOptions& options)
 {
@@ -87,8 +101,10 @@ WriteReport writeFields(const std::filesystem::path& file, const ReadSnapshot& r
     if (fields.empty()) return report;
 
     savestate::SaveStateFile handle(options.faults);
+    errno = 0;
     if (!handle.open(file, savestate::OpenPurpose::Save)) {
-        throw CommandError(kWriteFailed, path + ": the file could not be opened for writing; nothing written");
+        throw CommandError(kWriteFailed,
+                           path + ": the file could not be opened for writing" + systemReason() + "; nothing written");
     }
     switch (handle.lockForWriting()) {
     case savestate::LockResult::Locked: break;
@@ -120,8 +136,9 @@ WriteReport writeFields(const std::filesystem::path& file, const ReadSnapshot& r
 
     for (const auto& field : fields) {
         const Bytes bytes(after.begin() + field.offset, after.begin() + field.offset + field.width);
+        errno = 0;
         if (!handle.writeField(field.offset, bytes)) {
-            throw CommandError(kWriteFailed, path + ": a write failed after " +
+            throw CommandError(kWriteFailed, path + ": a write failed" + systemReason() + " after " +
                                                  countOf(report.fieldsWritten, "field was", "fields were") +
                                                  " written; the others hold what they held before");
         }

@@ -3,6 +3,10 @@
 #include "cli/FinishEdits.h"
 #include "cli/JsonImport.h"
 #include "cli/SaveStateSession.h"
+#include "cli/Text.h"
+
+#include <cerrno>
+#include <system_error>
 
 #include <fstream>
 #include <istream>
@@ -18,11 +22,20 @@ std::string readDocument(const std::string& source, std::istream& standardInput)
         return std::string(std::istreambuf_iterator<char>(standardInput), std::istreambuf_iterator<char>());
     }
     std::error_code error;
-    if (!std::filesystem::is_regular_file(source, error)) throw CommandError(kBadFile, source + ": no such file");
+    const auto status = std::filesystem::status(source, error);
+    if (std::filesystem::exists(status)) {
+        if (const std::string kind = notARegularFile(status); !kind.empty()) {
+            throw CommandError(kBadFile, source + ": " + kind + ", not a JSON document");
+        }
+    }
+    errno = 0;
     std::ifstream in(source, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw CommandError(kBadFile, source + ": the file could not be read");
-    return text;
+    if (in) {
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.bad()) return text;
+    }
+    const int reason = errno != 0 ? errno : EIO;
+    throw CommandError(kBadFile, "cannot read " + source + ": " + std::generic_category().message(reason));
 }
 
 }  // namespace

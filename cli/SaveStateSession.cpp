@@ -1,6 +1,7 @@
 #include "cli/SaveStateSession.h"
 
 #include "cli/CommandError.h"
+#include "cli/Text.h"
 #include "savestate/Messages.h"
 #include "savestate/SaveStateFile.h"
 
@@ -93,13 +94,17 @@ void SaveStateSession::open()
     std::error_code error;
     const auto status = std::filesystem::status(file_, error);
     if (!std::filesystem::exists(status)) throw CommandError(kBadFile, path + ": no such file");
-    if (!std::filesystem::is_regular_file(status)) throw CommandError(kBadFile, path + ": not a file");
+    if (const std::string kind = notARegularFile(status); !kind.empty()) {
+        throw CommandError(kBadFile, path + ": " + kind + ", not a save state file");
+    }
     // The fields are read one at a time; the copy of the whole file taken
     // around them is what a save later checks against. Another program that
     // writes the file while it is read makes the copies differ: read again.
     for (int attempt = 0; attempt < 3; ++attempt) {
         read_ = takeSnapshot(file_);
-        opened_ = workflow_->openSaveState(file_);
+        // Every command reads through a read-only handle; writes open the file
+        // again for each field.
+        opened_ = workflow_->openSaveState(file_, savestate::OpenPurpose::Read);
         if (opened_.result != savestate::OpenResult::Loaded) break;
         const ReadSnapshot after = takeSnapshot(file_);
         if (after.identity == read_.identity && after.bytes == read_.bytes) break;
@@ -117,6 +122,13 @@ void SaveStateSession::open()
                            path + ": not a ZSNES save state (it does not begin with \"ZSNES Save State File\")");
     case savestate::OpenResult::Stopped: throw CommandError(kBadFile, path + ": the file could not be read");
     }
+}
+
+void SaveStateSession::warnIfShort() const
+{
+    if (holdsEveryField()) return;
+    err_ << "quillmoor-state: warning: " << file_.string() << " is shorter than a save state (" << opened_.length
+         << " bytes); values past its end show as 0\n";
 }
 
 WriteReport SaveStateSession::save(const std::vector<Change>& changes, const WriteOptions& options)

@@ -35,6 +35,8 @@ public:
     // Whether the file holds every field; past its end fields read as 0 and
     // only a change there needs the bytes, which a save cannot add.
     bool holdsEveryField() const { return !opened_.shortFile; }
+    // The warning on `err` about a file too short to hold every field.
+    void warnIfShort() const;
 
     // Writes the fields of these changes whose bytes the values set since the
     // open change; nothing else of the file is written.

@@ -92,10 +92,10 @@ Assignment assignmentOf(SetRequests& result, EditTarget::Kind kind, const std::s
         known = "item, qty";
         break;
     }
-    if (!field) {
-        result.problems.push_back(origin + ": unknown field \"" + name + "\" (the fields are: " + known + ")");
-        return {};
-    }
+    // A misspelt field name is a mistake in the command, not in a value.
+    if (!field)
+        throw CommandError(kBadUsage,
+                           "set: " + origin + ": unknown field \"" + name + "\" (the fields are: " + known + ")");
     return {{*field, value}};
 }
 

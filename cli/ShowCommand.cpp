@@ -11,6 +11,7 @@ int runShow(const ShowOptions& options, const Streams& streams)
 {
     SaveStateSession session(options.file, streams.err);
     session.open();
+    session.warnIfShort();
     std::optional<int> only = options.index;
     if (options.tab) only = characterIndexOfTab(*options.tab);
     streams.out << options.file.string() << ": ZSNES save state"

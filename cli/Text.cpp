@@ -55,4 +55,18 @@ std::string hexByte(std::uint8_t byte)
     return text;
 }
 
+std::string notARegularFile(const std::filesystem::file_status& status)
+{
+    using std::filesystem::file_type;
+    switch (status.type()) {
+    case file_type::regular: return {};
+    case file_type::directory: return "a folder";
+    case file_type::fifo: return "a FIFO (named pipe)";
+    case file_type::block:
+    case file_type::character: return "a device";
+    case file_type::socket: return "a socket";
+    default: return "a special file";
+    }
+}
+
 }  // namespace quillmoor::cli

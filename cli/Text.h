@@ -3,6 +3,7 @@
 // Small text helpers the commands share.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,9 @@ bool parseHexBytes(const std::string& text, Bytes& bytes);
 std::string hexOffset(std::uint32_t offset);
 // "0x03"
 std::string hexByte(std::uint8_t byte);
+
+// "a folder", "a FIFO (named pipe)", ... for a path that exists but is not a
+// regular file; empty for a regular file.
+std::string notARegularFile(const std::filesystem::file_status& status);
 
 }  // namespace quillmoor::cli

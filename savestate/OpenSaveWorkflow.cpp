@@ -42,7 +42,7 @@ OpenSaveWorkflow::OpenSaveWorkflow(ProgramIdentity program, WorkflowUi& ui, Save
 {
 }
 
-OpenOutcome OpenSaveWorkflow::openSaveState(const std::filesystem::path& currentFile)
+OpenOutcome OpenSaveWorkflow::openSaveState(const std::filesystem::path& currentFile, OpenPurpose purpose)
 {
     const std::string path = currentFile.string();
     SaveStateFile file(faults_);
@@ -70,7 +70,7 @@ OpenOutcome OpenSaveWorkflow::openSaveState(const std::filesystem::path& current
     }
 
     try {
-        const bool opened = file.open(currentFile, OpenPurpose::Load);
+        const bool opened = file.open(currentFile, purpose);
         steps.complete(opened, {"", file.lastError()});
         auto length = file.length();
         steps.complete(length.has_value(), {"", file.lastError()});

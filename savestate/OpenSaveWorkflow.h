@@ -100,7 +100,8 @@ class OpenSaveWorkflow {
 public:
     OpenSaveWorkflow(ProgramIdentity program, WorkflowUi& ui, SaveStateContent& content);
 
-    OpenOutcome openSaveState(const std::filesystem::path& currentFile);
+    // `purpose` Read opens the file only to look at it (no file is created).
+    OpenOutcome openSaveState(const std::filesystem::path& currentFile, OpenPurpose purpose = OpenPurpose::Load);
     SaveOutcome saveChanges();
 
     const std::filesystem::path& saveTarget() const { return saveTarget_; }

@@ -27,7 +27,8 @@ enum class OpenPurpose {
     Load,
     // File > Save: read and write an existing file; never creates one.
     Save,
-    // Looking only: read an existing file; never creates or writes one.
+    // Looking only (the command line's reading): read-only, never creates a
+    // file, and a FIFO or device is refused without waiting on it.
     Read,
 };
 

@@ -29,14 +29,37 @@ std::vector<BadCase> badCases()
         {"unknown field",
          {"set", "GAME", "--character", "1", "levl=3"},
          "",
-         kBadValue,
-         {"GAME", "Character 1 (index 4) levl", "unknown field"}},
+         kBadUsage,
+         {"set: Character 1 (index 4) levl: unknown field \"levl\"", "(the fields are: HP, "}},
         {"too many digits",
          {"set", "GAME", "--character", "1", "level=1000"},
          "",
          kBadValue,
-         {"GAME", "Level", "at most 3 digits"}},
-        {"negative number", {"set", "GAME", "--index", "1", "hp=-5"}, "", kBadValue, {"HP", "digits 0-9 only"}},
+         {"GAME", "Level", "at most 3 digits (0 to 255)"}},
+        {"negative number",
+         {"set", "GAME", "--index", "1", "hp=-5"},
+         "",
+         kBadValue,
+         {"HP", "\"-5\" has a minus sign: the field holds no value below 0 (digits 0-9 only)"}},
+        {"non-ASCII name character shown as itself",
+         {"set", "GAME", "--index", "0",
+          "name=Ren\xc3\xa9"
+          "e"},
+         "",
+         kBadValue,
+         {"\"Ren\xc3\xa9"
+          "e\" holds \"\xc3\xa9\", which a name cannot hold"}},
+        {"control character escaped",
+         {"set", "GAME", "--index", "0", "name=A\x1b[2JB\nC"},
+         "",
+         kBadValue,
+         {"\"A\\x1b[2JB\\nC\" holds \"\\x1b\"", "which a name cannot hold"}},
+        {"NUL in a document's name escaped",
+         {"import", "GAME", "DOC"},
+         character + R"("Name": "A\u0000B"}]})",
+         kBadValue,
+         {"\"A\\0B\" holds \"\\0\", which a name cannot hold (no space"}},
+        {"unknown option", {"show", "GAME", "--bogus"}, "", kBadUsage, {"quillmoor-state: ", "--bogus"}},
         {"not a number", {"set", "GAME", "--party", "fol=12a"}, "", kBadValue, {"Party Fol", "not a whole number"}},
         {"quantity of three digits",
          {"set", "GAME", "--slot", "4", "qty=100"},
@@ -130,7 +153,23 @@ std::vector<BadCase> badCases()
          "{" + kHeader + R"(, "inventory": [{"slot": 513, "quantity": 1}]})",
          kBadValue,
          {"inventory[0].slot"}},
-        {"document missing", {"import", "GAME", "nothere.json"}, "", kBadFile, {"nothere.json", "no such file"}},
+        {"document missing",
+         {"import", "GAME", "nothere.json"},
+         "",
+         kBadFile,
+         {"quillmoor-state: cannot read nothere.json: No such file or directory"}},
+        {"folder as the document",
+         {"import", "GAME", "FOLDER"},
+         "",
+         kBadFile,
+         {"FOLDER: a folder, not a JSON document"}},
+        {"folder as the save state", {"show", "FOLDER"}, "", kBadFile, {"FOLDER: a folder, not a save state file"}},
+        {"folder checked", {"check", "FOLDER"}, "", kBadFile, {"FOLDER: a folder, not a save state file"}},
+        {"folder set",
+         {"set", "FOLDER", "--party", "fol=1"},
+         "",
+         kBadFile,
+         {"FOLDER: a folder, not a save state file"}},
         {"a JSON file given as the save state",
          {"set", "DOC", "--party", "fol=1"},
          "{}",
@@ -237,6 +276,11 @@ TEST(BadInput, ShortFileIsShownAndTakesChangesOnlyWithinIt)
     // written back; a change there is refused before anything is written.
     EXPECT_EQ(shown.exitCode, 0) << shown.err;
     EXPECT_NE(shown.out.find("Level:         0"), std::string::npos);
+    const std::string warning =
+        "quillmoor-state: warning: " + path.string() + " is shorter than a save state (4096 bytes)";
+    EXPECT_NE(shown.err.find(warning), std::string::npos) << shown.err;
+    const auto checked = runCommand({"check", path.string()});
+    EXPECT_NE(checked.err.find(warning), std::string::npos) << checked.err;
     EXPECT_EQ(past.exitCode, kBadFile);
     EXPECT_NE(past.err.find("Character 1 (index 4) Level (up to 0x804E)"), std::string::npos) << past.err;
     EXPECT_EQ(unchanged, bytes);

@@ -39,6 +39,11 @@ struct TemporaryStream {
 
 ProgramResult runProgram(const std::vector<std::string>& arguments, const std::string& input)
 {
+    return runProgramWritingTo(-1, arguments, input);
+}
+
+ProgramResult runProgramWritingTo(int outHandle, const std::vector<std::string>& arguments, const std::string& input)
+{
     TemporaryStream in;
     TemporaryStream out;
     TemporaryStream err;
@@ -49,7 +54,7 @@ ProgramResult runProgram(const std::vector<std::string>& arguments, const std::s
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fileno(in.file), 0);
-    posix_spawn_file_actions_adddup2(&actions, fileno(out.file), 1);
+    posix_spawn_file_actions_adddup2(&actions, outHandle >= 0 ? outHandle : fileno(out.file), 1);
     posix_spawn_file_actions_adddup2(&actions, fileno(err.file), 2);
 
     // The program keeps backups in the data folder: a test run outside ctest

@@ -16,5 +16,9 @@ struct ProgramResult {
 
 ProgramResult runCommand(const std::vector<std::string>& arguments, const std::string& input = {});
 ProgramResult runProgram(const std::vector<std::string>& arguments, const std::string& input = {});
+// The program with its standard output on this handle (/dev/full, a pipe
+// nobody reads); `out` of the result stays empty.
+ProgramResult runProgramWritingTo(int outHandle, const std::vector<std::string>& arguments,
+                                  const std::string& input = {});
 
 }  // namespace quillmoor::testing

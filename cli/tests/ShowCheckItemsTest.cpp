@@ -1,6 +1,7 @@
 #include "catalogue/ItemCatalogue.h"
 #include "cli/tests/PartyFixture.h"
 #include "cli/tests/ProgramRun.h"
+#include "savestate/SaveStateFile.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,21 @@ TEST(Help, EveryCommandHasOne)
     const auto top = runCommand({"--help"});
     EXPECT_EQ(top.exitCode, 0);
     EXPECT_NE(top.out.find("Exit status"), std::string::npos);
+}
+
+// The commands only look at the save state: a path that is gone by the time
+// it is opened stays gone (the read neither creates nor blocks).
+TEST(Check, ReadingNeverCreatesTheFile)
+{
+    TemporaryFolder folder;
+    const auto gone = folder.file("gone.zst");
+    savestate::SaveStateFile file;
+    EXPECT_FALSE(file.open(gone, savestate::OpenPurpose::Read));
+    EXPECT_FALSE(std::filesystem::exists(gone));
+
+    const auto game = folder.write("game.zst", partySaveState());
+    ASSERT_TRUE(file.open(game, savestate::OpenPurpose::Read));
+    EXPECT_TRUE(file.isReadOnly());
 }
 
 }  // namespace

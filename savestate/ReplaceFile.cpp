@@ -1,0 +1,64 @@
+#include "savestate/ReplaceFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
+
+#include <system_error>
+
+namespace quillmoor::savestate {
+
+namespace {
+
+std::string reasonOf(int error) { return std::generic_category().message(error); }
+
+bool writeAll(int handle, const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(handle, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) {
+            if (wrote == 0) errno = EIO;
+            return false;
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> replaceFileWith(const std::filesystem::path& path, const std::string& bytes)
+{
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    std::filesystem::path temporary;
+    int handle = -1;
+    for (int attempt = 0; attempt < 100 && handle < 0; ++attempt) {
+        temporary = folder / ("." + path.filename().string() + "." + std::to_string(::getpid()) + "." +
+                              std::to_string(attempt) + ".tmp");
+        do {
+            handle = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        } while (handle < 0 && errno == EINTR);
+        if (handle < 0 && errno != EEXIST) return reasonOf(errno);
+    }
+    if (handle < 0) return reasonOf(EEXIST);
+
+    const bool written = writeAll(handle, bytes) && ::fsync(handle) == 0;
+    int error = written ? 0 : errno;
+    if (::close(handle) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        return reasonOf(error);
+    }
+    // The rename itself lasts once the folder is synced too.
+    const int folderHandle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderHandle >= 0) {
+        ::fsync(folderHandle);
+        ::close(folderHandle);
+    }
+    return std::nullopt;
+}
+
+}  // namespace quillmoor::savestate

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace quillmoor::savestate {
+
+// Puts `bytes` at `path` whole or not at all: they are written to a new file
+// beside it, synced, and renamed over the path, so a failed write (a full
+// disk, a refused folder) leaves whatever the path held before. Returns the
+// system's reason on failure, nothing on success.
+std::optional<std::string> replaceFileWith(const std::filesystem::path& path, const std::string& bytes);
+
+}  // namespace quillmoor::savestate
