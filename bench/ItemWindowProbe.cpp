@@ -1,13 +1,11 @@
-// The item editor's window, as the program starts it.
+// The item editor's start, as the program runs it, with an optional file to open.
 #include "bench/StartupProbe.h"
 #include "items/window/ItemWindow.h"
-#include "shell/desktop/DesktopIdentity.h"
-#include "toolkit/Toolkit.h"
+#include "shell/desktop/EditorStart.h"
 
 int main(int argc, char** argv)
 {
-    return quillmoor::bench::runStartupProbe(argc, argv, [] {
-        quillmoor::shell::identifyToDesktop(quillmoor::shell::EditorProgram::Item);
-        return std::make_unique<quillmoor::items::ItemWindow>(quillmoor::toolkit::systemToolkit());
-    });
+    quillmoor::bench::StartupProbe probe;
+    return quillmoor::shell::runEditor<quillmoor::items::ItemWindow>(argc, argv, quillmoor::shell::EditorProgram::Item,
+                                                                     probe.watcher());
 }

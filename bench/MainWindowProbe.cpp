@@ -1,13 +1,11 @@
-// The main editor's window, as the program starts it.
+// The main editor's start, as the program runs it, with an optional file to open.
 #include "bench/StartupProbe.h"
 #include "mainwindow/MainWindow.h"
-#include "shell/desktop/DesktopIdentity.h"
-#include "toolkit/Toolkit.h"
+#include "shell/desktop/EditorStart.h"
 
 int main(int argc, char** argv)
 {
-    return quillmoor::bench::runStartupProbe(argc, argv, [] {
-        quillmoor::shell::identifyToDesktop(quillmoor::shell::EditorProgram::Main);
-        return std::make_unique<quillmoor::mainwindow::MainWindow>(quillmoor::toolkit::systemToolkit());
-    });
+    quillmoor::bench::StartupProbe probe;
+    return quillmoor::shell::runEditor<quillmoor::mainwindow::MainWindow>(
+        argc, argv, quillmoor::shell::EditorProgram::Main, probe.watcher());
 }

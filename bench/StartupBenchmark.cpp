@@ -1,6 +1,17 @@
-// Starts each probe program in turn (a, b, c, a, b, c, ...) on the offscreen
-// platform and reports the median time from process start to first paint
-// and the median peak resident memory, with the ratios to the first probe.
+// Starts the bare window and each editor, plain and with a save state on its
+// command line, in turn (a, b, c, b+file, c+file, a, b, ...) on the offscreen
+// platform, and reports for each start the median time to the first paint,
+// to the values shown (with a file), the CPU time of the whole start (user
+// and system, all threads, until the process has been idle for a while) and
+// the peak resident memory, each with its ratio to the bare window's.
+#include "character/PartyContent.h"
+#include "character/PartyRecord.h"
+#include "items/InventoryContent.h"
+#include "items/InventoryRecord.h"
+#include "savestate/OpenSaveWorkflow.h"
+#include "tests/support/SaveStateFixture.h"
+#include "tests/support/SilentWorkflowUi.h"
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -10,13 +21,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
+using namespace quillmoor;
+
+struct Start {
+    std::string program;
+    std::string file;  // empty: none
+};
+
 struct Sample {
-    double milliseconds = 0;
+    double paintMs = -1;
+    double shownMs = -1;
+    double cpuMs = 0;
     double mebibytes = 0;
 };
 
@@ -27,11 +49,13 @@ long long monotonicNanoseconds()
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
-bool runOnce(const std::string& program, Sample& sample)
+double milliseconds(const timeval& time) { return static_cast<double>(time.tv_sec) * 1e3 + time.tv_usec / 1e3; }
+
+bool runOnce(const Start& start, Sample& sample)
 {
     int output[2];
     if (::pipe(output) != 0) return false;
-    const long long start = monotonicNanoseconds();
+    const long long startTime = monotonicNanoseconds();
     const pid_t child = ::fork();
     if (child == 0) {
         ::dup2(output[1], STDOUT_FILENO);
@@ -39,25 +63,36 @@ bool runOnce(const std::string& program, Sample& sample)
         if (quiet >= 0) ::dup2(quiet, STDERR_FILENO);
         ::close(output[0]);
         ::close(output[1]);
-        const std::string startVariable = "QUILLMOOR_BENCH_START_NS=" + std::to_string(start);
+        const std::string startVariable = "QUILLMOOR_BENCH_START_NS=" + std::to_string(startTime);
         ::putenv(const_cast<char*>(startVariable.c_str()));
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        if (start.file.empty()) {
+            ::execl(start.program.c_str(), start.program.c_str(), static_cast<char*>(nullptr));
+        } else {
+            ::execl(start.program.c_str(), start.program.c_str(), start.file.c_str(), static_cast<char*>(nullptr));
+        }
         std::_Exit(127);
     }
     ::close(output[1]);
     std::string text;
-    char buffer[64];
+    char buffer[256];
     ssize_t got;
     while ((got = ::read(output[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(got));
     ::close(output[0]);
     int status = 0;
     rusage usage{};
     ::wait4(child, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.empty()) return false;
-    sample.milliseconds = std::atof(text.c_str()) / 1000.0;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+    std::istringstream lines(text);
+    std::string what;
+    double microseconds = 0;
+    while (lines >> what >> microseconds) {
+        if (what == "paint") sample.paintMs = microseconds / 1000.0;
+        if (what == "shown") sample.shownMs = microseconds / 1000.0;
+    }
+    sample.cpuMs = milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
     sample.mebibytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    return true;
+    return sample.paintMs >= 0 && (start.file.empty() || sample.shownMs >= 0);
 }
 
 double median(std::vector<double> values)
@@ -67,52 +102,129 @@ double median(std::vector<double> values)
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+std::string loadAverage()
+{
+    std::ifstream file("/proc/loadavg");
+    std::string one, five, fifteen;
+    file >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+// A save state as a player's would be: eight named characters with their
+// values, equipment, talents and techniques, and a full first part of the
+// inventory, written through the editors' own save.
+void writeFixture(const std::filesystem::path& path)
+{
+    testing::writeFile(path, testing::realisticSaveState());
+    testing::SilentWorkflowUi ui;
+
+    character::PartyRecord party;
+    character::PartyContent partyContent(party);
+    savestate::OpenSaveWorkflow partyWorkflow({"bench", {}}, ui, partyContent);
+    partyWorkflow.openSaveState(path);
+    const char* names[] = {"Aldric", "Brenna", "Corwin", "Dagny", "Elspeth", "Fenwick", "Gisla", "Hollis"};
+    for (int c = 0; c < character::kCharacterCount; ++c) {
+        auto& hero = party.characters[static_cast<std::size_t>(c)];
+        hero.setName(names[c]);
+        for (int f = 0; f < character::kNumberFieldCount; ++f) {
+            hero.setNumber(static_cast<character::NumberField>(f), std::to_string(20 + 7 * f + c));
+        }
+        hero.setStatus(c % 3 == 0 ? 4 : 0);
+        for (int p = 0; p < character::kEquipmentPlaceCount; ++p) {
+            hero.setItem(static_cast<character::EquipmentPlace>(p), 40 + 60 * p + c);
+        }
+        for (int t = 0; t < character::kTalentCount; ++t) hero.setTalent(t, (t + c) % 3 == 0);
+        for (int k = 1; k <= character::kTechniqueCount; ++k) hero.setTechnique(k, (k + c) % 2 == 0);
+    }
+    party.setFol("123456");
+    party.setEncounters("321");
+    partyWorkflow.saveChanges();
+
+    items::InventoryRecord inventory;
+    items::InventoryContent inventoryContent(inventory);
+    savestate::OpenSaveWorkflow inventoryWorkflow({"bench", {}}, ui, inventoryContent);
+    inventoryWorkflow.openSaveState(path);
+    for (int n = 1; n <= 200; ++n) {
+        inventory.setItemCode(n, (n * 37) % 512);
+        inventory.setQuantityText(n, std::to_string(1 + n % 20));
+    }
+    inventoryWorkflow.saveChanges();
+}
+
+std::string nameOf(const Start& start)
+{
+    std::string name = start.program.substr(start.program.find_last_of('/') + 1);
+    return start.file.empty() ? name : name + " + file";
+}
+
+void printMeasure(double milliseconds, double ratio) { std::printf(" %6.1f ms %5.2fx", milliseconds, ratio); }
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s RUNS PROGRAM [PROGRAM ...]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s RUNS BARE_PROBE [EDITOR_PROBE ...]\n", argv[0]);
         return 2;
     }
     const int runs = std::max(1, std::atoi(argv[1]));
-    std::vector<std::string> programs(argv + 2, argv + argc);
-    std::vector<std::vector<Sample>> samples(programs.size());
+    const testing::TemporaryFolder folder;
+    const std::filesystem::path fixture = folder.file("party.zst");
+    writeFixture(fixture);
 
-    for (const auto& program : programs) {  // warm the file cache once
+    std::vector<Start> starts;
+    for (int a = 2; a < argc; ++a) starts.push_back({argv[a], {}});
+    for (int a = 3; a < argc; ++a) starts.push_back({argv[a], fixture.string()});
+    std::vector<std::vector<Sample>> samples(starts.size());
+
+    const std::string loadBefore = loadAverage();
+    for (const auto& start : starts) {  // warm the file cache once
         Sample ignored;
-        if (!runOnce(program, ignored)) {
-            std::fprintf(stderr, "cannot run %s\n", program.c_str());
+        if (!runOnce(start, ignored)) {
+            std::fprintf(stderr, "cannot run %s\n", nameOf(start).c_str());
             return 1;
         }
     }
     for (int run = 0; run < runs; ++run) {
-        for (std::size_t p = 0; p < programs.size(); ++p) {
+        for (std::size_t s = 0; s < starts.size(); ++s) {
             Sample sample;
-            if (!runOnce(programs[p], sample)) {
-                std::fprintf(stderr, "run %d of %s failed\n", run, programs[p].c_str());
+            if (!runOnce(starts[s], sample)) {
+                std::fprintf(stderr, "run %d of %s failed\n", run, nameOf(starts[s]).c_str());
                 return 1;
             }
-            samples[p].push_back(sample);
+            samples[s].push_back(sample);
         }
     }
 
-    std::vector<double> time(programs.size()), memory(programs.size());
-    for (std::size_t p = 0; p < programs.size(); ++p) {
-        std::vector<double> ms, mib;
-        for (const auto& s : samples[p]) {
-            ms.push_back(s.milliseconds);
-            mib.push_back(s.mebibytes);
+    std::printf("%d runs each, interleaved, offscreen; load average %s before, %s after\n", runs, loadBefore.c_str(),
+                loadAverage().c_str());
+    std::printf("%-26s %16s %16s %16s %18s\n", "start", "first paint", "values shown", "whole-start CPU", "peak RSS");
+    // A time is the median of the runs; its ratio is the median of the ratios
+    // to the bare window's run of the same round, which the load of the
+    // moment touched alike, so a busy spell moves the ratio less.
+    const std::vector<Sample>& bare = samples[0];
+    for (std::size_t s = 0; s < starts.size(); ++s) {
+        std::vector<double> paint, shown, cpu, rss, paintRatio, shownRatio, cpuRatio, rssRatio;
+        for (std::size_t run = 0; run < samples[s].size(); ++run) {
+            const Sample& sample = samples[s][run];
+            paint.push_back(sample.paintMs);
+            shown.push_back(sample.shownMs);
+            cpu.push_back(sample.cpuMs);
+            rss.push_back(sample.mebibytes);
+            paintRatio.push_back(sample.paintMs / bare[run].paintMs);
+            shownRatio.push_back(sample.shownMs / bare[run].paintMs);
+            cpuRatio.push_back(sample.cpuMs / bare[run].cpuMs);
+            rssRatio.push_back(sample.mebibytes / bare[run].mebibytes);
         }
-        time[p] = median(ms);
-        memory[p] = median(mib);
-    }
-    std::printf("%d runs each, interleaved, offscreen\n", runs);
-    std::printf("%-32s %12s %10s %12s %10s\n", "program", "first paint", "ratio", "peak RSS", "ratio");
-    for (std::size_t p = 0; p < programs.size(); ++p) {
-        const std::string name = programs[p].substr(programs[p].find_last_of('/') + 1);
-        std::printf("%-32s %9.1f ms %9.2fx %8.1f MiB %9.2fx\n", name.c_str(), time[p], time[p] / time[0], memory[p],
-                    memory[p] / memory[0]);
+        std::printf("%-26s", nameOf(starts[s]).c_str());
+        printMeasure(median(paint), median(paintRatio));
+        if (starts[s].file.empty()) {
+            std::printf(" %16s", "-");
+        } else {
+            printMeasure(median(shown), median(shownRatio));
+        }
+        printMeasure(median(cpu), median(cpuRatio));
+        std::printf(" %7.1f MiB %5.2fx\n", median(rss), median(rssRatio));
     }
     return 0;
 }

@@ -62,30 +62,40 @@ QLabel* captionLabel(const QString& arrayName, const QString& caption, int index
 // The width of the widest item label. Shaping all 512 labels would cost more
 // than the rest of the window's start together, so each label is first
 // estimated from the advances of its characters, a few dozen distinct ones
-// measured once, and only the labels that come near the widest estimate are
-// measured whole. Kerning moves a label's width far less than that margin.
+// measured once, and only the labels that come within a sixteenth of the
+// widest estimate are measured whole. Kerning moves a label's width far less
+// than that margin: a pair moves it by a pixel or so, a sixteenth of a label
+// is a dozen pixels or more.
 int widestItemLabel(const QFontMetrics& metrics, const QAbstractItemModel& items)
 {
-    QHash<char16_t, int> advances;
+    // Most labels are Latin-1 only: those advances are looked up by index.
+    std::array<int, 256> latinAdvances;
+    latinAdvances.fill(-1);
+    QHash<char16_t, int> otherAdvances;
+    auto advanceOf = [&](QChar character) {
+        const char16_t code = character.unicode();
+        if (code < latinAdvances.size()) {
+            int& advance = latinAdvances[code];
+            if (advance < 0) advance = metrics.horizontalAdvance(character);
+            return advance;
+        }
+        auto advance = otherAdvances.constFind(code);
+        if (advance == otherAdvances.cend()) advance = otherAdvances.insert(code, metrics.horizontalAdvance(character));
+        return *advance;
+    };
     std::vector<std::pair<int, QString>> estimates;
     estimates.reserve(static_cast<std::size_t>(items.rowCount()));
     int widestEstimate = 0;
     for (int row = 0; row < items.rowCount(); ++row) {
         QString label = items.index(row, 0).data().toString();
         int estimate = 0;
-        for (const QChar character : label) {
-            auto advance = advances.constFind(character.unicode());
-            if (advance == advances.cend()) {
-                advance = advances.insert(character.unicode(), metrics.horizontalAdvance(character));
-            }
-            estimate += *advance;
-        }
+        for (const QChar character : label) estimate += advanceOf(character);
         widestEstimate = std::max(widestEstimate, estimate);
         estimates.emplace_back(estimate, std::move(label));
     }
     int widest = 0;
     for (const auto& [estimate, label] : estimates) {
-        if (estimate >= widestEstimate - widestEstimate / 8)
+        if (estimate >= widestEstimate - widestEstimate / 16)
             widest = std::max(widest, metrics.horizontalAdvance(label));
     }
     return widest;
@@ -96,9 +106,9 @@ int widestItemLabel(const QFontMetrics& metrics, const QAbstractItemModel& items
 // again for each of its fellows); told by a size policy to measure none, it
 // makes its popup view at once. This one does neither: the view is made when
 // the list first drops down.
-class ItemList final : public QComboBox {
+class MeasuredItemList final : public toolkit::ItemList {
 public:
-    using QComboBox::QComboBox;
+    using toolkit::ItemList::ItemList;
 
     void setMeasuredSize(QSize size)
     {
@@ -205,11 +215,10 @@ void CharacterPage::build()
     fields->setVerticalSpacing(std::max(0, scale.px(kRowStepTwips) - numbers_[0]->sizeHint().height()));
 
     for (const auto& layout : character::kEquipmentLayouts) {
-        auto* list = new ItemList(this);
+        auto* list = new MeasuredItemList(this);
         addLabelled(list, arrayName("cmb", layout.name), fromView(layout.name) + QLatin1Char(':'), lists,
                     static_cast<int>(layout.place), 0);
         // Every item list shows the one catalogue model; its row is the item code.
-        toolkit::makeItemList(*list);
         if (!measures_.itemListSize.isValid()) {
             measures_.itemListSize = sizeForEveryItem(*list, scale.px(kEquipmentWidthTwips));
         }

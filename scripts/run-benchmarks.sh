@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds an optimised tree and prints the benchmark tables: start-up of both
-# editors against a bare window, the core's load and save against raw I/O,
+# editors, with and without a file to open, against a bare window, the core's load and save against raw I/O,
 # and the windows' open and save. Not part of the tests.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -10,7 +10,8 @@ build="$root/build-bench"
 BUILD_TYPE=Release "$root/scripts/build.sh" "$build" >/dev/null
 export QT_QPA_PLATFORM=offscreen
 
-echo "== Start-up: process start to first paint"
+echo "== Start-up: bare window, each editor, each editor given a save state"
+echo "   (first paint, values shown, CPU of the whole start until idle, peak memory)"
 probes=("$build/bench/bare_window_probe")
 for probe in main_window_probe item_window_probe; do
   [[ -x "$build/bench/$probe" ]] && probes+=("$build/bench/$probe")

@@ -2,6 +2,7 @@
 
 #include "toolkit/CatalogueListModel.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -48,18 +49,36 @@ WheelOnlyWithFocus& wheelFilter()
     return *filter;
 }
 
+ShortPopupStyle* shortPopupStyle()
+{
+    static QPointer<ShortPopupStyle> style = new ShortPopupStyle;
+    return style;
+}
+
 }  // namespace
 
-void makeItemList(QComboBox& list)
+ItemList::ItemList(QWidget* parent) : QComboBox(parent)
 {
-    list.setModel(&CatalogueListModel::shared());
-    list.setCurrentIndex(-1);
-    list.setMaxVisibleItems(kItemListVisibleEntries);
+    setModel(&CatalogueListModel::shared());
+    setCurrentIndex(-1);
+    setMaxVisibleItems(kItemListVisibleEntries);
     // Tab and a click give the focus, the wheel does not.
-    list.setFocusPolicy(Qt::StrongFocus);
-    list.installEventFilter(&wheelFilter());
-    static QPointer<ShortPopupStyle> style = new ShortPopupStyle;
-    list.setStyle(style);
+    setFocusPolicy(Qt::StrongFocus);
+    installEventFilter(&wheelFilter());
+}
+
+void ItemList::showPopup()
+{
+    // Only the popup depends on this style; the list looks the same under it.
+    // Given at once, the style would make every list's popup view at start (a
+    // style change remakes the view's delegate), a good part of a window's start.
+    if (style() != shortPopupStyle()) {
+        setStyle(shortPopupStyle());
+        // A view made earlier (the accessibility tree asks for it) was set up
+        // for a screen-high popup, which scrolls with arrows instead of a bar.
+        view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+    QComboBox::showPopup();
 }
 
 }  // namespace quillmoor::toolkit

@@ -1,24 +1,8 @@
 // The item editor: shows its window and runs until the window is closed.
 #include "items/window/ItemWindow.h"
-#include "shell/ProgramStart.h"
-#include "shell/desktop/DesktopIdentity.h"
-#include "toolkit/Toolkit.h"
-
-#include <QApplication>
-#include <QTimer>
+#include "shell/desktop/EditorStart.h"
 
 int main(int argc, char** argv)
 {
-    quillmoor::shell::prepareEditorProcess(quillmoor::shell::EditorProgram::Item);
-    quillmoor::shell::answerInformationOptions(argc, argv);
-    QApplication application(argc, argv);
-    const QString startFile = quillmoor::shell::editorStartFile(QApplication::arguments());
-    quillmoor::shell::identifyToDesktop(quillmoor::shell::EditorProgram::Item);
-    quillmoor::items::ItemWindow window(quillmoor::toolkit::systemToolkit());
-    window.show();
-    if (!startFile.isEmpty()) {
-        // Once the window is up, the same open as File > Open's.
-        QTimer::singleShot(0, &window, [&window, &startFile] { window.fileCommands().openStartFile(startFile); });
-    }
-    return QApplication::exec();
+    return quillmoor::shell::runEditor<quillmoor::items::ItemWindow>(argc, argv, quillmoor::shell::EditorProgram::Item);
 }

@@ -44,9 +44,8 @@ ItemSearchDialog::ItemSearchDialog(toolkit::Toolkit& toolkit, QWidget* parent)
     // Whatever the text needs beyond its drawn height moves the rest down.
     const int shift = textHeight - scale.px(1455);
 
-    itemList_ = new QComboBox(this);
+    itemList_ = new toolkit::ItemList(this);
     itemList_->setObjectName(QStringLiteral("cmbItems"));
-    toolkit::makeItemList(*itemList_);
     itemList_->setGeometry(scale.rect(120, 1560, 5115, 315).translated(0, shift));
 
     // Under the list, the code and section of the label it shows, so that the

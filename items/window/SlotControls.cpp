@@ -48,11 +48,10 @@ SlotControls::SlotControls(int slot, InventoryRecord& inventory, QWidget* page, 
     numberLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     numberLabel_->setGeometry(scale.rect(column.numberLeft, 0, 315, 315).translated(0, rowTop));
 
-    itemList_ = new QComboBox(page);
+    itemList_ = new toolkit::ItemList(page);
     itemList_->setObjectName(QStringLiteral("cmbItems_%1").arg(slot));
     // Nothing here may ask for the list's popup or its size hint: either
     // would make a view, or measure 512 labels, for each of 512 lists.
-    toolkit::makeItemList(*itemList_);
     itemList_->setGeometry(scale.rect(column.itemsLeft, 0, column.itemsWidth, 315).translated(0, rowTop));
     numberLabel_->setBuddy(itemList_);
 

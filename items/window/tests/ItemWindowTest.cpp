@@ -185,5 +185,18 @@ TEST_F(ItemWindowTest, AListsPopupShowsTwentyEntriesAndScrollsTheRest)
     list->hidePopup();
 }
 
+TEST_F(ItemWindowTest, AListsPopupStaysShortWhenItsViewWasMadeBeforeTheFirstDropDown)
+{
+    // The accessibility tree asks a list for its view long before any popup.
+    QComboBox* list = items(2);
+    list->setEnabled(true);
+    QAbstractItemView* view = list->view();
+    list->showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }));
+    EXPECT_LE(view->viewport()->height(), 21 * view->sizeHintForRow(0)) << "not a screen-high list";
+    EXPECT_TRUE(view->verticalScrollBar()->isVisible());
+    list->hidePopup();
+}
+
 }  // namespace
 }  // namespace quillmoor::items
