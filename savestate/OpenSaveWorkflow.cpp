@@ -5,6 +5,7 @@
 #include "savestate/OpeningChecks.h"
 #include "savestate/SaveStateFile.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -109,7 +110,7 @@ OpenOutcome OpenSaveWorkflow::openSaveState(const std::filesystem::path& current
         known_.clear();
         content_.beginLoad();
         content_.load(reader);
-        known_ = file.bytesRead();
+        remember(file.bytesReadInOrder());
         file.close();
         outcome.failedSteps = steps.failures();
         ui_.refreshView();
@@ -193,7 +194,7 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
             }
             targetIdentity_ = written;
         }
-        for (const auto& [offset, byte] : file.bytesWritten()) known_[offset] = byte;
+        remember(file.bytesWrittenInOrder());
         file.close();
         if (steps.failures() == 0) content_.saved();
         ui_.setBusy(false);
@@ -206,6 +207,14 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
         ui_.setBusy(false);
         return {SaveResult::Stopped, steps.failures()};
     }
+}
+
+void OpenSaveWorkflow::remember(const std::vector<SaveStateFile::ByteAt>& bytes)
+{
+    std::uint32_t end = 0;
+    for (const auto& byte : bytes) end = std::max(end, byte.offset + 1);
+    if (end > known_.size()) known_.resize(end, -1);
+    for (const auto& byte : bytes) known_[byte.offset] = byte.value;
 }
 
 bool OpenSaveWorkflow::fileUnchangedOrAccepted(SaveStateFile& file, StepRunner& steps)
@@ -236,8 +245,10 @@ bool OpenSaveWorkflow::fileUnchangedOrAccepted(SaveStateFile& file, StepRunner& 
     std::set<std::string> seen;
     for (const auto& [offset, byte] : image.bytesWritten()) {
         (void)byte;
-        const auto known = known_.find(offset);
-        if (known == known_.end() || offset >= bytes->size() || (*bytes)[offset] == known->second) continue;
+        if (offset >= known_.size() || known_[offset] < 0 || offset >= bytes->size() ||
+            (*bytes)[offset] == known_[offset]) {
+            continue;
+        }
         std::string label = content_.labelOf(offset);
         if (label.empty()) label = "the byte at offset " + std::to_string(offset);
         if (!seen.insert(label).second) continue;

@@ -146,7 +146,9 @@ private:
     bool safeSaving_ = false;
     // What this window last read (at the open) or wrote (at a save) at each
     // byte of the file, to find bytes another program changed since.
-    std::map<std::uint32_t, std::uint8_t> known_;
+    // By offset, -1 where nothing is known: one allocation, not one a byte.
+    std::vector<std::int16_t> known_;
+    void remember(const std::vector<SaveStateFile::ByteAt>& bytes);
 };
 
 }  // namespace quillmoor::savestate

@@ -84,6 +84,15 @@ public:
     // (A byte read or written more than once: the last time.)
     std::map<std::uint32_t, std::uint8_t> bytesRead() const { return byOffset(read_); }
     std::map<std::uint32_t, std::uint8_t> bytesWritten() const { return byOffset(written_); }
+    // The same as lists, in the order of the reads and writes (a byte more
+    // than once: each time), for a caller that keeps them its own way: a
+    // list costs far less than a map, one allocation a byte.
+    struct ByteAt {
+        std::uint32_t offset;
+        std::uint8_t value;
+    };
+    const std::vector<ByteAt>& bytesReadInOrder() const { return read_; }
+    const std::vector<ByteAt>& bytesWrittenInOrder() const { return written_; }
 
 private:
     bool injectedFailure(FileOperation operation, std::uint32_t offset = 0, int width = 0);
@@ -106,13 +115,6 @@ private:
     int handle_ = -1;
     bool readOnly_ = false;
     std::uint64_t length_ = 0;
-    // A byte read or written at its offset, kept in the order of the reads
-    // and writes: a list costs far less than a map, and the maps are made
-    // only when asked for.
-    struct ByteAt {
-        std::uint32_t offset;
-        std::uint8_t value;
-    };
     static std::map<std::uint32_t, std::uint8_t> byOffset(const std::vector<ByteAt>& bytes);
 
     std::vector<ByteAt> written_;  // every byte written since the open
