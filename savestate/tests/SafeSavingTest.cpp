@@ -87,6 +87,7 @@ TEST_F(SafeSaving, AFailedFlushOrReadBackIsNeverReportedAsSuccess)
             SCOPED_TRACE("step " + std::to_string(n) + (yes ? ", Yes" : ", No"));
             // Opened again, so the save before it is not a change on disk.
             testing::writeFile(path, original);
+            workflow.setFaultInjector(nullptr);  // the last round's injector is gone
             ASSERT_EQ(workflow.openSaveState(path).result, OpenResult::Loaded);
             ui.clear();
             ui.answers = {true, yes};
