@@ -7,6 +7,7 @@
 #include "character/StatusCodes.h"
 #include "character/Techniques.h"
 
+#include <optional>
 #include <string>
 
 namespace quillmoor::character {
@@ -258,37 +259,64 @@ void PartyContent::saved() { party_.markSaved(); }
 
 std::uint64_t PartyContent::extent() const { return kBytesReached; }
 
-std::string PartyContent::labelOf(std::uint32_t offset) const
+namespace {
+
+// The value of the main editor that holds a byte, found once for both its
+// label and its reading.
+struct OwnedValue {
+    enum class Kind { Number, Equipment, Status, Name, Talents, Technique } kind;
+    int character;                            // -1 for the party's values
+    std::string label;                        // as a player reads it: "Character 5, HP"
+    std::uint32_t first;                      // the value's first byte
+    Encoding encoding = Encoding::Unsigned8;  // numbers
+    std::uint32_t bankFlag = 0;               // equipment
+};
+
+std::optional<OwnedValue> ownedValueAt(std::uint32_t offset)
 {
+    using Kind = OwnedValue::Kind;
     const auto within = [offset](std::uint32_t first, int width) {
         return offset >= first && offset < first + static_cast<std::uint32_t>(width);
     };
-    if (within(kFolOffset, widthOf(kFolEncoding))) return "Fol";
-    if (within(kEncountersOffset, widthOf(kEncountersEncoding))) return "Encounters";
+    if (within(kFolOffset, widthOf(kFolEncoding))) return OwnedValue{Kind::Number, -1, "Fol", kFolOffset, kFolEncoding};
+    if (within(kEncountersOffset, widthOf(kEncountersEncoding))) {
+        return OwnedValue{Kind::Number, -1, "Encounters", kEncountersOffset, kEncountersEncoding};
+    }
     for (int c = 0; c < kCharacterCount; ++c) {
         const std::string character = "Character " + std::to_string(tabOfCharacterIndex(c)) + ", ";
         for (const auto& layout : kNumberLayouts) {
-            if (within(characterOffset(layout.offsetForIndex0, c), widthOf(layout.encoding))) {
-                return character + std::string(layout.name);
+            const std::uint32_t first = characterOffset(layout.offsetForIndex0, c);
+            if (within(first, widthOf(layout.encoding))) {
+                return OwnedValue{Kind::Number, c, character + std::string(layout.name), first, layout.encoding};
             }
         }
         for (const auto& layout : kEquipmentLayouts) {
-            if (within(equipmentCodeByteOffset(layout.place, c), 2)) return character + std::string(layout.name);
+            const std::uint32_t first = equipmentCodeByteOffset(layout.place, c);
+            if (within(first, 2)) {
+                return OwnedValue{Kind::Equipment,
+                                  c,
+                                  character + std::string(layout.name),
+                                  first,
+                                  Encoding::Unsigned8,
+                                  equipmentBankFlagOffset(layout.place, c)};
+            }
         }
-        if (offset == characterOffset(kStatusOffset, c)) return character + "Status";
-        if (within(characterOffset(kNameOffset, c), kNameLength)) return character + "Name";
+        const std::uint32_t status = characterOffset(kStatusOffset, c);
+        if (offset == status) return OwnedValue{Kind::Status, c, character + "Status", status};
+        const std::uint32_t name = characterOffset(kNameOffset, c);
+        if (within(name, kNameLength)) return OwnedValue{Kind::Name, c, character + "Name", name};
         if (offset == characterOffset(kFirstTalentByteOffset, c) ||
             offset == characterOffset(kSecondTalentByteOffset, c)) {
-            return character + "Talents";
+            return OwnedValue{Kind::Talents, c, character + "Talents", offset};
         }
         for (int k = 1; k <= kTechniqueCount; ++k) {
-            if (offset == techniqueOffset(c, k)) return character + "Technique " + std::to_string(k);
+            if (offset == techniqueOffset(c, k)) {
+                return OwnedValue{Kind::Technique, c, character + "Technique " + std::to_string(k), offset};
+            }
         }
     }
-    return {};
+    return std::nullopt;
 }
-
-namespace {
 
 // A number as the main editor shows it, from a whole file's bytes.
 std::string numberIn(const std::vector<std::uint8_t>& bytes, std::uint32_t first, Encoding encoding)
@@ -308,45 +336,35 @@ std::string numberIn(const std::vector<std::uint8_t>& bytes, std::uint32_t first
 
 }  // namespace
 
+std::string PartyContent::labelOf(std::uint32_t offset) const
+{
+    const auto value = ownedValueAt(offset);
+    return value ? value->label : std::string();
+}
+
 std::string PartyContent::valueAt(std::uint32_t offset, const std::vector<std::uint8_t>& bytes) const
 {
-    const auto within = [offset](std::uint32_t first, int width) {
-        return offset >= first && offset < first + static_cast<std::uint32_t>(width);
-    };
+    const auto value = ownedValueAt(offset);
+    if (!value) return {};
     const auto byteAt = [&bytes](std::uint32_t at) { return at < bytes.size() ? bytes[at] : std::uint8_t{0}; };
-    if (within(kFolOffset, widthOf(kFolEncoding))) return numberIn(bytes, kFolOffset, kFolEncoding);
-    if (within(kEncountersOffset, widthOf(kEncountersEncoding))) {
-        return numberIn(bytes, kEncountersOffset, kEncountersEncoding);
+    switch (value->kind) {
+    case OwnedValue::Kind::Number: return numberIn(bytes, value->first, value->encoding);
+    case OwnedValue::Kind::Equipment: {
+        const int code = equipmentItemCode({byteAt(value->first), byteAt(value->bankFlag)});
+        return std::string(catalogue::itemName(code));
     }
-    for (int c = 0; c < kCharacterCount; ++c) {
-        for (const auto& layout : kNumberLayouts) {
-            const std::uint32_t first = characterOffset(layout.offsetForIndex0, c);
-            if (within(first, widthOf(layout.encoding))) return numberIn(bytes, first, layout.encoding);
+    case OwnedValue::Kind::Status:
+        return std::string(kStatusNames[static_cast<std::size_t>(statusIndexOfByte(byteAt(value->first)))]);
+    case OwnedValue::Kind::Name: {
+        NameBytes name{};
+        for (int k = 0; k < kNameLength; ++k) {
+            name[static_cast<std::size_t>(k)] = byteAt(value->first + static_cast<std::uint32_t>(k));
         }
-        for (const auto& layout : kEquipmentLayouts) {
-            const std::uint32_t codeOffset = equipmentCodeByteOffset(layout.place, c);
-            if (!within(codeOffset, 2)) continue;
-            const int code = equipmentItemCode({byteAt(codeOffset), byteAt(equipmentBankFlagOffset(layout.place, c))});
-            if (code < 0 || code >= catalogue::kItemCodeCount) return {};
-            return std::string(catalogue::itemName(code));
-        }
-        if (offset == characterOffset(kStatusOffset, c)) {
-            const int index = statusIndexOfByte(byteAt(offset));
-            if (index < 0 || index >= static_cast<int>(kStatusNames.size())) return "unrecognised";
-            return std::string(kStatusNames[static_cast<std::size_t>(index)]);
-        }
-        const std::uint32_t nameOffset = characterOffset(kNameOffset, c);
-        if (within(nameOffset, kNameLength)) {
-            NameBytes name{};
-            for (int k = 0; k < kNameLength; ++k)
-                name[static_cast<std::size_t>(k)] = byteAt(nameOffset + static_cast<std::uint32_t>(k));
-            return "\"" + decodeName(name) + "\"";
-        }
-        for (int k = 1; k <= kTechniqueCount; ++k) {
-            if (offset == techniqueOffset(c, k)) return techniqueLearned(byteAt(offset)) ? "learned" : "not learned";
-        }
+        return "\"" + decodeName(name) + "\"";
     }
-    // Talent bytes hold several values; the label alone says which changed.
+    case OwnedValue::Kind::Technique: return techniqueLearned(byteAt(value->first)) ? "learned" : "not learned";
+    case OwnedValue::Kind::Talents: break;  // several values in two bytes: the label alone says which changed
+    }
     return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include "cli/CommandError.h"
 #include "cli/Text.h"
+#include "cli/WholeStateContent.h"
 #include "savestate/Messages.h"
 #include "savestate/SaveStateFile.h"
 
@@ -32,43 +33,6 @@ private:
     bool saveAsked_ = false;
 };
 
-// Both editors' fields in one open and one save.
-class SaveStateSession::Content final : public savestate::SaveStateContent {
-public:
-    Content(character::PartyRecord& party, items::InventoryRecord& inventory) : party_(party), inventory_(inventory) {}
-
-    void beginLoad() override
-    {
-        party_.beginLoad();
-        inventory_.beginLoad();
-    }
-    void load(savestate::FieldReader& reader) override
-    {
-        party_.load(reader);
-        inventory_.load(reader);
-    }
-    void fillBlanks() override
-    {
-        party_.fillBlanks();
-        inventory_.fillBlanks();
-    }
-    void save(savestate::FieldWriter& writer) override
-    {
-        party_.save(writer);
-        inventory_.save(writer);
-    }
-    void saved() override
-    {
-        party_.saved();
-        inventory_.saved();
-    }
-    std::uint64_t extent() const override { return std::max(party_.extent(), inventory_.extent()); }
-
-private:
-    character::PartyContent party_;
-    items::InventoryContent inventory_;
-};
-
 std::string otherVersionWarning(const std::string& path)
 {
     return "quillmoor-state: warning: " + path +
@@ -80,7 +44,7 @@ SaveStateSession::SaveStateSession(std::filesystem::path file, std::ostream& err
     : file_(std::move(file)),
       err_(err),
       ui_(std::make_unique<Ui>()),
-      content_(std::make_unique<Content>(party_, inventory_)),
+      content_(std::make_unique<WholeStateContent>(party_, inventory_)),
       workflow_(std::make_unique<savestate::OpenSaveWorkflow>(
           savestate::ProgramIdentity{"quillmoor-state", savestate::messages::mainSaveSucceeded()}, *ui_, *content_))
 {

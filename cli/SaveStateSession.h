@@ -14,6 +14,8 @@
 
 namespace quillmoor::cli {
 
+class WholeStateContent;
+
 // One save state for the length of one command: opened through the same
 // checks, load and save as the windows, with a terminal in place of message
 // boxes. Any failure ends the command with a CommandError.
@@ -44,7 +46,6 @@ public:
 
 private:
     class Ui;
-    class Content;
 
     std::filesystem::path file_;
     std::ostream& err_;
@@ -53,7 +54,7 @@ private:
     character::PartyRecord party_;
     items::InventoryRecord inventory_;
     std::unique_ptr<Ui> ui_;
-    std::unique_ptr<Content> content_;
+    std::unique_ptr<WholeStateContent> content_;
     std::unique_ptr<savestate::OpenSaveWorkflow> workflow_;
 };
 

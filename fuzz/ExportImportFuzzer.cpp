@@ -9,6 +9,7 @@
 #include "cli/EditPlan.h"
 #include "cli/JsonExport.h"
 #include "cli/JsonImport.h"
+#include "cli/WholeStateContent.h"
 #include "fuzz/CliRun.h"
 #include "fuzz/FuzzInput.h"
 #include "items/InventoryContent.h"
@@ -25,45 +26,6 @@ using namespace quillmoor::savestate;
 using fuzzing::FuzzInput;
 using fuzzing::require;
 using testing::Bytes;
-
-// Both editors' fields in one open, as the command-line tool reads them.
-class BothContents final : public SaveStateContent {
-public:
-    BothContents(character::PartyRecord& party, items::InventoryRecord& inventory)
-        : party_(party), inventory_(inventory)
-    {
-    }
-    void beginLoad() override
-    {
-        party_.beginLoad();
-        inventory_.beginLoad();
-    }
-    void load(FieldReader& reader) override
-    {
-        party_.load(reader);
-        inventory_.load(reader);
-    }
-    void fillBlanks() override
-    {
-        party_.fillBlanks();
-        inventory_.fillBlanks();
-    }
-    void save(FieldWriter& writer) override
-    {
-        party_.save(writer);
-        inventory_.save(writer);
-    }
-    void saved() override
-    {
-        party_.saved();
-        inventory_.saved();
-    }
-    std::uint64_t extent() const override { return std::max(party_.extent(), inventory_.extent()); }
-
-private:
-    character::PartyContent party_;
-    items::InventoryContent inventory_;
-};
 
 struct States {
     std::vector<Bytes> varied;
@@ -102,7 +64,7 @@ void exportImportsAsNoChange(FuzzInput& in)
     store.put("state.zst", file);
     character::PartyRecord party;
     items::InventoryRecord inventory;
-    BothContents content(party, inventory);
+    cli::WholeStateContent content(party, inventory);
     testing::SilentWorkflowUi ui;
     OpenSaveWorkflow workflow({"fuzz", {}}, ui, content);
     workflow.setFileStore(&store);

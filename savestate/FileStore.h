@@ -4,11 +4,13 @@
 #include "savestate/FileIdentity.h"
 #include "savestate/FileLock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace quillmoor::savestate {
 
@@ -45,6 +47,16 @@ public:
     virtual LockResult lockForWriting(std::chrono::milliseconds wait) = 0;
     virtual std::optional<FileIdentity> identity() const = 0;
 };
+
+// A read of a file held as bytes in memory: what lies within them, short at
+// their end.
+inline int readHeldBytes(const std::vector<std::uint8_t>& held, std::uint32_t offset, std::uint8_t* bytes, int width)
+{
+    if (offset >= held.size()) return 0;
+    const auto count = std::min<std::size_t>(static_cast<std::size_t>(width), held.size() - offset);
+    std::copy_n(held.begin() + offset, count, bytes);
+    return static_cast<int>(count);
+}
 
 // Where save states live when not on the file system: tests and fuzzing keep
 // them in memory, so the core runs without a single system call.

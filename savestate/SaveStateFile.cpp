@@ -69,10 +69,7 @@ public:
     std::uint64_t length() const override { return bytes_.size(); }
     int read(std::uint32_t offset, std::uint8_t* bytes, int width) override
     {
-        if (offset >= bytes_.size()) return 0;
-        const auto count = std::min<std::size_t>(static_cast<std::size_t>(width), bytes_.size() - offset);
-        std::copy_n(bytes_.begin() + offset, count, bytes);
-        return static_cast<int>(count);
+        return readHeldBytes(bytes_, offset, bytes, width);
     }
     int write(std::uint32_t offset, const std::uint8_t* bytes, int width) override
     {
