@@ -12,22 +12,18 @@ CatalogueListModel& CatalogueListModel::shared()
     return *model;
 }
 
-CatalogueListModel::CatalogueListModel(QObject* parent) : QAbstractListModel(parent)
-{
-    labels_.reserve(catalogue::kItemCodeCount);
-    for (const auto& label : catalogue::itemLabels()) labels_ << QString::fromStdString(label);
-}
+CatalogueListModel::CatalogueListModel(QObject* parent) : QAbstractListModel(parent) {}
 
 int CatalogueListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(labels_.size());
+    return parent.isValid() ? 0 : static_cast<int>(catalogue::kItemCodeCount);
 }
 
 QVariant CatalogueListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= labels_.size()) return {};
+    if (!index.isValid() || index.row() >= rowCount()) return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::AccessibleTextRole) {
-        return labels_.at(index.row());
+        return QString::fromStdString(catalogue::itemLabels()[static_cast<std::size_t>(index.row())]);
     }
     return {};
 }

@@ -5,7 +5,9 @@
 namespace quillmoor::toolkit {
 
 // The item catalogue as one list model that every item list of a program
-// shares: 512 rows, row = item code, no copy of the labels per list.
+// shares: 512 rows, row = item code, no copy of the labels per list. A row's
+// label is converted from the catalogue when asked for: a start shows a few of
+// them, and a copy of all 512 would cost every start memory and time.
 class CatalogueListModel final : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -17,7 +19,6 @@ public:
 
 private:
     explicit CatalogueListModel(QObject* parent = nullptr);
-    QStringList labels_;  // converted once from the catalogue
 };
 
 }  // namespace quillmoor::toolkit

@@ -4,6 +4,7 @@
 #include "shell/desktop/DesktopIdentity.h"
 
 #include <QApplication>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace quillmoor::shell {
@@ -15,6 +16,11 @@ int runEditor(int argc, char** argv, EditorProgram program,
     prepareEditorProcess(program);
     answerInformationOptions(argc, argv);
     QApplication application(argc, argv);
+    // Qt's painting splits a large fill (a group box's face) among the threads
+    // of the global pool, one a processor. For windows of this size one helper
+    // thread does the fill as well; starting more costs a start more CPU and
+    // memory than the split saves.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     const QString startFile = editorStartFile(QApplication::arguments());
     identifyToDesktop(program);
     const std::unique_ptr<QMainWindow> window = makeWindow();
