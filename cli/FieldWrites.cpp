@@ -2,6 +2,7 @@
 
 #include "cli/CommandError.h"
 #include "savestate/Backups.h"
+#include "savestate/DiskFile.h"
 #include "savestate/Messages.h"
 #include "savestate/SaveStateFile.h"
 
@@ -27,12 +28,9 @@ std::string countOf(std::size_t n, const char* one, const char* many)
 
 ReadSnapshot takeSnapshot(const std::filesystem::path& file)
 {
-    savestate::SaveStateFile handle;
-    if (handle.open(file, savestate::OpenPurpose::Read)) {
-        auto identity = handle.identity();
-        auto bytes = handle.wholeFile();
-        if (identity && bytes && bytes->size() == identity->size) return {*identity, std::move(*bytes)};
-    }
+    std::string error;
+    auto whole = savestate::readWholeFile(file, error);
+    if (whole && whole->bytes.size() == whole->identity.size) return {whole->identity, std::move(whole->bytes)};
     throw CommandError(kBadFile, file.string() + ": the file could not be read");
 }
 

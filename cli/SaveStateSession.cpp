@@ -3,6 +3,7 @@
 #include "cli/CommandError.h"
 #include "cli/Text.h"
 #include "cli/WholeStateContent.h"
+#include "savestate/HeldFile.h"
 #include "savestate/Messages.h"
 #include "savestate/SaveStateFile.h"
 
@@ -61,18 +62,13 @@ void SaveStateSession::open()
     if (const std::string kind = notARegularFile(status); !kind.empty()) {
         throw CommandError(kBadFile, path + ": " + kind + ", not a save state file");
     }
-    // The fields are read one at a time; the copy of the whole file taken
-    // around them is what a save later checks against. Another program that
-    // writes the file while it is read makes the copies differ: read again.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        read_ = takeSnapshot(file_);
-        // Every command reads through a read-only handle; writes open the file
-        // again for each field.
-        opened_ = workflow_->openSaveState(file_, savestate::OpenPurpose::Read);
-        if (opened_.result != savestate::OpenResult::Loaded) break;
-        const ReadSnapshot after = takeSnapshot(file_);
-        if (after.identity == read_.identity && after.bytes == read_.bytes) break;
-    }
+    // One read of the whole file: the values are decoded from it, and a
+    // save later checks the file against it.
+    read_ = takeSnapshot(file_);
+    savestate::SnapshotStore snapshot(file_, read_.bytes, read_.identity);
+    workflow_->setFileStore(&snapshot);
+    opened_ = workflow_->openSaveState(file_, savestate::OpenPurpose::Read);
+    workflow_->setFileStore(nullptr);
     if (opened_.otherVersion) {
         err_ << otherVersionWarning(path);
     }

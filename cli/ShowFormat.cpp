@@ -53,6 +53,14 @@ std::string characterText(const character::CharacterRecord& record, int c)
     return text;
 }
 
+// A number in a column of `width`, as printf's "%4d" puts it; a slot table
+// has hundreds of rows, so no formatting call per cell.
+void appendRightAligned(std::string& text, const std::string& number, std::size_t width)
+{
+    if (number.size() < width) text.append(width - number.size(), ' ');
+    text += number;
+}
+
 std::string inventoryText(const items::InventoryRecord& inventory)
 {
     std::string rows;
@@ -61,13 +69,18 @@ std::string inventoryText(const items::InventoryRecord& inventory)
         const SlotState state = slotState(inventory, n);
         if (state.empty()) continue;
         ++used;
-        char row[64];
+        rows += "  ";
+        appendRightAligned(rows, std::to_string(n), 4);
         if (state.recognised) {
-            std::snprintf(row, sizeof row, "  %4d  %4d  %3d  ", n, state.itemCode, state.quantity);
-            rows += row + catalogue::itemLabel(state.itemCode) + "\n";
+            rows += "  ";
+            appendRightAligned(rows, std::to_string(state.itemCode), 4);
+            rows += "  ";
+            appendRightAligned(rows, std::to_string(state.quantity), 3);
+            rows += "  ";
+            rows += catalogue::itemLabel(state.itemCode);
+            rows += '\n';
         } else {
-            std::snprintf(row, sizeof row, "  %4d     -    -  ", n);
-            rows += row + std::string("not recognised: item byte ") + hexByte(state.stored[0]) + ", quantity byte " +
+            rows += "     -    -  not recognised: item byte " + hexByte(state.stored[0]) + ", quantity byte " +
                     hexByte(state.stored[1]) + " (kept unless the slot is changed)\n";
         }
     }

@@ -8,7 +8,6 @@
 #include "savestate/OpeningChecks.h"
 #include "savestate/SaveStateFile.h"
 
-#include <fstream>
 #include <ostream>
 
 namespace quillmoor::cli {
@@ -37,17 +36,6 @@ private:
     bool recording_ = false;
     std::vector<bool> owned_;
 };
-
-Bytes wholeFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    Bytes bytes;
-    for (char buffer[65536]; in.read(buffer, sizeof buffer) || in.gcount() > 0;) {
-        bytes.insert(bytes.end(), buffer, buffer + in.gcount());
-    }
-    if (in.bad()) throw CommandError(kBadFile, path.string() + ": the file could not be read");
-    return bytes;
-}
 
 }  // namespace
 
@@ -94,9 +82,12 @@ StateSnapshot readSnapshot(const std::filesystem::path& file, std::ostream& err)
     } catch (const savestate::OperationStopped&) {
         throw CommandError(kBadFile, path + ": the file could not be read");
     }
+    // The bytes no field owns come from the same read as the values.
+    auto bytes = saveState.wholeFile();
     saveState.close();
+    if (!bytes) throw CommandError(kBadFile, path + ": the file could not be read");
     snapshot.owned = recorder.take();
-    snapshot.bytes = wholeFile(file);
+    snapshot.bytes = std::move(*bytes);
     return snapshot;
 }
 

@@ -14,14 +14,25 @@ std::string lowerCase(std::string text)
     return text;
 }
 
+namespace {
+
+// Two capital hex digits; a show writes thousands, so no formatting call.
+void appendHex(std::string& text, std::uint8_t byte)
+{
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 0xF];
+}
+
+}  // namespace
+
 std::string hexBytes(const Bytes& bytes)
 {
     std::string text;
+    text.reserve(bytes.size() * 3);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        char digits[3];
-        std::snprintf(digits, sizeof digits, "%02X", bytes[i]);
         if (i > 0) text += ' ';
-        text += digits;
+        appendHex(text, bytes[i]);
     }
     return text;
 }
@@ -50,8 +61,8 @@ std::string hexOffset(std::uint32_t offset)
 
 std::string hexByte(std::uint8_t byte)
 {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", byte);
+    std::string text = "0x";
+    appendHex(text, byte);
     return text;
 }
 
