@@ -259,23 +259,30 @@ private:
         }
     }
 
-    void characters(const ordered_json& value)
+    // Calls f(entry, place) on each object of the list named `name`; anything
+    // else there is a problem.
+    template <typename F>
+    void eachObject(const ordered_json& value, const std::string& name, F&& f)
     {
-        if (!value.is_array()) return problem("characters", "must be a list, not " + typeName(value));
-        std::set<int> seen;
+        if (!value.is_array()) return problem(name, "must be a list, not " + typeName(value));
         for (std::size_t i = 0; i < value.size(); ++i) {
             const auto& entry = value[i];
-            const std::string where = "characters[" + std::to_string(i) + "]";
-            if (!entry.is_object()) {
+            const std::string where = name + "[" + std::to_string(i) + "]";
+            if (entry.is_object()) {
+                f(entry, where);
+            } else {
                 problem(where, "must be an object, not " + typeName(entry));
-                continue;
             }
+        }
+    }
+
+    void characters(const ordered_json& value)
+    {
+        std::set<int> seen;
+        eachObject(value, "characters", [&](const ordered_json& entry, const std::string& where) {
             const auto c = characterIndex(entry, where);
-            if (!c) continue;
-            if (!seen.insert(*c).second) {
-                problem(where, characterHeading(*c) + " is listed more than once");
-                continue;
-            }
+            if (!c) return;
+            if (!seen.insert(*c).second) return problem(where, characterHeading(*c) + " is listed more than once");
             const auto raw = rawEntries(entry, where);
             for (const auto& [key, item] : entry.items()) {
                 if (key == "index" || key == "tab" || key == "raw") continue;
@@ -298,30 +305,20 @@ private:
                     characterField(*c, *field, item, at, raw);
                 }
             }
-        }
+        });
     }
 
     void inventory(const ordered_json& value)
     {
-        if (!value.is_array()) return problem("inventory", "must be a list, not " + typeName(value));
         std::set<int> seen;
-        for (std::size_t i = 0; i < value.size(); ++i) {
-            const auto& entry = value[i];
-            const std::string where = "inventory[" + std::to_string(i) + "]";
-            if (!entry.is_object()) {
-                problem(where, "must be an object, not " + typeName(entry));
-                continue;
-            }
+        eachObject(value, "inventory", [&](const ordered_json& entry, const std::string& where) {
             const auto slot = entry.find("slot");
             if (slot == entry.end() || !slot->is_number_integer() || *slot < 1 || *slot > items::kSlotCount) {
-                problem(where + ".slot", "must be a slot number from 1 to 512");
-                continue;
+                return problem(where + ".slot", "must be a slot number from 1 to 512");
             }
             const int n = *slot;
-            if (!seen.insert(n).second) {
-                problem(where, "slot " + std::to_string(n) + " is listed more than once");
-                continue;
-            }
+            if (!seen.insert(n).second)
+                return problem(where, "slot " + std::to_string(n) + " is listed more than once");
             const std::string heading = " (Slot " + std::to_string(n) + ")";
             for (const auto& [key, item] : entry.items()) {
                 const std::string at = where + "." + key;
@@ -339,7 +336,7 @@ private:
                     problem(at, "unknown key (a slot has slot, item, quantity and raw)");
                 }
             }
-        }
+        });
     }
 
     ImportRequests result_;
