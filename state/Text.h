@@ -1,6 +1,6 @@
 #pragma once
 
-// Small text helpers the commands share.
+// Small text helpers the state layer and its front ends share.
 
 #include <cstdint>
 #include <filesystem>
