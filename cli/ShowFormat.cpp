@@ -1,12 +1,14 @@
 #include "cli/ShowFormat.h"
 
 #include "catalogue/ItemCatalogue.h"
-#include "cli/FieldValues.h"
-#include "cli/Fields.h"
+#include "state/FieldValues.h"
+#include "state/Fields.h"
 
 #include <cstdio>
 
 namespace quillmoor::cli {
+
+using namespace quillmoor::state;
 
 namespace {
 
@@ -91,14 +93,6 @@ std::string inventoryText(const items::InventoryRecord& inventory)
 }
 
 }  // namespace
-
-// `check` explains in full.
-std::string remarkOf(const CharacterField& field, const FieldState& state)
-{
-    if (state.rawNote.empty()) return {};
-    if (field.kind == FieldKind::Number) return "clamped: stored " + state.storedText;
-    return "stored bytes " + state.storedText;
-}
 
 std::string formatRuns(const std::vector<int>& numbers)
 {
