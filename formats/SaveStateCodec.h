@@ -48,6 +48,8 @@ struct Decoded {
     std::string emulator() const;
     bool wasGzip() const;
 
+    bool operator==(const Decoded&) const = default;
+
     std::span<std::uint8_t> wram() { return std::span(coreData).subspan(wramOffset, kWramSize); }
     std::span<const std::uint8_t> wram() const { return std::span(coreData).subspan(wramOffset, kWramSize); }
 };
