@@ -4,6 +4,8 @@
 #include "formats/Limits.h"
 #include "formats/ZlibStreams.h"
 
+#include <algorithm>
+
 namespace quillmoor::formats {
 
 namespace {
@@ -24,9 +26,10 @@ Outcome<Bytes> decodeGzip(std::span<const std::uint8_t> file)
     if (file.size() < kHeaderSize + kTrailerSize) return Corrupt{"the gzip data ends inside its header"};
     if (file[2] != kDeflateMethod) return Corrupt{"the gzip data uses an unknown compression method"};
 
-    // The trailer's length (modulo 2^32) only sizes the first allocation;
-    // zlib checks it, and the limit holds whatever it says.
-    const std::size_t hint = readU32LittleEndian(file, file.size() - 4);
+    // The trailer's length (modulo 2^32) only sizes the first allocation,
+    // within what the member could inflate to; zlib checks it.
+    const std::size_t hint = static_cast<std::size_t>(
+        std::min<std::uint64_t>(readU32LittleEndian(file, file.size() - 4), file.size() * kMaxDeflateRatio));
     Bytes data;
     const InflateReport report = inflateStream(file, ZlibWrapper::Gzip, kMaxDecodedSize, hint, data);
     switch (report.status) {

@@ -20,4 +20,8 @@ inline constexpr std::size_t kMaxDecodedSize = std::size_t{16} << 20;
 // still reach the size cap, and keeps the per-chunk work bounded.
 inline constexpr std::uint64_t kMaxRzipChunks = 4096;
 
+// Deflate cannot expand data more than about 1032 times (a 258-byte match in
+// two bits): no compressed stream honestly declares more per byte it has.
+inline constexpr std::uint64_t kMaxDeflateRatio = 1032;
+
 }  // namespace quillmoor::formats

@@ -36,6 +36,10 @@ Outcome<RzipContent> decodeRzip(std::span<const std::uint8_t> file)
         return Corrupt{"the rzip header declares " + std::to_string(total) + " bytes, more than " +
                        std::to_string(kMaxDecodedSize >> 20) + " MiB"};
     }
+    if (total > (file.size() - kHeaderSize) * kMaxDeflateRatio) {
+        return Corrupt{"the rzip header declares " + std::to_string(total) + " bytes, more than its " +
+                       std::to_string(file.size() - kHeaderSize) + " bytes of chunks can hold"};
+    }
     const std::uint64_t chunks = (total + chunkSize - 1) / chunkSize;
     const std::uint64_t fitting = (file.size() - kHeaderSize) / (kChunkHeaderSize + kSmallestZlibStream);
     if (chunks > kMaxRzipChunks) {

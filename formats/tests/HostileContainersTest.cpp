@@ -97,6 +97,13 @@ std::vector<Hostile> hostileFiles()
              return file;
          },
          Expect::Corrupt, "declares 5497558138880 bytes, more than 16 MiB"},
+        {"RzipDeclaresMoreThanItsChunksCanHold",
+         [] {
+             Bytes file = rzipFile(Bytes(100, 1));
+             putU64(file, 12, std::uint64_t{16} << 20);
+             return file;
+         },
+         Expect::Corrupt, "bytes of chunks can hold"},
         {"RzipDeclaresTooManyChunks",
          [] {
              Bytes file = rzipFile(stream());
