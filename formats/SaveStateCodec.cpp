@@ -56,6 +56,17 @@ bool Decoded::wasGzip() const
                        [](const Layer& layer) { return std::holds_alternative<GzipLayer>(layer); });
 }
 
+std::string Decoded::describe() const
+{
+    std::string text;
+    for (const Layer& layer : framing) {
+        text += std::holds_alternative<GzipLayer>(layer)   ? "gzip, "
+                : std::holds_alternative<RzipLayer>(layer) ? "rzip, "
+                                                           : "RASTATE, ";
+    }
+    return text + "Snes9x snapshot version " + std::to_string(snapshotVersion);
+}
+
 DecodeResult decodeSaveState(std::span<const std::uint8_t> file)
 {
     std::vector<Layer> framing;

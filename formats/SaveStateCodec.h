@@ -47,6 +47,9 @@ struct Decoded {
     // tell the front end that wrote it; the data is Snes9x's either way.
     std::string emulator() const;
     bool wasGzip() const;
+    // The containers outside in, for a report: "rzip, RASTATE, Snes9x
+    // snapshot version 12".
+    std::string describe() const;
 
     bool operator==(const Decoded&) const = default;
 

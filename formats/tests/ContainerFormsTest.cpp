@@ -22,6 +22,7 @@ struct Form {
     std::function<Bytes(const Bytes& stream)> frame;
     std::vector<Kind> layers;
     const char* emulator;
+    const char* description;
     testing::Snes9xStreamOptions options = {};
 };
 
@@ -52,22 +53,41 @@ std::vector<Form> forms()
     using namespace testing;
     const auto withExtras = [](const Bytes& stream) { return rastateFile(stream, retroArchExtraBlocks()); };
     return {
-        {"Snes9xGzip", [](const Bytes& s) { return gzipFile(s); }, {Kind::Gzip}, "Snes9x"},
-        {"Snes9xPlain", [](const Bytes& s) { return s; }, {}, "Snes9x"},
+        {"Snes9xGzip",
+         [](const Bytes& s) { return gzipFile(s); },
+         {Kind::Gzip},
+         "Snes9x",
+         "gzip, Snes9x snapshot version 12"},
+        {"Snes9xPlain", [](const Bytes& s) { return s; }, {}, "Snes9x", "Snes9x snapshot version 12"},
         {"RetroArchRzipRastate",
          [=](const Bytes& s) { return rzipFile(withExtras(s)); },
          {Kind::Rzip, Kind::Rastate},
-         "RetroArch"},
-        {"RetroArchPlainRastate", withExtras, {Kind::Rastate}, "RetroArch"},
-        {"RetroArchRzip", [](const Bytes& s) { return rzipFile(s); }, {Kind::Rzip}, "RetroArch"},
-        {"RetroArchRzipSmallChunks", [](const Bytes& s) { return rzipFile(s, 50000); }, {Kind::Rzip}, "RetroArch"},
+         "RetroArch",
+         "rzip, RASTATE, Snes9x snapshot version 12"},
+        {"RetroArchPlainRastate", withExtras, {Kind::Rastate}, "RetroArch", "RASTATE, Snes9x snapshot version 12"},
+        {"RetroArchRzip",
+         [](const Bytes& s) { return rzipFile(s); },
+         {Kind::Rzip},
+         "RetroArch",
+         "rzip, Snes9x snapshot version 12"},
+        {"RetroArchRzipSmallChunks",
+         [](const Bytes& s) { return rzipFile(s, 50000); },
+         {Kind::Rzip},
+         "RetroArch",
+         "rzip, Snes9x snapshot version 12"},
         // A core handed a larger buffer than it filled, with optional blocks,
         // one of them over 999999 bytes.
-        {"BareWithOptionalBlocks", [](const Bytes& s) { return s; }, {}, "Snes9x", withOptionalBlocks()},
+        {"BareWithOptionalBlocks",
+         [](const Bytes& s) { return s; },
+         {},
+         "Snes9x",
+         "Snes9x snapshot version 12",
+         withOptionalBlocks()},
         {"RastateWithOldVersion",
          [](const Bytes& s) { return testing::rastateFile(s); },
          {Kind::Rastate},
          "RetroArch",
+         "RASTATE, Snes9x snapshot version 1",
          ofVersion(1)},
     };
 }
@@ -91,6 +111,7 @@ TEST_P(ContainerForms, FindsWramAndWritesBackOnlyTheChangedBytes)
     EXPECT_EQ(decoded.coreData, stream);
     EXPECT_EQ(kindsOf(decoded), form.layers);
     EXPECT_EQ(decoded.emulator(), form.emulator);
+    EXPECT_EQ(decoded.describe(), form.description);
     EXPECT_EQ(decoded.snapshotVersion, form.options.version);
     EXPECT_EQ(decoded.wasGzip(), !form.layers.empty() && form.layers.front() == Kind::Gzip);
 
