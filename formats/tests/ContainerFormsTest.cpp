@@ -122,7 +122,7 @@ TEST_P(ContainerForms, FindsWramAndWritesBackOnlyTheChangedBytes)
     ASSERT_TRUE(encoded.has_value());
 
     auto again = decodeSaveState(*encoded);
-    ASSERT_TRUE(std::holds_alternative<Decoded>(again)) << std::get_if<Corrupt>(&again)->reason;
+    ASSERT_TRUE(std::holds_alternative<Decoded>(again)) << again.index();
     const Decoded& reread = std::get<Decoded>(again);
     EXPECT_EQ(reread.framing, decoded.framing);  // same chunk size, every other RASTATE block byte for byte
     EXPECT_EQ(reread.wramOffset, decoded.wramOffset);
@@ -163,7 +163,8 @@ TEST(ContainerForms, GzipIsWhatZlibsFileFunctionsWriteAndRead)
     }
     ASSERT_EQ(gzclose(out), Z_OK);
 
-    auto result = decodeSaveState(quillmoor::testing::readFile(written));
+    const Bytes zlibWrote = quillmoor::testing::readFile(written);
+    auto result = decodeSaveState(zlibWrote);
     ASSERT_TRUE(std::holds_alternative<Decoded>(result));
     Decoded& decoded = std::get<Decoded>(result);
     EXPECT_TRUE(decoded.wasGzip());
@@ -172,6 +173,8 @@ TEST(ContainerForms, GzipIsWhatZlibsFileFunctionsWriteAndRead)
     decoded.wram()[42] = 0x42;
     const auto encoded = encodeSaveState(decoded);
     ASSERT_TRUE(encoded);
+    // The same member header (flags, time, extra flags, system) as zlib's.
+    EXPECT_EQ(Bytes(encoded->begin(), encoded->begin() + 10), Bytes(zlibWrote.begin(), zlibWrote.begin() + 10));
     const auto reencoded = folder.write("again.000", *encoded);
     gzFile in = gzopen(reencoded.c_str(), "rb");
     ASSERT_NE(in, nullptr);
