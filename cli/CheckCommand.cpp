@@ -52,10 +52,14 @@ int runCheck(const std::filesystem::path& file, const Streams& streams)
     session.open();
     session.warnIfShort();
     const std::string path = file.string();
-    streams.out << path << ": a ZSNES save state"
-                << (session.otherVersion() ? " of another version than V0.6 (the editors open it with a warning)"
-                                           : ", version V0.6")
-                << "\n";
+    if (session.emulator() != "ZSNES") {
+        streams.out << path << ": a " << session.kindOfFile() << "\n";
+    } else {
+        streams.out << path << ": a ZSNES save state"
+                    << (session.otherVersion() ? " of another version than V0.6 (the editors open it with a warning)"
+                                               : ", version V0.6")
+                    << "\n";
+    }
     if (!session.holdsEveryField()) {
         streams.out << path << ": only " << session.length()
                     << " bytes long: the fields past its end show as 0 and cannot be changed\n";

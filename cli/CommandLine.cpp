@@ -185,6 +185,21 @@ int runParsedCommandLine(int argc, char** argv, const Streams& streams)
                                   " MiB is refused before it is read (an export is tens of kilobytes).") +
                           "\n\n" + std::string(kBackupNote) + "\n\n" + std::string(kExitStatus));
 
+    CopyOptions copy;
+    auto* copyCommand = app.add_subcommand(
+        "copy", "Copy the party, the characters and the inventory from one save state into another, of any emulator");
+    copyCommand->add_option("FROM", copy.from, "The save state to copy from (only read)")->required();
+    copyCommand->add_option("TO", copy.to, "The save state to write")->required();
+    copyCommand->add_flag("--party", copy.party, "Only the party values and the eight characters");
+    copyCommand->add_flag("--inventory", copy.inventory, "Only the 512 inventory slots");
+    copyCommand->add_flag("-n,--dry-run", copy.dryRun, "List what would change (field, old, new); write nothing");
+    copyCommand->add_flag("--no-backup", copy.noBackup, "Write without keeping a backup copy of the file first");
+    copyCommand->footer(wrapped("TO gets the values FROM shows, through the same checks, lock and writes as "
+                                "import: only the fields that differ are written, every other byte of TO stays, "
+                                "and its emulator's file stays its emulator's file. Slots empty in FROM are "
+                                "emptied in TO.") +
+                        "\n\n" + std::string(kBackupNote) + "\n\n" + std::string(kExitStatus));
+
     SetOptions set;
     int setIndex = 0;
     std::string setTabs;
@@ -272,7 +287,7 @@ int runParsedCommandLine(int argc, char** argv, const Streams& streams)
         if (std::none_of(commands.begin(), commands.end(), [&](const CLI::App* c) { return c->get_name() == name; })) {
             streams.err
                 << "quillmoor-state: unknown command \"" << name
-                << "\" (the commands are show, export, import, set, diff, items, check, backups and restore; see "
+                << "\" (the commands are show, export, import, copy, set, diff, items, check, backups and restore; see "
                    "--help)\n";
             return kBadUsage;
         }
@@ -303,6 +318,7 @@ int runParsedCommandLine(int argc, char** argv, const Streams& streams)
             return runExport(exportOptions, streams);
         }
         if (importCommand->parsed()) return runImport(importOptions, streams);
+        if (copyCommand->parsed()) return runCopy(copy, streams);
         if (setCommand->parsed()) {
             if (setTabOption->count() > 0) set.tabs = parseSelection(setTabs, 1, 8, "--character");
             set.index = given(setIndexOption, setIndex);

@@ -39,6 +39,19 @@ struct ImportOptions {
 };
 int runImport(const ImportOptions& options, const Streams& streams);
 
+// Every value the editors own (or the party's or the inventory's half) from
+// one save state into another, of any emulator, as an import of the first
+// one's export would write it.
+struct CopyOptions {
+    std::filesystem::path from;
+    std::filesystem::path to;
+    bool party = false;      // the party values and the eight characters
+    bool inventory = false;  // the 512 slots; neither flag: both halves
+    bool dryRun = false;
+    bool noBackup = false;
+};
+int runCopy(const CopyOptions& options, const Streams& streams);
+
 struct SetOptions {
     std::filesystem::path file;
     std::vector<int> tabs;  // characters by tab, "Character N"; several get the same values

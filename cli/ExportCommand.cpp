@@ -19,10 +19,10 @@ int runExport(const ExportOptions& options, const Streams& streams)
     SaveStateSession session(options.file, streams.err);
     session.open();
     // A file name need not be UTF-8; JSON text must be.
-    const std::string text =
-        document::exportDocument(session.party(), session.inventory(), options.file.filename().string())
-            .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
-        "\n";
+    const std::string text = document::exportDocument(session.party(), session.inventory(),
+                                                      options.file.filename().string(), session.kindOfFile())
+                                 .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
+                             "\n";
     if (!options.output) {
         streams.out << text;
         return kSuccess;

@@ -16,8 +16,7 @@ int runShow(const ShowOptions& options, const Streams& streams)
     session.warnIfShort();
     std::optional<int> only = options.index;
     if (options.tab) only = characterIndexOfTab(*options.tab);
-    streams.out << options.file.string() << ": ZSNES save state"
-                << (session.otherVersion() ? " of another version than V0.6" : " V0.6") << "\n\n"
+    streams.out << options.file.string() << ": " << session.kindOfFile() << "\n\n"
                 << formatShow(session.party(), session.inventory(), only);
     return 0;
 }

@@ -87,12 +87,13 @@ ordered_json slotJson(const items::InventoryRecord& inventory, int n)
 }  // namespace
 
 ordered_json exportDocument(const character::PartyRecord& party, const items::InventoryRecord& inventory,
-                            const std::string& fileName)
+                            const std::string& fileName, const std::string& saveState)
 {
     ordered_json document;
     document["format"] = kDocumentFormat;
     document["formatVersion"] = kDocumentFormatVersion;
     document["file"] = fileName;
+    if (!saveState.empty()) document["saveState"] = saveState;
     ordered_json partyJson;
     for (auto field : kPartyFields)
         partyJson[partyFieldName(field)] = std::get<std::int64_t>(partyFieldState(party, field).shown);

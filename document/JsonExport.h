@@ -23,7 +23,9 @@ nlohmann::ordered_json itemJson(int itemCode);  // {"code": ..., "label": ...}
 nlohmann::ordered_json rawJson(std::uint32_t offset, const state::Bytes& bytes, const std::string& note);
 nlohmann::ordered_json valueJson(const state::DiffValue& value);
 
+// `saveState` names the kind of file the values came from ("ZSNES save state
+// V0.6"); an import reads past it.
 nlohmann::ordered_json exportDocument(const character::PartyRecord& party, const items::InventoryRecord& inventory,
-                                      const std::string& fileName);
+                                      const std::string& fileName, const std::string& saveState = {});
 
 }  // namespace quillmoor::document

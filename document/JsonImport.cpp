@@ -39,7 +39,7 @@ public:
         }
         checkFormat(document);
         for (const auto& [key, value] : document.items()) {
-            if (key == "format" || key == "formatVersion" || key == "file") continue;
+            if (key == "format" || key == "formatVersion" || key == "file" || key == "saveState") continue;
             if (key == "party") {
                 party(value);
             } else if (key == "characters") {
@@ -48,7 +48,7 @@ public:
                 inventory(value);
             } else {
                 problem(key,
-                        "unknown key (a document holds format, formatVersion, file, party, characters and "
+                        "unknown key (a document holds format, formatVersion, file, saveState, party, characters and "
                         "inventory)");
             }
         }

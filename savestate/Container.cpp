@@ -1,8 +1,13 @@
 #include "savestate/Container.h"
 
+#include "formats/SaveStateCodec.h"
+#include "savestate/EmulatorContainer.h"
+
 #include <cerrno>
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 namespace quillmoor::savestate {
 
@@ -29,9 +34,16 @@ bool ZsnesContainer::readStored(std::uint32_t offset, std::uint8_t* bytes, std::
     return true;
 }
 
-std::unique_ptr<Container> openContainer(std::unique_ptr<StoredFile> file)
+ContainerOpening openContainer(std::unique_ptr<StoredFile> file)
 {
-    return std::make_unique<ZsnesContainer>(std::move(file));
+    // A few bytes tell: a ZSNES save state is then read a field at a time,
+    // never whole.
+    std::array<std::uint8_t, formats::kRecognitionPrefix> prefix{};
+    const int got = file->read(0, prefix.data(), static_cast<int>(prefix.size()));
+    if (got > 0 && formats::mayBeContainer(std::span(prefix.data(), static_cast<std::size_t>(got)))) {
+        return openEmulatorContainer(std::move(file));
+    }
+    return {std::make_unique<ZsnesContainer>(std::move(file)), {}};
 }
 
 }  // namespace quillmoor::savestate

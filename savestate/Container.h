@@ -27,6 +27,15 @@ public:
     // file on disk holds them now, read anew rather than remembered. False,
     // with errno set, when they cannot all be read.
     virtual bool readStored(std::uint32_t offset, std::uint8_t* bytes, std::size_t count) = 0;
+    // The kind of file and its containers, for a report ("rzip, RASTATE,
+    // Snes9x snapshot version 12"); empty for a ZSNES save state.
+    virtual std::string describe() const { return {}; }
+    // Whether the writes reach the file only at the flush, the whole file
+    // written anew (a compressed kind), rather than each in place at once.
+    virtual bool writesWhole() const { return false; }
+    // Why the last operation failed when the system's error cannot say it;
+    // empty otherwise.
+    virtual std::string failure() const { return {}; }
 };
 
 // A ZSNES save state: the fields lie at their offsets in the file itself,
@@ -56,7 +65,16 @@ private:
     std::unique_ptr<StoredFile> file_;
 };
 
-// The container for an opened file, chosen by what the file holds.
-std::unique_ptr<Container> openContainer(std::unique_ptr<StoredFile> file);
+struct ContainerOpening {
+    std::unique_ptr<Container> container;
+    // Without a container: what the file is instead, for a message ("a bsnes
+    // save state", "a damaged save state (...)").
+    std::string refusal;
+};
+
+// The container for an opened file, chosen by what the file holds, not by
+// its name: a Snes9x or RetroArch save state is decoded whole here; anything
+// else is read as a ZSNES save state, whose opening checks then decide.
+ContainerOpening openContainer(std::unique_ptr<StoredFile> file);
 
 }  // namespace quillmoor::savestate

@@ -59,10 +59,76 @@ int writeAsMuchAsTaken(int handle, const std::uint8_t* bytes, int width, std::ui
     return written;
 }
 
+bool writeWhole(int handle, const std::vector<std::uint8_t>& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        errno = 0;
+        const std::size_t chunk = std::min(bytes.size() - done, kLargestStep);
+        const int put =
+            writeAsMuchAsTaken(handle, bytes.data() + done, static_cast<int>(chunk), static_cast<std::uint32_t>(done));
+        if (put <= 0) {
+            if (errno == 0) errno = EIO;
+            return false;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+bool syncHandle(int handle)
+{
+    int result;
+    do {
+        result = ::fsync(handle);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+// A new file beside `path` that takes the old one's place: written, synced,
+// given the old file's permissions and owner, locked, then renamed over the
+// path, so a failure at any step leaves the old file as it was. The handle
+// of the new file, or -1 with errno set.
+int replaceByRename(const std::filesystem::path& path, const struct stat& old, const std::vector<std::uint8_t>& bytes)
+{
+    const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    std::filesystem::path temporary;
+    int handle = -1;
+    for (int attempt = 0; attempt < 100 && handle < 0; ++attempt) {
+        temporary = folder / ("." + path.filename().string() + "." + std::to_string(::getpid()) + "." +
+                              std::to_string(attempt) + ".saving");
+        handle = openHandle(temporary, O_RDWR | O_CREAT | O_EXCL);
+        if (handle < 0 && errno != EEXIST) return -1;
+    }
+    if (handle < 0) return -1;
+    // The owner may not be ours to give (another user's file in a shared
+    // folder): the permissions still are.
+    if (::fchown(handle, old.st_uid, old.st_gid) != 0) errno = 0;
+    const bool ready = ::fchmod(handle, old.st_mode & 07777) == 0 && writeWhole(handle, bytes) && syncHandle(handle) &&
+                       savestate::lockForWriting(handle, std::chrono::milliseconds(0)) == LockResult::Locked;
+    if (!ready || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno != 0 ? errno : EIO;
+        ::close(handle);
+        ::unlink(temporary.c_str());
+        errno = error;
+        return -1;
+    }
+    // The rename itself lasts once the folder is synced too.
+    const int folderHandle = openHandle(folder, O_RDONLY | O_DIRECTORY);
+    if (folderHandle >= 0) {
+        syncHandle(folderHandle);
+        ::close(folderHandle);
+    }
+    return handle;
+}
+
 // An open file, read and written a field at a time at its offsets.
 class DiskFile final : public StoredFile {
 public:
-    DiskFile(int handle, std::uint64_t length) : handle_(handle), length_(length) {}
+    DiskFile(int handle, std::uint64_t length, std::filesystem::path path)
+        : handle_(handle), length_(length), path_(std::move(path))
+    {
+    }
     ~DiskFile() override { ::close(handle_); }
     DiskFile(const DiskFile&) = delete;
     DiskFile& operator=(const DiskFile&) = delete;
@@ -76,23 +142,41 @@ public:
     {
         return writeAsMuchAsTaken(handle_, bytes, width, offset);
     }
-    bool flush() override
-    {
-        int result;
-        do {
-            result = ::fsync(handle_);
-        } while (result != 0 && errno == EINTR);
-        return result == 0;
-    }
+    bool flush() override { return syncHandle(handle_); }
     LockResult lockForWriting(std::chrono::milliseconds wait) override
     {
         return savestate::lockForWriting(handle_, wait);
     }
     std::optional<FileIdentity> identity() const override { return identityOfHandle(handle_); }
 
+    // A file with other hard links is written in place, so every name keeps
+    // naming the same file (its backup is already made); any other file is
+    // replaced whole by a rename.
+    bool replaceContents(const std::vector<std::uint8_t>& bytes) override
+    {
+        struct stat status {};
+        if (::fstat(handle_, &status) != 0) return false;
+        if (status.st_nlink > 1) {
+            if (!writeWhole(handle_, bytes)) return false;
+            int result;
+            do {
+                result = ::ftruncate(handle_, static_cast<off_t>(bytes.size()));
+            } while (result != 0 && errno == EINTR);
+            if (result != 0 || !syncHandle(handle_)) return false;
+        } else {
+            const int replacement = replaceByRename(path_, status, bytes);
+            if (replacement < 0) return false;
+            ::close(handle_);
+            handle_ = replacement;
+        }
+        length_ = bytes.size();
+        return true;
+    }
+
 private:
     int handle_;
     std::uint64_t length_;
+    std::filesystem::path path_;
 };
 
 // Reads up to `size` bytes from the file's start; false, with errno set,
@@ -201,7 +285,7 @@ std::unique_ptr<StoredFile> openDiskFile(const std::filesystem::path& path, Open
         }
         return std::make_unique<HeldFile>(std::move(whole->bytes), whole->identity);
     }
-    return std::make_unique<DiskFile>(handle, length);
+    return std::make_unique<DiskFile>(handle, length, path);
 }
 
 std::optional<WholeFile> readWholeFile(const std::filesystem::path& path, std::string& error)

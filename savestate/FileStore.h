@@ -5,6 +5,7 @@
 #include "savestate/FileLock.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -43,6 +44,16 @@ public:
     // errno set when it is short.
     virtual int write(std::uint32_t offset, const std::uint8_t* bytes, int width) = 0;
     virtual bool flush() = 0;
+    // Puts `bytes` in place of the whole file, for a kind of save state that
+    // cannot be changed a field at a time (a compressed one): whole or not at
+    // all where the file system allows it. From then on this file is the new
+    // one: its reads, its identity. False, with errno set, when it cannot.
+    virtual bool replaceContents(const std::vector<std::uint8_t>& bytes)
+    {
+        (void)bytes;
+        errno = ENOTSUP;
+        return false;
+    }
     // Held until the file is closed.
     virtual LockResult lockForWriting(std::chrono::milliseconds wait) = 0;
     virtual std::optional<FileIdentity> identity() const = 0;

@@ -52,6 +52,21 @@ public:
 
     bool flush() override { return true; }
 
+    bool replaceContents(const std::vector<std::uint8_t>& bytes) override
+    {
+        if (!writable_) {
+            errno = EBADF;
+            return false;
+        }
+        // Whole or nothing, as a rename over the file is on disk.
+        if (bytesPerWrite_ && static_cast<std::size_t>(*bytesPerWrite_) < bytes.size()) {
+            errno = ENOSPC;
+            return false;
+        }
+        bytes_ = bytes;
+        return true;
+    }
+
     LockResult lockForWriting(std::chrono::milliseconds) override
     {
         if (holdsLock_) return LockResult::Locked;

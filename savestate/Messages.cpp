@@ -40,6 +40,13 @@ Message notASaveState(const std::string& path)
             MessageButtons::Ok};
 }
 
+Message unsupportedSaveState(const std::string& path, const std::string& whatItIs)
+{
+    return {
+        "The file, " + path + " is " + whatItIs + ". The editors open the save states of " + kSupportedEmulators + ".",
+        kErrorTitle, MessageIcon::Error, MessageButtons::Ok};
+}
+
 Message otherVersion(const std::string& path)
 {
     return {"The file, " + path +

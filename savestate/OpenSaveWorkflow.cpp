@@ -78,6 +78,12 @@ OpenOutcome OpenSaveWorkflow::openSaveState(const std::filesystem::path& current
 
     try {
         const bool opened = file.open(currentFile, purpose);
+        if (!opened && !file.refusal().empty()) {
+            ui_.showMessage(messages::unsupportedSaveState(path, file.refusal()));
+            outcome.result = OpenResult::Unsupported;
+            outcome.refusal = file.refusal();
+            return outcome;
+        }
         steps.complete(opened, {"", file.lastError()});
         auto length = file.length();
         steps.complete(length.has_value(), {"", file.lastError()});
@@ -90,8 +96,12 @@ OpenOutcome OpenSaveWorkflow::openSaveState(const std::filesystem::path& current
         }
 
         ui_.setBusy(true);
+        // Another emulator's save state was recognised by its containers;
+        // the signature and version are a ZSNES file's.
         const OpeningOutcome checked =
-            checkOpening(outcome.length, [&](std::uint32_t offset) { return reader.u8(offset); });
+            file.hasZsnesHeader()
+                ? checkOpening(outcome.length, [&](std::uint32_t offset) { return reader.u8(offset); })
+                : OpeningOutcome::Valid;
         outcome.failedSteps = steps.failures();
         if (checked == OpeningOutcome::NotASaveState) {
             ui_.showMessage(messages::notASaveState(path));
@@ -106,6 +116,8 @@ OpenOutcome OpenSaveWorkflow::openSaveState(const std::filesystem::path& current
 
         saveTarget_ = currentFile;
         targetIdentity_ = file.identity();
+        outcome.emulator = std::string(file.emulator());
+        outcome.format = file.describe();
         ui_.enableEditing();
         known_.clear();
         content_.beginLoad();
@@ -114,7 +126,9 @@ OpenOutcome OpenSaveWorkflow::openSaveState(const std::filesystem::path& current
         file.close();
         outcome.failedSteps = steps.failures();
         ui_.refreshView();
-        ui_.setCaption(program_.name + " - " + currentFile.filename().string());
+        // Another emulator's save state is named beside the file.
+        const std::string emulator = outcome.emulator == "ZSNES" ? "" : " (" + outcome.emulator + ")";
+        ui_.setCaption(program_.name + " - " + currentFile.filename().string() + emulator);
         ui_.setBusy(false);
         ui_.showMessage(steps.failures() == 0 ? messages::openSucceeded()
                                               : messages::openFinishedWithFailures(failedValues(steps)));
@@ -177,8 +191,9 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
         ui_.refreshView();
         content_.save(writer);
         // Nothing to flush when the file could not be opened and every write
-        // was skipped.
-        if (safeSaving_ && file.isOpen()) {
+        // was skipped. A compressed save state is written whole at the flush,
+        // so it is flushed and read back whether or not the safe steps are on.
+        if ((safeSaving_ || file.writesWhole()) && file.isOpen()) {
             // Yes at either goes on to the closing message, which names it.
             const bool flushed = file.flush();
             steps.complete(flushed, {"the flush to disk", file.lastError()});

@@ -74,7 +74,9 @@ struct ProgramIdentity {
 
 // NotFound: the path names nothing; NotAFile: a folder, a named pipe, a
 // device or a socket. Neither is opened, and nothing is created.
-enum class OpenResult { NotFound, NotAFile, Empty, NotASaveState, Loaded, Stopped };
+// Unsupported: a save state of an emulator or core the editors do not
+// edit, or a damaged one (OpenOutcome::refusal says which).
+enum class OpenResult { NotFound, NotAFile, Empty, NotASaveState, Unsupported, Loaded, Stopped };
 // ChangedOnDisk: another program changed the file since this window read it
 // and the user chose not to save over it, or another file is at the path now.
 enum class SaveResult { NoSaveTarget, Declined, ChangedOnDisk, Saved, Stopped };
@@ -87,6 +89,9 @@ struct OpenOutcome {
     bool shortFile = false;     // ends before the last value the program reads
     std::uint64_t length = 0;   // the file's length, when it could be read
     int failedSteps = 0;        // failed steps the user chose to skip
+    std::string emulator;       // whose save state it is ("ZSNES", "Snes9x", "RetroArch")
+    std::string format;         // its containers, when not a ZSNES save state ("rzip, RASTATE, ...")
+    std::string refusal;        // Unsupported: what the file is instead ("a bsnes save state")
 };
 
 struct SaveOutcome {

@@ -71,6 +71,7 @@ bool SaveStateFile::injectedFailure(FileOperation operation, std::uint32_t offse
 bool SaveStateFile::open(const std::filesystem::path& path, OpenPurpose purpose)
 {
     close();
+    refusal_.clear();
     if (injectedFailure(FileOperation::Open)) {
         lastError_ = std::strerror(EIO);
         return false;
@@ -86,7 +87,14 @@ bool SaveStateFile::open(const std::filesystem::path& path, OpenPurpose purpose)
         readOnly_ = false;
         return false;
     }
-    container_ = openContainer(std::move(file));
+    auto opening = openContainer(std::move(file));
+    if (!opening.container) {
+        refusal_ = std::move(opening.refusal);
+        lastError_ = refusal_;
+        readOnly_ = false;
+        return false;
+    }
+    container_ = std::move(opening.container);
     length_ = container_->length();
     return true;
 }
@@ -121,6 +129,7 @@ bool SaveStateFile::failed(std::string reason)
 
 bool SaveStateFile::failedWithSystemError()
 {
+    if (container_ && !container_->failure().empty()) return failed(container_->failure());
     return failed(errno != 0 ? std::strerror(errno) : "the system took none of it");
 }
 
@@ -275,7 +284,8 @@ bool SaveStateFile::readBack()
     std::vector<std::uint8_t> bytes(std::size_t{highest->offset} - first + 1);
     errno = 0;
     if (!container_->readStored(first, bytes.data(), bytes.size())) {
-        return errno != 0 ? failedWithSystemError() : failed("the file ended before the bytes written");
+        const bool named = errno != 0 || !container_->failure().empty();
+        return named ? failedWithSystemError() : failed("the file ended before the bytes written");
     }
     std::vector<std::int16_t> expected(bytes.size(), -1);
     for (const auto& byte : written_) expected[byte.offset - first] = byte.value;

@@ -42,6 +42,14 @@ public:
     std::string_view emulator() const { return container_ ? container_->emulator() : std::string_view{}; }
     // Whether the opening checks of a ZSNES save state apply to the file.
     bool hasZsnesHeader() const { return container_ && container_->hasZsnesHeader(); }
+    // The file's containers, for a report; empty for a ZSNES save state.
+    std::string describe() const { return container_ ? container_->describe() : std::string{}; }
+    // Whether writes reach the file only at flush(), the whole file anew.
+    bool writesWhole() const { return container_ && container_->writesWhole(); }
+    // After an open that failed because the file is a save state the editors
+    // do not open (another emulator's or core's, or a damaged one): what it
+    // is ("a bsnes save state"). Empty otherwise.
+    const std::string& refusal() const { return refusal_; }
     bool isReadOnly() const { return readOnly_; }
     // The system's reason for the last operation on this handle that failed.
     const std::string& lastError() const { return lastError_; }
@@ -127,6 +135,7 @@ private:
     std::vector<ByteAt> written_;  // every byte written since the open
     std::vector<ByteAt> read_;     // every byte of the file read since the open
     std::string lastError_;
+    std::string refusal_;
 };
 
 }  // namespace quillmoor::savestate

@@ -8,6 +8,8 @@ packages=(
   qt6-base-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
+  # The emulators' compressed save states.
+  zlib1g-dev
   xdg-utils
   # The install test and `cpack -G DEB`: desktop entry and file type checks,
   # and the tools that compute the package's dependencies.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds an optimised tree and prints the benchmark tables: start-up of both
-# editors, with and without a file to open, against a bare window, the core's load and save against raw I/O,
-# and the windows' open and save. Not part of the tests.
+# editors, with and without a file to open, against a bare window, the core's
+# load and save against raw I/O, the emulator containers' codecs, and the
+# windows' open and save. Not part of the tests.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 runs="${1:-15}"
@@ -25,6 +26,10 @@ echo "== A command that only looks: quillmoor-state show against cat of the same
 echo
 echo "== Core: load and save through the library against one pread/pwrite per field"
 "$build/bench/core_benchmark" --benchmark_min_time=0.5
+
+echo
+echo "== Emulator containers: decode, encode, and a whole open and save's container work"
+"$build/bench/formats_benchmark" --benchmark_min_time=0.5
 
 if [[ -x "$build/bench/import_benchmark" ]]; then
   echo

@@ -151,7 +151,10 @@ WriteReport writeFields(const std::filesystem::path& file, const ReadSnapshot& r
     if (!handle.readBack()) {
         throw StateError(Failure::WriteFailed, path + ": reading the changes back did not give what was written");
     }
-    if (!savestate::stillNames(file, read.identity)) {
+    // A compressed save state was written anew under the same name: the path
+    // must name the file just written.
+    const auto written = handle.identity();
+    if (!written || !savestate::stillNames(file, *written)) {
         throw StateError(Failure::WriteFailed, path +
                                                    " was replaced by another file while it was written; the changes "
                                                    "went into the file that was read, which is no longer at that path");

@@ -63,12 +63,21 @@ void SaveStateSession::open()
         throw StateError(Failure::BadFile, path + ": " + kind + ", not a save state file");
     }
     // One read of the whole file: the values are decoded from it, and a
-    // save later checks the file against it.
-    read_ = takeSnapshot(file_);
-    savestate::SnapshotStore snapshot(file_, read_.bytes, read_.identity);
+    // save later checks the file against the fields' bytes in it.
+    ReadSnapshot fileRead = takeSnapshot(file_);
+    savestate::SnapshotStore snapshot(file_, fileRead.bytes, fileRead.identity);
     workflow_->setFileStore(&snapshot);
     opened_ = workflow_->openSaveState(file_, savestate::OpenPurpose::Read);
+    if (opened_.result == savestate::OpenResult::Loaded && opened_.emulator != "ZSNES") {
+        // Another emulator's file holds the fields inside its containers: keep
+        // them as the fields see them, at the offsets of a ZSNES file.
+        savestate::SaveStateFile view(nullptr, &snapshot);
+        auto fields = view.open(file_, savestate::OpenPurpose::Read) ? view.wholeFile() : std::nullopt;
+        if (!fields) throw StateError(Failure::BadFile, path + ": the file could not be read");
+        fileRead.bytes = std::move(*fields);
+    }
     workflow_->setFileStore(nullptr);
+    read_ = std::move(fileRead);
     if (opened_.otherVersion) {
         err_ << otherVersionWarning(path);
     }
@@ -81,8 +90,17 @@ void SaveStateSession::open()
     case savestate::OpenResult::NotASaveState:
         throw StateError(Failure::BadFile,
                          path + ": not a ZSNES save state (it does not begin with \"ZSNES Save State File\")");
+    case savestate::OpenResult::Unsupported:
+        throw StateError(Failure::BadFile, path + ": " + opened_.refusal + "; the editors open the save states of " +
+                                               savestate::messages::kSupportedEmulators);
     case savestate::OpenResult::Stopped: throw StateError(Failure::BadFile, path + ": the file could not be read");
     }
+}
+
+std::string SaveStateSession::kindOfFile() const
+{
+    if (opened_.emulator != "ZSNES") return opened_.emulator + " save state (" + opened_.format + ")";
+    return std::string("ZSNES save state") + (opened_.otherVersion ? " of another version than V0.6" : " V0.6");
 }
 
 void SaveStateSession::warnIfShort() const

@@ -29,6 +29,14 @@ public:
     // field. A missing file is an error here, not created as File > Open would.
     void open();
     bool otherVersion() const { return opened_.otherVersion; }
+    // Whose save state the file is ("ZSNES", "Snes9x", "RetroArch") and, for
+    // another emulator's, its containers ("rzip, RASTATE, Snes9x snapshot
+    // version 12").
+    const std::string& emulator() const { return opened_.emulator; }
+    const std::string& format() const { return opened_.format; }
+    // The kind of file in words: "ZSNES save state V0.6", "RetroArch save
+    // state (rzip, RASTATE, Snes9x snapshot version 12)".
+    std::string kindOfFile() const;
 
     character::PartyRecord& party() { return party_; }
     items::InventoryRecord& inventory() { return inventory_; }

@@ -3,6 +3,7 @@
 #include "character/PartyContent.h"
 #include "items/InventoryContent.h"
 #include "savestate/FieldAccess.h"
+#include "savestate/Messages.h"
 #include "savestate/OpeningChecks.h"
 #include "savestate/SaveStateFile.h"
 #include "state/SaveStateSession.h"
@@ -49,14 +50,25 @@ StateSnapshot readSnapshot(const std::filesystem::path& file, std::ostream& err)
 
     ReadRecorder recorder;
     savestate::SaveStateFile saveState(&recorder);
-    if (!saveState.open(file, savestate::OpenPurpose::Read))
+    if (!saveState.open(file, savestate::OpenPurpose::Read)) {
+        if (!saveState.refusal().empty()) {
+            throw StateError(Failure::BadFile, path + ": " + saveState.refusal() +
+                                                   "; the editors open the save states of " +
+                                                   savestate::messages::kSupportedEmulators);
+        }
         throw StateError(Failure::BadFile, path + ": the file could not be read");
+    }
 
     StateSnapshot snapshot;
     snapshot.file = file;
     const auto length = saveState.length();
     if (!length) throw StateError(Failure::BadFile, path + ": the file could not be read");
-    switch (savestate::checkOpening(*length, [&](std::uint32_t offset) { return saveState.readU8(offset); })) {
+    // Another emulator's save state was recognised by its containers.
+    const auto opening =
+        saveState.hasZsnesHeader()
+            ? savestate::checkOpening(*length, [&](std::uint32_t offset) { return saveState.readU8(offset); })
+            : savestate::OpeningOutcome::Valid;
+    switch (opening) {
     case savestate::OpeningOutcome::Empty:
         throw StateError(Failure::BadFile, path + ": the file is empty, not a save state");
     case savestate::OpeningOutcome::NotASaveState:

@@ -1,0 +1,45 @@
+#pragma once
+
+// RetroArch's save-state container: "RASTATE", version 1, then blocks of a
+// 4-character id, a u32 LE length and the payload, zero-padded to a multiple
+// of 8 bytes. "MEM " holds the core's data and "END " (length 0) closes; the
+// others ("ACHV", "RPLY", ...) belong to RetroArch and are kept as found.
+
+#include "formats/Outcome.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace quillmoor::formats {
+
+// Everything of a RASTATE file but the core's data, byte for byte.
+struct RastateFraming {
+    // Each block other than "MEM " as it stands in the file, header and
+    // padding included, in file order ("END " is the last).
+    std::vector<Bytes> blocks;
+    // How many of `blocks` come before "MEM ".
+    std::size_t memIndex = 0;
+    // What follows "END ", kept as it is.
+    Bytes tail;
+    bool operator==(const RastateFraming&) const = default;
+};
+
+struct RastateContent {
+    RastateFraming framing;
+    Bytes mem;
+};
+
+// Starts with "RASTATE".
+bool looksLikeRastate(std::span<const std::uint8_t> file);
+
+// Refused for another container version; Corrupt for a block that runs past
+// the end, no "MEM " block, two of them, or no "END ".
+Outcome<RastateContent> decodeRastate(std::span<const std::uint8_t> file);
+
+// The framing's blocks with `mem` as the "MEM " block; nothing when `mem` is
+// longer than a block's length can say.
+std::optional<Bytes> encodeRastate(const RastateFraming& framing, std::span<const std::uint8_t> mem);
+
+}  // namespace quillmoor::formats

@@ -1,0 +1,33 @@
+#pragma once
+
+// RetroArch's rzip: "#RZIPv", format version 1, "#", the chunk size (u32 LE),
+// the uncompressed size (u64 LE), then per chunk its compressed length
+// (u32 LE) and a zlib stream of chunk-size bytes (the last chunk shorter).
+
+#include "formats/Outcome.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace quillmoor::formats {
+
+inline constexpr std::uint32_t kRzipDefaultChunkSize = 131072;
+
+struct RzipContent {
+    std::uint32_t chunkSize = kRzipDefaultChunkSize;
+    Bytes data;
+};
+
+// Starts with "#RZIPv".
+bool looksLikeRzip(std::span<const std::uint8_t> file);
+
+// Refused for another format version; Corrupt for a bad header, a declared
+// size or chunk count over the caps, a chunk that runs past the end or
+// inflates to other than its share, or bytes after the last chunk.
+Outcome<RzipContent> decodeRzip(std::span<const std::uint8_t> file);
+
+// Nothing when `data` is empty (rzip has no empty form) or `chunkSize` is 0.
+std::optional<Bytes> encodeRzip(std::span<const std::uint8_t> data, std::uint32_t chunkSize);
+
+}  // namespace quillmoor::formats

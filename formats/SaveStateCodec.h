@@ -1,0 +1,80 @@
+#pragma once
+
+// The emulators' save-state containers, recognised by their content and
+// peeled outside in down to the Snes9x snapshot stream, whose work memory
+// (WRAM) the editors own; and the same containers put back around changed
+// data. Bytes in memory only: reading and writing files is the caller's job.
+
+#include "formats/Outcome.h"
+#include "formats/Rastate.h"
+#include "formats/Snes9xStream.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace quillmoor::formats {
+
+struct GzipLayer {
+    bool operator==(const GzipLayer&) const = default;
+};
+struct RzipLayer {
+    std::uint32_t chunkSize = 0;
+    bool operator==(const RzipLayer&) const = default;
+};
+struct RastateLayer {
+    RastateFraming framing;
+    bool operator==(const RastateLayer&) const = default;
+};
+using Layer = std::variant<GzipLayer, RzipLayer, RastateLayer>;
+
+// A save state the editors can edit.
+struct Decoded {
+    // The containers around the core data, outside in; empty for a bare
+    // snapshot stream.
+    std::vector<Layer> framing;
+    // The Snes9x snapshot stream.
+    Bytes coreData;
+    // Where WRAM's kWramSize bytes start in `coreData`.
+    std::size_t wramOffset = 0;
+    int snapshotVersion = 0;
+
+    // The emulator to name beside the file: "RetroArch" when a RetroArch
+    // container is around the data, otherwise "Snes9x". A bare stream cannot
+    // tell the front end that wrote it; the data is Snes9x's either way.
+    std::string emulator() const;
+    bool wasGzip() const;
+    // The containers outside in, for a report: "rzip, RASTATE, Snes9x
+    // snapshot version 12".
+    std::string describe() const;
+
+    bool operator==(const Decoded&) const = default;
+
+    std::span<std::uint8_t> wram() { return std::span(coreData).subspan(wramOffset, kWramSize); }
+    std::span<const std::uint8_t> wram() const { return std::span(coreData).subspan(wramOffset, kWramSize); }
+};
+
+using DecodeResult = std::variant<NotRecognised, Refused, Corrupt, Decoded>;
+
+// How many bytes from a file's start tell whether it may be one of these
+// containers.
+inline constexpr std::size_t kRecognitionPrefix = 16;
+
+// Whether a file that starts with `prefix` may be one of these containers.
+// A ZSNES save state never is, so a caller that gets false need not read
+// the rest of the file to know it decodes as NotRecognised.
+bool mayBeContainer(std::span<const std::uint8_t> prefix);
+
+// NotRecognised for anything that is none of these containers (a ZSNES save
+// state among them); Refused or Corrupt for one that cannot be edited.
+DecodeResult decodeSaveState(std::span<const std::uint8_t> file);
+
+// The same framing around `decoded.coreData`: gzip stays gzip, rzip keeps its
+// chunk size, RASTATE keeps every other block. Nothing when the data no
+// longer fits its containers (past the decoders' size cap) or zlib fails.
+std::optional<Bytes> encodeSaveState(const Decoded& decoded);
+
+}  // namespace quillmoor::formats
