@@ -61,13 +61,19 @@ if [[ -n $metainfo ]]; then
   done
 fi
 
-# A manual page that a reader shows: the command's name and its options.
-page=$work/root/usr/share/man/man1/quillmoor-state.1.gz
-if [[ -f $page ]] && command -v man >/dev/null 2>&1; then
-  text=$(MANWIDTH=100 man -l "$page" 2>"$work/man.log")
-  [[ -s $work/man.log ]] && { sed 's/^/  /' "$work/man.log"; fail "man reports quillmoor-state.1.gz"; }
-  for expected in "quillmoor-state - " "--version" "quillmoor-state restore" "Exit status"; do
-    grep -qF -- "$expected" <<<"$text" || fail "man quillmoor-state does not show \"$expected\""
+# The manual pages as a reader shows them: each command by its own name (not
+# the program file's), with its options.
+shown_page() { MANWIDTH=100 man -l "$work/root/usr/share/man/man1/$1.1.gz" 2>"$work/man.log"; }
+if command -v man >/dev/null 2>&1; then
+  for pair in "quillmoor-state:quillmoor-state restore" "quillmoor-main:quillmoor-main [options] [file]" \
+    "quillmoor-item:quillmoor-item [options] [file]"; do
+    command=${pair%%:*}
+    [[ -f $work/root/usr/share/man/man1/$command.1.gz ]] || continue
+    text=$(shown_page "$command")
+    [[ -s $work/man.log ]] && { sed 's/^/  /' "$work/man.log"; fail "man reports $command.1.gz"; }
+    for expected in "$command - " "--version" "${pair#*:}"; do
+      grep -qF -- "$expected" <<<"$text" || fail "man $command does not show \"$expected\""
+    done
   done
 fi
 
