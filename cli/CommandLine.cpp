@@ -4,6 +4,7 @@
 #include "character/StatusCodes.h"
 #include "cli/CommandError.h"
 #include "cli/Commands.h"
+#include "cli/DescriptorOutput.h"
 #include "cli/DiffCommand.h"
 #include "cli/Fields.h"
 #include "cli/JsonImport.h"
@@ -117,18 +118,19 @@ std::string setFooter()
            std::string(kBackupNote) + "\n\n" + std::string(kExitStatus);
 }
 
-// Output that did not reach its reader (a full disk, a closed pipe) fails the
-// command even when everything before it went well.
+// Output that did not reach its reader fails the command even when
+// everything before it went well: a full disk is a failed write, with its
+// reason; a reader that went away (a closed pipe, `| head`) only ends it.
 int checkedOutput(int status, const Streams& streams)
 {
-    // A write that failed during the command left its reason in errno (the
-    // failed stream makes no further calls); otherwise the flush is the test.
-    if (streams.out) {
-        errno = 0;
-        streams.out.flush();
-        if (streams.out) return status;
-    }
-    const int error = errno;
+    auto* descriptor = dynamic_cast<DescriptorOutput*>(streams.out.rdbuf());
+    // Without a descriptor of its own, the reason of a failed write is
+    // whatever errno the flush leaves.
+    errno = 0;
+    if (streams.out) streams.out.flush();
+    if (streams.out) return status;
+    const int error = descriptor != nullptr ? descriptor->error() : errno;
+    if (error == EPIPE) return kOutputClosed;
     streams.err << "quillmoor-state: cannot write the output: "
                 << (error != 0 ? std::generic_category().message(error) : std::string("the output stream failed"))
                 << "\n";
