@@ -8,13 +8,16 @@
 #include "cli/DiffCommand.h"
 #include "cli/Fields.h"
 #include "cli/JsonImport.h"
+#include "cli/NearestNames.h"
 #include "cli/Selection.h"
 #include "items/InventoryLayout.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 #include <system_error>
@@ -184,6 +187,52 @@ int checkedOutput(int status, const Streams& streams)
     return status == kSuccess || status == kNothingFound ? kWriteFailed : status;
 }
 
+std::string lowerFirst(std::string text)
+{
+    if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
+// The first word of the command line that looks like an option but is none
+// of the command's, with the nearest of its options: "set: unknown option
+// --dry-rn (did you mean `--dry-run`?)". Nothing when every option is known.
+std::optional<std::string> unknownOption(const CLI::App& app, const std::vector<CLI::App*>& commands, int argc,
+                                         char** argv)
+{
+    const CLI::App* command = &app;
+    std::string prefix;
+    if (argc > 1) {
+        for (const auto* candidate : commands) {
+            if (candidate->get_name() == argv[1]) {
+                command = candidate;
+                prefix = candidate->get_name() + ": ";
+            }
+        }
+    }
+    std::vector<std::string> names;
+    for (const auto* option : command->get_options()) {
+        for (const auto& name : option->get_lnames()) names.push_back("--" + name);
+        for (const auto& name : option->get_snames()) names.push_back("-" + name);
+    }
+    if (command == &app) names.push_back("--version");
+    for (int i = command == &app ? 1 : 2; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--") break;
+        if (word.size() < 2 || word[0] != '-' || std::isdigit(static_cast<unsigned char>(word[1]))) continue;
+        const std::string name = word.substr(0, word.find('='));
+        if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+        std::vector<std::string> longNames;
+        std::copy_if(names.begin(), names.end(), std::back_inserter(longNames),
+                     [](const std::string& n) { return n.starts_with("--"); });
+        const std::string hint = didYouMean(nearestNames(name, longNames));
+        return prefix + "unknown option " + name +
+               (hint.empty() ? " (see quillmoor-state " + (prefix.empty() ? std::string() : command->get_name() + " ") +
+                                   "--help)"
+                             : hint);
+    }
+    return std::nullopt;
+}
+
 int runParsedCommandLine(int argc, char** argv, const Streams& streams)
 {
     CLI::App app{
@@ -314,15 +363,26 @@ int runParsedCommandLine(int argc, char** argv, const Streams& streams)
                                    "backed up first, and the restored bytes are flushed to the disk and read back.") +
                            "\n\n" + std::string(kBackupPlace) + "\n\n" + kRestoreExitStatus);
 
+    const auto commands = app.get_subcommands([](const CLI::App*) { return true; });
     // Without this, a mistyped command only gets "A subcommand is required".
     if (argc > 1 && argv[1][0] != '-') {
         const std::string name = argv[1];
-        const auto commands = app.get_subcommands([](const CLI::App*) { return true; });
         if (std::none_of(commands.begin(), commands.end(), [&](const CLI::App* c) { return c->get_name() == name; })) {
-            streams.err
-                << "quillmoor-state: unknown command \"" << name
-                << "\" (the commands are show, export, import, set, diff, items, check, backups and restore; see "
-                   "--help)\n";
+            std::vector<std::string> names;
+            for (const auto* command : commands) names.push_back(command->get_name());
+            const std::string hint = didYouMean(nearestNames(name, names));
+            streams.err << "quillmoor-state: unknown command \"" << name << "\""
+                        << (hint.empty() ? " (the commands are show, export, import, set, diff, items, check, backups "
+                                           "and restore; see --help)"
+                                         : hint)
+                        << "\n";
+            return kBadUsage;
+        }
+    }
+    // The parser would only say that a command is missing.
+    if (argc > 1 && argv[1][0] == '-') {
+        if (const auto unknown = unknownOption(app, commands, 2, argv)) {
+            streams.err << "quillmoor-state: " << *unknown << "\n";
             return kBadUsage;
         }
     }
@@ -336,8 +396,15 @@ int runParsedCommandLine(int argc, char** argv, const Streams& streams)
     } catch (const CLI::CallForVersion& version) {
         return app.exit(version, streams.out, streams.err);
     } catch (const CLI::ParseError& error) {
-        // Every message of the program, the parser's too, says whose it is.
-        streams.err << "quillmoor-state: " << error.what() << " (see quillmoor-state --help)\n";
+        if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
+            if (const auto unknown = unknownOption(app, commands, argc, argv)) {
+                streams.err << "quillmoor-state: " << *unknown << "\n";
+                return kBadUsage;
+            }
+        }
+        // Every message of the program, the parser's too, says whose it is,
+        // and goes on in lower case after that.
+        streams.err << "quillmoor-state: " << lowerFirst(error.what()) << " (see quillmoor-state --help)\n";
         return kBadUsage;
     }
 
