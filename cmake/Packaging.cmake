@@ -35,7 +35,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${QUILLMOOR_WEBSITE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libqt6gui6 only recommends its display plugins; without one (an install with
 # --no-install-recommends) no window can open.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+if(QUILLMOOR_BUILD_WINDOWS)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+endif()
 # Help opens the help text, and About its addresses, through the desktop's
 # default handlers.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")

@@ -5,10 +5,12 @@
 # changelog, and appstreamcli accepts the metadata. Ends with 77 (skipped)
 # when a tool it needs is missing.
 #
-# usage: check-package.sh BUILD_DIR
+# usage: check-package.sh BUILD_DIR windows|terminal
+# (a terminal-only build has no editors, so no metadata and one manual page)
 set -uo pipefail
 
 build=$1
+kind=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -39,26 +41,29 @@ if ((status != 0)) || grep -q '^[EW]: ' "$work/lintian.log"; then
 fi
 
 dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|' >"$work/contents"
-metainfo=$(grep -E '^/usr/share/metainfo/[^/]+\.metainfo\.xml$' "$work/contents" | head -n 1)
-[[ -n $metainfo ]] || fail "no AppStream metadata in /usr/share/metainfo/"
-for path in /usr/share/man/man1/quillmoor-state.1.gz /usr/share/man/man1/quillmoor-main.1.gz \
-  /usr/share/man/man1/quillmoor-item.1.gz /usr/share/bash-completion/completions/quillmoor-state \
-  /usr/share/doc/quillmoor/copyright /usr/share/doc/quillmoor/changelog.Debian.gz; do
+expected=(/usr/share/man/man1/quillmoor-state.1.gz /usr/share/bash-completion/completions/quillmoor-state
+  /usr/share/doc/quillmoor/copyright /usr/share/doc/quillmoor/changelog.Debian.gz)
+[[ $kind == windows ]] && expected+=(/usr/share/man/man1/quillmoor-main.1.gz /usr/share/man/man1/quillmoor-item.1.gz)
+for path in "${expected[@]}"; do
   grep -qxF "$path" "$work/contents" || fail "the package does not hold $path"
 done
-
 [[ $(dpkg-deb -f "$deb" Section) == utils ]] || fail "section $(dpkg-deb -f "$deb" Section), not utils"
-dpkg-deb -f "$deb" Depends | tr ',' '\n' | grep -qE '^ *qt6-qpa-plugins( |$)' ||
-  fail "Depends does not name qt6-qpa-plugins: $(dpkg-deb -f "$deb" Depends)"
 
 dpkg-deb -x "$deb" "$work/root"
-if [[ -n $metainfo ]]; then
-  appstreamcli validate --no-net "$work/root$metainfo" >"$work/appstream.log" 2>&1 ||
-    { sed 's/^/  /' "$work/appstream.log"; fail "appstreamcli validate --no-net ${metainfo#/usr/share/metainfo/}"; }
-  for name in main-editor item-editor; do
-    grep -q "<image>[^<]*/screenshots/$name.png</image>" "$work/root$metainfo" ||
-      fail "the metadata shows no screenshot $name.png"
-  done
+if [[ $kind == windows ]]; then
+  dpkg-deb -f "$deb" Depends | tr ',' '\n' | grep -qE '^ *qt6-qpa-plugins( |$)' ||
+    fail "Depends does not name qt6-qpa-plugins: $(dpkg-deb -f "$deb" Depends)"
+  metainfo=$(grep -E '^/usr/share/metainfo/[^/]+\.metainfo\.xml$' "$work/contents" | head -n 1)
+  if [[ -z $metainfo ]]; then
+    fail "no AppStream metadata in /usr/share/metainfo/"
+  else
+    appstreamcli validate --no-net "$work/root$metainfo" >"$work/appstream.log" 2>&1 ||
+      { sed 's/^/  /' "$work/appstream.log"; fail "appstreamcli validate --no-net ${metainfo#/usr/share/metainfo/}"; }
+    for name in main-editor item-editor; do
+      grep -q "<image>[^<]*/screenshots/$name.png</image>" "$work/root$metainfo" ||
+        fail "the metadata shows no screenshot $name.png"
+    done
+  fi
 fi
 
 # The manual pages as a reader shows them: each command by its own name (not
