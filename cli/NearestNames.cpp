@@ -1,8 +1,11 @@
 #include "cli/NearestNames.h"
 
+#include "catalogue/ItemCatalogue.h"
+
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <sstream>
 
 namespace quillmoor::cli {
 
@@ -36,15 +39,37 @@ std::size_t editDistance(const std::string& a, const std::string& b)
     return d[a.size()][b.size()];
 }
 
+// One edit in four letters, at least one: "levle" finds "level", "x" finds
+// no field at all.
+std::size_t allowedEdits(const std::string& wanted) { return std::max<std::size_t>(1, wanted.size() / 4); }
+
+std::vector<std::string> wordsOf(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+// "35 - Long Sword (Sword)" -> "long sword"
+std::string itemName(const std::string& label)
+{
+    std::string name = label;
+    if (const auto dash = name.find(" - "); dash != std::string::npos) name.erase(0, dash + 3);
+    if (const auto section = name.rfind(" ("); section != std::string::npos && name.ends_with(")")) {
+        name.erase(section);
+    }
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    return name;
+}
+
 }  // namespace
 
 std::vector<std::string> nearestNames(std::string_view typed, const std::vector<std::string>& names, std::size_t limit)
 {
     const std::string wanted = comparable(typed);
     if (wanted.empty()) return {};
-    // One edit in four letters, at least one: "levle" finds "level", "x" finds
-    // no field at all.
-    const std::size_t allowed = std::max<std::size_t>(1, wanted.size() / 4);
+    const std::size_t allowed = allowedEdits(wanted);
     std::size_t best = std::numeric_limits<std::size_t>::max();
     std::vector<std::size_t> distances;
     for (const auto& name : names) {
@@ -61,6 +86,36 @@ std::vector<std::string> nearestNames(std::string_view typed, const std::vector<
     for (std::size_t i = 0; i < names.size() && nearest.size() < limit; ++i) {
         if (distances[i] == best && std::find(nearest.begin(), nearest.end(), names[i]) == nearest.end()) {
             nearest.push_back(names[i]);
+        }
+    }
+    return nearest;
+}
+
+std::vector<std::string> nearestItemNames(std::string_view typed, std::size_t limit)
+{
+    const std::string wanted = comparable(typed);
+    const std::size_t wordCount = std::max<std::size_t>(1, wordsOf(std::string(typed)).size());
+    if (wanted.empty()) return {};
+    std::vector<std::pair<std::size_t, std::string>> scored;
+    std::size_t best = std::numeric_limits<std::size_t>::max();
+    for (const auto& label : catalogue::itemLabels()) {
+        const std::string name = itemName(label);
+        const auto words = wordsOf(name);
+        std::size_t distance = editDistance(wanted, comparable(name));
+        for (std::size_t first = 0; first + wordCount <= words.size(); ++first) {
+            std::string run;
+            for (std::size_t i = first; i < first + wordCount; ++i) run += words[i];
+            distance = std::min(distance, editDistance(wanted, comparable(run)));
+        }
+        scored.emplace_back(distance, name);
+        best = std::min(best, distance);
+    }
+    std::vector<std::string> nearest;
+    if (best > allowedEdits(wanted)) return nearest;
+    for (const auto& [distance, name] : scored) {
+        if (distance == best && nearest.size() < limit &&
+            std::find(nearest.begin(), nearest.end(), name) == nearest.end()) {
+            nearest.push_back(name);
         }
     }
     return nearest;

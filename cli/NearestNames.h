@@ -16,6 +16,11 @@ namespace quillmoor::cli {
 std::vector<std::string> nearestNames(std::string_view typed, const std::vector<std::string>& names,
                                       std::size_t limit = 3);
 
+// For a text that no item label contains: the item names (a label without
+// its code and section, in lower case) nearest to it, whole or in the same
+// number of words ("long swrd" finds `long sword`, "necklce" the necklaces).
+std::vector<std::string> nearestItemNames(std::string_view typed, std::size_t limit = 3);
+
 // " (did you mean `level`?)", " (did you mean `max-hp` or `max-mp`?)"; empty
 // when there is nothing to suggest.
 std::string didYouMean(const std::vector<std::string>& names);
