@@ -191,7 +191,10 @@ int checkedOutput(int status, const Streams& streams)
 
 std::string lowerFirst(std::string text)
 {
-    if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    // A word, not a name in capitals ("FILE is required").
+    if (!text.empty() && (text.size() == 1 || !std::isupper(static_cast<unsigned char>(text[1])))) {
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    }
     return text;
 }
 

@@ -91,12 +91,12 @@ std::vector<std::string> nearestNames(std::string_view typed, const std::vector<
     return nearest;
 }
 
-std::vector<std::string> nearestItemNames(std::string_view typed, std::size_t limit)
+std::vector<int> nearestItemCodes(std::string_view typed, std::size_t limit)
 {
     const std::string wanted = comparable(typed);
     const std::size_t wordCount = std::max<std::size_t>(1, wordsOf(std::string(typed)).size());
     if (wanted.empty()) return {};
-    std::vector<std::pair<std::size_t, std::string>> scored;
+    std::vector<std::size_t> distances;
     std::size_t best = std::numeric_limits<std::size_t>::max();
     for (const auto& label : catalogue::itemLabels()) {
         const std::string name = itemName(label);
@@ -107,18 +107,28 @@ std::vector<std::string> nearestItemNames(std::string_view typed, std::size_t li
             for (std::size_t i = first; i < first + wordCount; ++i) run += words[i];
             distance = std::min(distance, editDistance(wanted, comparable(run)));
         }
-        scored.emplace_back(distance, name);
+        distances.push_back(distance);
         best = std::min(best, distance);
     }
-    std::vector<std::string> nearest;
+    std::vector<int> nearest;
     if (best > allowedEdits(wanted)) return nearest;
-    for (const auto& [distance, name] : scored) {
-        if (distance == best && nearest.size() < limit &&
-            std::find(nearest.begin(), nearest.end(), name) == nearest.end()) {
-            nearest.push_back(name);
+    std::vector<std::string> names;
+    for (int code = 0; code < catalogue::kItemCodeCount && nearest.size() < limit; ++code) {
+        const std::string name = itemName(catalogue::itemLabel(code));
+        if (distances[static_cast<std::size_t>(code)] == best &&
+            std::find(names.begin(), names.end(), name) == names.end()) {
+            names.push_back(name);
+            nearest.push_back(code);
         }
     }
     return nearest;
+}
+
+std::vector<std::string> nearestItemNames(std::string_view typed, std::size_t limit)
+{
+    std::vector<std::string> names;
+    for (int code : nearestItemCodes(typed, limit)) names.push_back(itemName(catalogue::itemLabel(code)));
+    return names;
 }
 
 std::string didYouMean(const std::vector<std::string>& names)

@@ -20,6 +20,8 @@ std::vector<std::string> nearestNames(std::string_view typed, const std::vector<
 // its code and section, in lower case) nearest to it, whole or in the same
 // number of words ("long swrd" finds `long sword`, "necklce" the necklaces).
 std::vector<std::string> nearestItemNames(std::string_view typed, std::size_t limit = 3);
+// The same as item codes, the lowest code of each name.
+std::vector<int> nearestItemCodes(std::string_view typed, std::size_t limit = 3);
 
 // " (did you mean `level`?)", " (did you mean `max-hp` or `max-mp`?)"; empty
 // when there is nothing to suggest.

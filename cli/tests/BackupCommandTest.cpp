@@ -148,7 +148,7 @@ TEST_F(BackupCommands, ABackupThatCannotBeMadeStopsTheWrite)
 
     const auto result = runCommand({"set", path.string(), "--party", "fol=5"});
     EXPECT_EQ(result.exitCode, 5);
-    EXPECT_EQ(result.err, "quillmoor-state: A backup copy of " + path.string() +
+    EXPECT_EQ(result.err, "quillmoor-state: a backup copy of " + path.string() +
                               " could not be made (Not a directory); nothing written (--no-backup writes without "
                               "one)\n");
     EXPECT_FALSE(wasWritten(path));
