@@ -17,6 +17,10 @@ enum ExitCode : int {
     kBadValue = 4,      // a field or value that the editors would not take; nothing written
     kWriteFailed = 5,   // the save state could not be written
     kInternalError = 70,
+    // The reader of the output went away (a closed pipe): nothing is said,
+    // and main ends the process as that ends the standard tools, by SIGPIPE,
+    // which a shell reports as 128 + 13.
+    kOutputClosed = 141,
 };
 
 // Ends a command; main prints the message to stderr and exits with the code.

@@ -4,16 +4,20 @@
 #include "character/StatusCodes.h"
 #include "cli/CommandError.h"
 #include "cli/Commands.h"
+#include "cli/DescriptorOutput.h"
 #include "cli/DiffCommand.h"
 #include "document/JsonImport.h"
 #include "items/InventoryLayout.h"
 #include "state/Fields.h"
+#include "state/NearestNames.h"
 #include "state/Selection.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 #include <system_error>
@@ -28,9 +32,56 @@ constexpr const char* kExitStatus =
     "Exit status: 0 done; 1 items found no label, or diff found a difference; 2 bad usage; 3 bad\n"
     "file (missing, unreadable, empty, not a save state, or too short for a field to change); 4\n"
     "bad value (nothing written); 5 the save state could not be written, changed since it was\n"
-    "read, is being written by another program, or no backup copy could be made (nothing written).";
+    "read, is being written by another program, or no backup copy could be made (nothing written).\n"
+    "When the reader of the output goes away (a closed pipe), the command ends silently, as SIGPIPE\n"
+    "ends the standard tools.";
 
-// Where backups are and how to put one back, for the writing commands' help.
+// Each command's help lists the statuses that command can end with, and no
+// other. Every command ends with 5 when its output cannot be written (a full
+// disk); a reader that goes away ends it as a closed pipe ends any tool.
+constexpr const char* kShowExitStatus =
+    "Exit status: 0 done; 2 bad usage; 3 bad file (missing, unreadable, empty or not a save\n"
+    "state); 5 the output could not be written.";
+constexpr const char* kExportExitStatus =
+    "Exit status: 0 done; 2 bad usage; 3 bad file (missing, unreadable, empty or not a save\n"
+    "state); 5 the export could not be written.";
+constexpr const char* kEditExitStatus =
+    "Exit status: 0 done (or nothing to change); 2 bad usage (an unknown field or option); 3 bad\n"
+    "file (missing, unreadable, empty, not a save state, or too short for a field to change); 4\n"
+    "bad value (nothing written); 5 the save state could not be written, changed since it was\n"
+    "read, is being written by another program, or no backup copy could be made (nothing written).";
+constexpr const char* kImportExitStatus =
+    "Exit status: 0 done (or nothing to change); 2 bad usage; 3 bad file (the save state or the\n"
+    "document missing or unreadable; the save state empty, not a save state, or too short for a\n"
+    "field to change); 4 bad value or document (nothing written); 5 the save state could not be\n"
+    "written, changed since it was read, is being written by another program, or no backup copy\n"
+    "could be made (nothing written).";
+constexpr const char* kDiffExitStatus =
+    "Exit status: 0 the files are the same; 1 something differs; 2 bad usage; 3 bad file (or no\n"
+    "such backup); 5 the output could not be written.";
+constexpr const char* kItemsExitStatus =
+    "Exit status: 0 labels listed; 1 no label holds TEXT; 2 bad usage; 5 the output could not be\n"
+    "written.";
+constexpr const char* kCheckExitStatus =
+    "Exit status: 0 the file is a save state the editors open (another version only warns); 2 bad\n"
+    "usage; 3 it is not (missing, unreadable, empty or not a save state); 5 the output could not\n"
+    "be written.";
+constexpr const char* kBackupsExitStatus =
+    "Exit status: 0 listed (also when the file has no backups, or is missing and has some); 2 bad\n"
+    "usage; 3 the file is missing and has no backups; 5 the output could not be written.";
+constexpr const char* kRestoreExitStatus =
+    "Exit status: 0 restored; 2 bad usage; 3 no backup to restore, or one that cannot be read, or\n"
+    "(without --force) a backup of another file or size, or a missing file; 5 the file could not\n"
+    "be written or backed up first, or another program is writing it (nothing written).";
+
+// Where backups are and how to list and restore them.
+constexpr const char* kBackupPlace =
+    "Backups are kept in $XDG_DATA_HOME/quillmoor/backups/ (~/.local/share/quillmoor/backups/\n"
+    "when XDG_DATA_HOME is not set), named \"<file name> <yyyy-mm-dd hh-mm-ss>.bak\", each with the\n"
+    "full path of its file beside it; the newest 20 of each file are kept. List them with\n"
+    "\"quillmoor-state backups FILE\" and put one back with \"quillmoor-state restore FILE [BACKUP]\".";
+
+// How the writing commands write, for their help.
 constexpr const char* kBackupNote =
     "Before it writes, a copy of the whole file is kept in $XDG_DATA_HOME/quillmoor/backups/\n"
     "(~/.local/share/quillmoor/backups/ when XDG_DATA_HOME is not set), named \"<file name>\n"
@@ -116,25 +167,75 @@ std::string setFooter()
            std::to_string(catalogue::kItemCodeCount - 1) +
            ", or text that only one label contains. Talents and techniques: yes or no.\n"
            "A value equal to what the file holds changes nothing.\n\n" +
-           std::string(kBackupNote) + "\n\n" + std::string(kExitStatus);
+           std::string(kBackupNote) + "\n\n" + std::string(kEditExitStatus);
 }
 
-// Output that did not reach its reader (a full disk, a closed pipe) fails the
-// command even when everything before it went well.
+// Output that did not reach its reader fails the command even when
+// everything before it went well: a full disk is a failed write, with its
+// reason; a reader that went away (a closed pipe, `| head`) only ends it.
 int checkedOutput(int status, const Streams& streams)
 {
-    // A write that failed during the command left its reason in errno (the
-    // failed stream makes no further calls); otherwise the flush is the test.
-    if (streams.out) {
-        errno = 0;
-        streams.out.flush();
-        if (streams.out) return status;
-    }
-    const int error = errno;
+    auto* descriptor = dynamic_cast<DescriptorOutput*>(streams.out.rdbuf());
+    // Without a descriptor of its own, the reason of a failed write is
+    // whatever errno the flush leaves.
+    errno = 0;
+    if (streams.out) streams.out.flush();
+    if (streams.out) return status;
+    const int error = descriptor != nullptr ? descriptor->error() : errno;
+    if (error == EPIPE) return kOutputClosed;
     streams.err << "quillmoor-state: cannot write the output: "
                 << (error != 0 ? std::generic_category().message(error) : std::string("the output stream failed"))
                 << "\n";
     return status == kSuccess || status == kNothingFound ? kWriteFailed : status;
+}
+
+std::string lowerFirst(std::string text)
+{
+    // A word, not a name in capitals ("FILE is required").
+    if (!text.empty() && (text.size() == 1 || !std::isupper(static_cast<unsigned char>(text[1])))) {
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    }
+    return text;
+}
+
+// The first word of the command line that looks like an option but is none
+// of the command's, with the nearest of its options: "set: unknown option
+// --dry-rn (did you mean `--dry-run`?)". Nothing when every option is known.
+std::optional<std::string> unknownOption(const CLI::App& app, const std::vector<CLI::App*>& commands, int argc,
+                                         char** argv)
+{
+    const CLI::App* command = &app;
+    std::string prefix;
+    if (argc > 1) {
+        for (const auto* candidate : commands) {
+            if (candidate->get_name() == argv[1]) {
+                command = candidate;
+                prefix = candidate->get_name() + ": ";
+            }
+        }
+    }
+    std::vector<std::string> names;
+    for (const auto* option : command->get_options()) {
+        for (const auto& name : option->get_lnames()) names.push_back("--" + name);
+        for (const auto& name : option->get_snames()) names.push_back("-" + name);
+    }
+    if (command == &app) names.push_back("--version");
+    for (int i = command == &app ? 1 : 2; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--") break;
+        if (word.size() < 2 || word[0] != '-' || std::isdigit(static_cast<unsigned char>(word[1]))) continue;
+        const std::string name = word.substr(0, word.find('='));
+        if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+        std::vector<std::string> longNames;
+        std::copy_if(names.begin(), names.end(), std::back_inserter(longNames),
+                     [](const std::string& n) { return n.starts_with("--"); });
+        const std::string hint = didYouMean(nearestNames(name, longNames));
+        return prefix + "unknown option " + name +
+               (hint.empty() ? " (see quillmoor-state " + (prefix.empty() ? std::string() : command->get_name() + " ") +
+                                   "--help)"
+                             : hint);
+    }
+    return std::nullopt;
 }
 
 int runParsedCommandLine(int argc, char** argv, const Streams& streams)
@@ -159,7 +260,7 @@ int runParsedCommandLine(int argc, char** argv, const Streams& streams)
     auto* showIndexOption = showCommand->add_option("--index", showIndex, "Only the character of this index")
                                 ->check(CLI::Range(0, 7))
                                 ->excludes(showTabOption);
-    showCommand->footer(kExitStatus);
+    showCommand->footer(kShowExitStatus);
 
     ExportOptions exportOptions;
     std::string output;
@@ -168,7 +269,7 @@ int runParsedCommandLine(int argc, char** argv, const Streams& streams)
                                              "SCHEMA.md, installed in share/doc/quillmoor/)");
     exportCommand->add_option("FILE", exportOptions.file, "The save state")->required();
     auto* outputOption = exportCommand->add_option("-o,--output", output, "Write to this file instead of stdout");
-    exportCommand->footer(kExitStatus);
+    exportCommand->footer(kExportExitStatus);
 
     ImportOptions importOptions;
     auto* importCommand = app.add_subcommand(
@@ -183,7 +284,7 @@ int runParsedCommandLine(int argc, char** argv, const Streams& streams)
                                   "file; every other byte stays. A document larger than " +
                                   std::to_string(document::kMaxImportDocumentBytes / (1024 * 1024)) +
                                   " MiB is refused before it is read (an export is tens of kilobytes).") +
-                          "\n\n" + std::string(kBackupNote) + "\n\n" + std::string(kExitStatus));
+                          "\n\n" + std::string(kBackupNote) + "\n\n" + std::string(kImportExitStatus));
 
     CopyOptions copy;
     auto* copyCommand = app.add_subcommand(
@@ -198,7 +299,7 @@ int runParsedCommandLine(int argc, char** argv, const Streams& streams)
                                 "import: only the fields that differ are written, every other byte of TO stays, "
                                 "and its emulator's file stays its emulator's file. Slots empty in FROM are "
                                 "emptied in TO.") +
-                        "\n\n" + std::string(kBackupNote) + "\n\n" + std::string(kExitStatus));
+                        "\n\n" + std::string(kBackupNote) + "\n\n" + std::string(kImportExitStatus));
 
     SetOptions set;
     int setIndex = 0;
@@ -242,21 +343,19 @@ int runParsedCommandLine(int argc, char** argv, const Streams& streams)
                                 "field by field: A's value -> B's value, with the stored value of one shown "
                                 "otherwise. Bytes that no field owns are only counted. Backups are looked for in " +
                                 backupFolderHelp() + ".") +
-                        "\n\nExit status: 0 the files are the same; 1 something differs; 2 bad usage; 3 bad file.");
+                        "\n\n" + kDiffExitStatus);
 
     std::string itemsText;
     auto* itemsCommand =
         app.add_subcommand("items", "List the item catalogue, or the labels that contain TEXT (any case)");
     auto* itemsTextOption = itemsCommand->add_option("TEXT", itemsText, "Part of a label");
-    itemsCommand->footer(kExitStatus);
+    itemsCommand->footer(kItemsExitStatus);
 
     std::filesystem::path checkFile;
     auto* checkCommand = app.add_subcommand(
         "check", "Run the opening checks and list the values the editors do not show as they are stored");
     checkCommand->add_option("FILE", checkFile, "The save state")->required();
-    checkCommand->footer(
-        "Exit status 0 when the file is a save state the editors open (another version only warns), "
-        "3 when it is not.");
+    checkCommand->footer(kCheckExitStatus);
 
     std::filesystem::path backupsFile;
     auto* backupsCommand = app.add_subcommand("backups",
@@ -264,7 +363,9 @@ int runParsedCommandLine(int argc, char** argv, const Streams& streams)
                                               "their time and size");
     backupsCommand->add_option("FILE", backupsFile, "The save state (by its full path, as the backups record it)")
         ->required();
-    backupsCommand->footer(std::string(kBackupNote) + "\n\nExit status 0.");
+    backupsCommand->footer(wrapped("The backups are found by the full path they record, so a file that is gone still "
+                                   "has its list, which says that the file is missing.") +
+                           "\n\n" + std::string(kBackupPlace) + "\n\n" + kBackupsExitStatus);
 
     RestoreOptions restore;
     std::string restoreBackupName;
@@ -274,21 +375,34 @@ int runParsedCommandLine(int argc, char** argv, const Streams& streams)
     auto* restoreBackupOption = restoreCommand->add_option(
         "BACKUP", restoreBackupName, "The backup: its path or its name in the backup folder (default: the newest)");
     restoreCommand->add_flag("--force", restore.force,
-                             "Restore a backup of another file, or of another size, all the same");
+                             "Restore a backup of another file, or of another size, all the same, or recreate a "
+                             "missing file");
     restoreCommand->footer(wrapped("The file keeps its place (the same file, written in place). Without --force a "
                                    "backup made of another file, or of another size than the file now, is refused "
-                                   "and nothing is written.") +
-                           "\n\n" + std::string(kBackupNote) + "\n\n" + std::string(kExitStatus));
+                                   "and nothing is written; so is a file that is missing. What the file holds is "
+                                   "backed up first, and the restored bytes are flushed to the disk and read back.") +
+                           "\n\n" + std::string(kBackupPlace) + "\n\n" + kRestoreExitStatus);
 
+    const auto commands = app.get_subcommands([](const CLI::App*) { return true; });
     // Without this, a mistyped command only gets "A subcommand is required".
     if (argc > 1 && argv[1][0] != '-') {
         const std::string name = argv[1];
-        const auto commands = app.get_subcommands([](const CLI::App*) { return true; });
         if (std::none_of(commands.begin(), commands.end(), [&](const CLI::App* c) { return c->get_name() == name; })) {
-            streams.err
-                << "quillmoor-state: unknown command \"" << name
-                << "\" (the commands are show, export, import, copy, set, diff, items, check, backups and restore; see "
-                   "--help)\n";
+            std::vector<std::string> names;
+            for (const auto* command : commands) names.push_back(command->get_name());
+            const std::string hint = didYouMean(nearestNames(name, names));
+            streams.err << "quillmoor-state: unknown command \"" << name << "\""
+                        << (hint.empty() ? " (the commands are show, export, import, copy, set, diff, items, check, "
+                                           "backups and restore; see --help)"
+                                         : hint)
+                        << "\n";
+            return kBadUsage;
+        }
+    }
+    // The parser would only say that a command is missing.
+    if (argc > 1 && argv[1][0] == '-') {
+        if (const auto unknown = unknownOption(app, commands, 2, argv)) {
+            streams.err << "quillmoor-state: " << *unknown << "\n";
             return kBadUsage;
         }
     }
@@ -302,8 +416,15 @@ int runParsedCommandLine(int argc, char** argv, const Streams& streams)
     } catch (const CLI::CallForVersion& version) {
         return app.exit(version, streams.out, streams.err);
     } catch (const CLI::ParseError& error) {
-        // Every message of the program, the parser's too, says whose it is.
-        streams.err << "quillmoor-state: " << error.what() << " (see quillmoor-state --help)\n";
+        if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
+            if (const auto unknown = unknownOption(app, commands, argc, argv)) {
+                streams.err << "quillmoor-state: " << *unknown << "\n";
+                return kBadUsage;
+            }
+        }
+        // Every message of the program, the parser's too, says whose it is,
+        // and goes on in lower case after that.
+        streams.err << "quillmoor-state: " << lowerFirst(error.what()) << " (see quillmoor-state --help)\n";
         return kBadUsage;
     }
 

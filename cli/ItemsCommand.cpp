@@ -2,6 +2,7 @@
 #include "cli/CommandError.h"
 #include "cli/Commands.h"
 #include "state/ItemLookup.h"
+#include "state/NearestNames.h"
 
 #include <cstdio>
 #include <numeric>
@@ -21,7 +22,8 @@ int runItems(const std::optional<std::string>& text, const Streams& streams)
         std::iota(codes.begin(), codes.end(), 0);
     }
     if (codes.empty()) {
-        streams.err << "quillmoor-state: no item label contains \"" << *text << "\"\n";
+        streams.err << "quillmoor-state: no item label contains \"" << *text << "\""
+                    << didYouMean(nearestItemNames(*text)) << "\n";
         return kNothingFound;
     }
     streams.out << "Code  Hex  Section  Label\n";

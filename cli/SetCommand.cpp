@@ -3,6 +3,7 @@
 #include "cli/FinishEdits.h"
 #include "cli/ShowFormat.h"
 #include "state/EditPlan.h"
+#include "state/NearestNames.h"
 #include "state/SaveStateSession.h"
 #include "state/Text.h"
 #include "state/ValueRules.h"
@@ -56,6 +57,32 @@ std::optional<std::string> allTechniquesValue(SetRequests& result, const std::st
     return std::nullopt;
 }
 
+// A field name as one types it: "max-hp", "tech12", "accessory-1".
+std::string typedName(const std::string& name)
+{
+    std::string typed = lowerCase(name);
+    std::replace(typed.begin(), typed.end(), ' ', '-');
+    if (typed.starts_with("tech-")) typed.erase(4, 1);
+    return typed;
+}
+
+// The names a target's fields take, for the nearest one to a mistyped name.
+std::vector<std::string> typedFieldNames(EditTarget::Kind kind)
+{
+    std::vector<std::string> names;
+    switch (kind) {
+    case EditTarget::Kind::Character:
+        for (const auto& field : characterFields()) names.push_back(typedName(field.name));
+        names.push_back("techniques");
+        break;
+    case EditTarget::Kind::Party:
+        for (auto field : kPartyFields) names.push_back(typedName(partyFieldName(field)));
+        break;
+    case EditTarget::Kind::Slot: names = {"item", "qty", "quantity"}; break;
+    }
+    return names;
+}
+
 // One FIELD=VALUE: the field (or fields, for all techniques) and the value each takes.
 using Assignment = std::vector<std::pair<EditField, std::string>>;
 
@@ -94,10 +121,13 @@ Assignment assignmentOf(SetRequests& result, EditTarget::Kind kind, const std::s
         known = "item, qty";
         break;
     }
-    // A misspelt field name is a mistake in the command, not in a value.
-    if (!field)
-        throw CommandError(kBadUsage,
-                           "set: " + origin + ": unknown field \"" + name + "\" (the fields are: " + known + ")");
+    // A misspelt field name is a mistake in the command, not in a value: the
+    // nearest names, or all of them when none is near.
+    if (!field) {
+        const std::string hint = didYouMean(nearestNames(name, typedFieldNames(kind)));
+        throw CommandError(kBadUsage, "set: " + origin + ": unknown field \"" + name + "\"" +
+                                          (hint.empty() ? " (the fields are: " + known + ")" : hint));
+    }
     return {{*field, value}};
 }
 

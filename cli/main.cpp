@@ -1,5 +1,9 @@
+#include "cli/CommandError.h"
 #include "cli/CommandLine.h"
+#include "cli/DescriptorOutput.h"
 #include "savestate/ProcessSetup.h"
+
+#include <unistd.h>
 
 #include <csignal>
 #include <iostream>
@@ -7,10 +11,23 @@
 int main(int argc, char** argv)
 {
     quillmoor::savestate::prepareProcess();
-#ifdef SIGPIPE
-    // A reader that went away (a closed pipe) is a failed write of the output,
-    // reported with its exit status, not a silent end of the program.
+    // A reader that goes away must not end the process in the middle of a
+    // write to a save state: writes to the closed pipe fail instead, and the
+    // command ends as SIGPIPE would have ended it once its work is done.
     std::signal(SIGPIPE, SIG_IGN);
-#endif
-    return quillmoor::cli::runCommandLine(argc, argv, {std::cin, std::cout, std::cerr});
+    int status = 0;
+    {
+        quillmoor::cli::DescriptorOutput output(STDOUT_FILENO);
+        std::ostream out(&output);
+        status = quillmoor::cli::runCommandLine(argc, argv, {std::cin, out, std::cerr});
+    }
+    if (status == quillmoor::cli::kOutputClosed) {
+        std::signal(SIGPIPE, SIG_DFL);
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        sigprocmask(SIG_UNBLOCK, &pipeSignal, nullptr);
+        std::raise(SIGPIPE);
+    }
+    return status;
 }

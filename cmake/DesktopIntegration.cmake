@@ -24,6 +24,17 @@ endforeach()
 # trigger) builds the database from it.
 install(FILES ${_quillmoor_desktop_dir}/quillmoor.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 
+# What software centres list: one component for both editors, its
+# screenshots on the web site. Its id is the reversed host name of the site.
+string(REGEX REPLACE "^[a-z]+://([^/:]+).*$" "\\1" _quillmoor_host "${QUILLMOOR_WEBSITE}")
+string(REPLACE "." ";" _quillmoor_host_parts "${_quillmoor_host}")
+list(REVERSE _quillmoor_host_parts)
+list(JOIN _quillmoor_host_parts "." _quillmoor_reversed_host)
+set(QUILLMOOR_APPSTREAM_ID "${_quillmoor_reversed_host}.editors")
+set(_quillmoor_metainfo ${CMAKE_BINARY_DIR}/desktop/${QUILLMOOR_APPSTREAM_ID}.metainfo.xml)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/quillmoor.metainfo.xml.in ${_quillmoor_metainfo} @ONLY)
+install(FILES ${_quillmoor_metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
 # The commands are relative links, so the installed tree can be moved or
 # packaged as a whole. A program started through its link still finds the
 # other program and its help text: it takes its folder from its own resolved

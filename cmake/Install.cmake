@@ -12,6 +12,24 @@ set(QUILLMOOR_INSTALL_PROGRAM_DIR "lib/quillmoor" CACHE STRING
 install(TARGETS quillmoor-state RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The layout of quillmoor-state's JSON documents, which its export --help names.
 install(FILES ${PROJECT_SOURCE_DIR}/document/SCHEMA.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quillmoor)
+install(FILES ${PROJECT_SOURCE_DIR}/cli/completion/quillmoor-state
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+
+# The copyright notice and the change log, in the forms and places Debian
+# asks for (a machine-readable copyright file; a compressed changelog named
+# for the package's own revision), in the package as in any install.
+set(QUILLMOOR_DEBIAN_REVISION 1 CACHE STRING "The Debian revision of the package made from this version")
+set(QUILLMOOR_PACKAGE_VERSION "${PROJECT_VERSION}-${QUILLMOOR_DEBIAN_REVISION}")
+set(_quillmoor_doc_dir ${CMAKE_BINARY_DIR}/doc)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${_quillmoor_doc_dir}/copyright @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${_quillmoor_doc_dir}/changelog.Debian @ONLY)
+add_custom_command(OUTPUT ${_quillmoor_doc_dir}/changelog.Debian.gz
+  COMMAND gzip -9 -n -f -k ${_quillmoor_doc_dir}/changelog.Debian
+  DEPENDS ${_quillmoor_doc_dir}/changelog.Debian
+  VERBATIM)
+add_custom_target(package_documents ALL DEPENDS ${_quillmoor_doc_dir}/changelog.Debian.gz)
+install(FILES ${_quillmoor_doc_dir}/copyright ${_quillmoor_doc_dir}/changelog.Debian.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quillmoor)
 
 if(NOT QUILLMOOR_BUILD_WINDOWS)
   return()

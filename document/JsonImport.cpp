@@ -4,6 +4,7 @@
 #include "document/JsonDocumentParser.h"
 #include "document/JsonExport.h"
 #include "items/InventoryLayout.h"
+#include "state/NearestNames.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +18,17 @@ using namespace quillmoor::state;
 namespace {
 
 using nlohmann::ordered_json;
+
+// The keys a document's character takes, as the export writes them, for the
+// nearest one to a mistyped key.
+std::vector<std::string> characterKeys()
+{
+    std::vector<std::string> keys{"index", "tab", "raw", "Techniques", "Talents"};
+    for (const auto& field : characterFields()) {
+        if (field.kind != FieldKind::Technique && field.kind != FieldKind::Talent) keys.push_back(field.name);
+    }
+    return keys;
+}
 
 std::string typeName(const ordered_json& value)
 {
@@ -111,9 +123,20 @@ private:
             }
             if (number >= 0 && number < catalogue::kItemCodeCount &&
                 *label != catalogue::itemLabel(static_cast<int>(number))) {
+                // The label of another item, whole or nearly: the code the
+                // writer may have meant.
+                std::vector<int> meant;
+                for (int other = 0; other < catalogue::kItemCodeCount && meant.empty(); ++other) {
+                    if (*label == catalogue::itemLabel(other)) meant.push_back(other);
+                }
+                if (meant.empty()) meant = nearestItemCodes(label->get<std::string>(), 1);
+                const std::string hint = meant.empty() || meant.front() == number
+                                             ? std::string()
+                                             : " (did you mean code " + std::to_string(meant.front()) + ", \"" +
+                                                   catalogue::itemLabel(meant.front()) + "\"?)";
                 problem(where + ".label", "\"" + label->get<std::string>() + "\" is not the label of item code " +
                                               text + " (\"" + catalogue::itemLabel(static_cast<int>(number)) +
-                                              "\"); change the code to change the item");
+                                              "\"); change the code to change the item" + hint);
                 return false;
             }
         }
@@ -134,7 +157,8 @@ private:
             const std::string where = "party." + key;
             const auto field = findPartyField(key);
             if (!field) {
-                problem(where, "unknown field (the party has Fol and Encounters)");
+                const std::string hint = didYouMean(nearestNames(key, {"Fol", "Encounters"}));
+                problem(where, "unknown field" + (hint.empty() ? " (the party has Fol and Encounters)" : hint));
                 continue;
             }
             std::string text;
@@ -297,7 +321,7 @@ private:
                 }
                 const auto field = findCharacterField(key);
                 if (!field) {
-                    problem(at, "unknown field");
+                    problem(at, "unknown field" + didYouMean(nearestNames(key, characterKeys())));
                 } else if (field->kind == FieldKind::Technique || field->kind == FieldKind::Talent) {
                     problem(at, std::string("belongs inside \"") +
                                     (field->kind == FieldKind::Technique ? "Techniques" : "Talents") + "\"");
@@ -333,7 +357,8 @@ private:
                 } else if (key == "quantity") {
                     if (numberText(item, at, text)) add(EditTarget::slot(n), SlotField::Quantity, text, at + heading);
                 } else {
-                    problem(at, "unknown key (a slot has slot, item, quantity and raw)");
+                    const std::string hint = didYouMean(nearestNames(key, {"slot", "item", "quantity", "raw"}));
+                    problem(at, "unknown key" + (hint.empty() ? " (a slot has slot, item, quantity and raw)" : hint));
                 }
             }
         });

@@ -15,6 +15,9 @@ packages=(
   # and the tools that compute the package's dependencies.
   desktop-file-utils shared-mime-info libfile-mimeinfo-perl
   dpkg-dev file
+  # The manual pages, made from the programs' --help; the package check
+  # (lintian, the AppStream metadata) and the completion check.
+  help2man lintian appstream bash-completion
   xvfb x11-utils xdotool
 )
 

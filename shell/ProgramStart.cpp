@@ -7,6 +7,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
@@ -23,9 +24,22 @@ void prepareEditorProcess(EditorProgram program)
 
 namespace {
 
+// What the program does, for --help and the manual page made from it.
+QString programDescription()
+{
+    if (QCoreApplication::applicationName() == programName(EditorProgram::Item)) {
+        return QStringLiteral(
+            "Shows and changes the party's inventory in a Quillmoor save state: 512 slots of an item and a "
+            "quantity, written back in place.");
+    }
+    return QStringLiteral(
+        "Shows and changes the party's eight characters, its money and its encounter counter in a Quillmoor "
+        "save state, written back in place.");
+}
+
 void describeOptions(QCommandLineParser& parser)
 {
-    parser.setApplicationDescription(QStringLiteral("Shows and changes a save state."));
+    parser.setApplicationDescription(programDescription());
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The save state to open."),
@@ -44,7 +58,16 @@ void answerInformationOptions(int argc, char** argv)
     // count here, and the rest waits for editorStartFile.
     parser.parse(arguments);
     if (parser.isSet(QStringLiteral("version"))) parser.showVersion();
-    if (parser.isSet(QStringLiteral("help"))) parser.showHelp();
+    if (parser.isSet(QStringLiteral("help"))) {
+        // Without an application the parser cannot name the program and
+        // writes a placeholder; the name it was started by is the one to show.
+        QString text = parser.helpText();
+        const QString name =
+            arguments.isEmpty() ? QCoreApplication::applicationName() : QFileInfo(arguments.constFirst()).fileName();
+        text.replace(QStringLiteral("<executable_name>"), name);
+        std::fputs(qPrintable(text), stdout);
+        std::exit(EXIT_SUCCESS);
+    }
 }
 
 QString editorStartFile(const QStringList& arguments)

@@ -127,7 +127,7 @@ WriteReport writeFields(const std::filesystem::path& file, const ReadSnapshot& r
     if (options.backup) {
         const auto backup = savestate::createBackup(file);
         if (!backup.made()) {
-            throw StateError(Failure::WriteFailed, "A backup copy of " + path + " could not be made (" + backup.error +
+            throw StateError(Failure::WriteFailed, "a backup copy of " + path + " could not be made (" + backup.error +
                                                        "); nothing written (--no-backup writes without one)");
         }
         report.backup = backup.backup;

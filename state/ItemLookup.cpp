@@ -1,6 +1,7 @@
 #include "state/ItemLookup.h"
 
 #include "catalogue/ItemCatalogue.h"
+#include "state/NearestNames.h"
 #include "state/Text.h"
 
 #include <algorithm>
@@ -45,7 +46,9 @@ Checked<int> checkItem(const std::string& text)
 
     const auto codes = itemsContaining(text);
     if (codes.size() == 1) return Checked<int>::accept(codes.front());
-    if (codes.empty()) return Checked<int>::refuse("no item label contains \"" + text + "\"");
+    if (codes.empty()) {
+        return Checked<int>::refuse("no item label contains \"" + text + "\"" + didYouMean(nearestItemNames(text)));
+    }
     std::string problem = std::to_string(codes.size()) + " item labels contain \"" + text + "\"; give the code of one:";
     constexpr std::size_t kListed = 8;
     for (std::size_t i = 0; i < codes.size() && i < kListed; ++i) problem += "\n    " + describeItem(codes[i]);

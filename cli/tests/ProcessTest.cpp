@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 
 namespace quillmoor::testing {
@@ -63,13 +65,16 @@ TEST(StateProgram, ImportsADocumentFromStandardInputAndWritesTheFile)
     expectChangedBytes(before, readFile(game), {{0x0EEE, 0x2D}});  // 300 was 0x012C
 }
 
-// Output the reader never gets is a failure: a full device and a pipe whose
-// reader has gone both end the program with status 5 and the system's reason.
+// Output the reader never gets: a full device fails the command with status 5
+// and the system's reason; a reader that went away ends it as it ends the
+// standard tools, by SIGPIPE, without a word.
 TEST(StateProgram, OutputThatCannotBeWrittenFailsTheCommand)
 {
     TemporaryFolder folder;
     const auto game = folder.write("game.zst", partySaveState());
-    const std::vector<std::vector<std::string>> commands{{"show", game.string()}, {"export", game.string()}, {"items"}};
+    const auto other = folder.write("other.zst", partySaveState());
+    const std::vector<std::vector<std::string>> commands{
+        {"show", game.string()}, {"export", game.string()}, {"items"}, {"diff", game.string(), other.string()}};
     for (const auto& arguments : commands) {
         const int full = ::open("/dev/full", O_WRONLY);
         ASSERT_GE(full, 0);
@@ -86,11 +91,42 @@ TEST(StateProgram, OutputThatCannotBeWrittenFailsTheCommand)
         ::close(ends[0]);  // nobody will read
         const auto toClosedPipe = runProgramWritingTo(ends[1], arguments);
         ::close(ends[1]);
-        EXPECT_EQ(toClosedPipe.exitCode, 5) << arguments[0] << "\n" << toClosedPipe.err;
-        EXPECT_NE(toClosedPipe.err.find("quillmoor-state: cannot write the output: Broken pipe"), std::string::npos)
-            << arguments[0] << "\n"
-            << toClosedPipe.err;
+        EXPECT_EQ(toClosedPipe.signal, SIGPIPE) << arguments[0] << " ended with status " << toClosedPipe.exitCode;
+        EXPECT_EQ(toClosedPipe.err, "") << arguments[0];
     }
+}
+
+// The same in a shell pipeline whose reader stops after its first bytes:
+// nothing on stderr, the reader gets what it asked for, and the shell sees the
+// status of a process ended by SIGPIPE, or the command's own status when its
+// output fitted the pipe before the reader went.
+TEST(StateProgram, AReaderThatStopsEarlyEndsTheCommandSilently)
+{
+    TemporaryFolder folder;
+    const auto game = folder.write("game.zst", partySaveState());
+    const auto other = folder.write("other.zst", partySaveState());
+    const auto script = folder.file("pipelines.sh");
+    std::ofstream(script)
+        << "program=$1 game=$2 other=$3 folder=$4\n"
+           "\"$program\" set \"$other\" --character all level=max --no-backup >/dev/null || exit 9\n"
+           "\"$program\" show \"$game\" 2>\"$folder/show.err\" | head -c1 >\"$folder/show.out\"\n"
+           "echo \"${PIPESTATUS[0]}\" >\"$folder/show.status\"\n"
+           "\"$program\" diff \"$game\" \"$other\" 2>\"$folder/diff.err\" | head -n1 >\"$folder/diff.out\"\n"
+           "echo \"${PIPESTATUS[0]}\" >\"$folder/diff.status\"\n";
+    const std::string command = "bash '" + script.string() + "' '" QUILLMOOR_STATE_PROGRAM "' '" + game.string() +
+                                "' '" + other.string() + "' '" + folder.path().string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    const auto text = [&](const std::string& name) {
+        const auto bytes = readFile(folder.file(name));
+        return std::string(bytes.begin(), bytes.end());
+    };
+    EXPECT_EQ(text("show.err"), "");
+    EXPECT_EQ(text("show.out").size(), 1u);
+    EXPECT_TRUE(text("show.status") == "141\n" || text("show.status") == "0\n") << text("show.status");
+    EXPECT_EQ(text("diff.err"), "");
+    EXPECT_EQ(text("diff.out"), std::string("") + game.string() + " -> " + other.string() + ": 8 values differ\n");
+    EXPECT_TRUE(text("diff.status") == "141\n" || text("diff.status") == "1\n") << text("diff.status");
 }
 
 // A FIFO nobody writes to would hold an open for reading forever: every

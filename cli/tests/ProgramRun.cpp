@@ -78,6 +78,7 @@ ProgramResult runProgramWritingTo(int outHandle, const std::vector<std::string>&
     waitpid(pid, &status, 0);
     ProgramResult result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     result.out = out.contents();
     result.err = err.contents();
     return result;

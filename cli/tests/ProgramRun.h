@@ -9,7 +9,8 @@
 namespace quillmoor::testing {
 
 struct ProgramResult {
-    int exitCode = -1;
+    int exitCode = -1;  // -1 when a signal ended it
+    int signal = 0;     // the signal that ended it, if one did
     std::string out;
     std::string err;
 };

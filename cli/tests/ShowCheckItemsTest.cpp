@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
+#include <set>
 #include <sstream>
 
 namespace quillmoor::testing {
@@ -149,16 +151,48 @@ TEST(Items, ListsTheCatalogueOrTheLabelsHoldingText)
     EXPECT_EQ(none.out, "");
 }
 
-TEST(Help, EveryCommandHasOne)
+// The statuses a help text lists after "Exit status:" ("0 done; 2 bad usage").
+std::set<int> listedStatuses(const std::string& help)
 {
-    for (const std::string command : {"show", "export", "import", "set", "items", "check", "backups", "restore"}) {
-        const auto result = runCommand({command, "--help"});
-        EXPECT_EQ(result.exitCode, 0) << command;
-        EXPECT_NE(result.out.find("Usage: quillmoor-state " + command), std::string::npos) << result.out;
+    std::set<int> statuses;
+    const auto start = help.find("Exit status:");
+    if (start == std::string::npos) return statuses;
+    std::string paragraph = help.substr(start, help.find("\n\n", start) - start);
+    std::replace(paragraph.begin(), paragraph.end(), '\n', ' ');
+    const std::regex status(R"((?:status:|;) (\d+) )");
+    for (std::sregex_iterator it(paragraph.begin(), paragraph.end(), status), end; it != end; ++it) {
+        statuses.insert(std::stoi((*it)[1].str()));
+    }
+    return statuses;
+}
+
+// Each command's help names the statuses that command can end with, no
+// other, and says nothing of writing when the command writes nothing.
+TEST(Help, EachCommandListsItsOwnExitStatuses)
+{
+    struct HelpCase {
+        std::string command;
+        std::set<int> statuses;
+        bool writes;
+    };
+    const std::vector<HelpCase> cases{
+        {"show", {0, 2, 3, 5}, false},  {"export", {0, 2, 3, 5}, false},  {"import", {0, 2, 3, 4, 5}, true},
+        {"set", {0, 2, 3, 4, 5}, true}, {"diff", {0, 1, 2, 3, 5}, false}, {"items", {0, 1, 2, 5}, false},
+        {"check", {0, 2, 3, 5}, false}, {"backups", {0, 2, 3, 5}, false}, {"restore", {0, 2, 3, 5}, true},
+    };
+    for (const auto& c : cases) {
+        const auto result = runCommand({c.command, "--help"});
+        EXPECT_EQ(result.exitCode, 0) << c.command;
+        EXPECT_NE(result.out.find("Usage: quillmoor-state " + c.command), std::string::npos) << result.out;
+        EXPECT_EQ(listedStatuses(result.out), c.statuses) << result.out;
+        if (!c.writes) {
+            EXPECT_EQ(result.out.find("Before it writes"), std::string::npos) << result.out;
+            EXPECT_EQ(result.out.find("fields that change are written"), std::string::npos) << result.out;
+        }
     }
     const auto top = runCommand({"--help"});
     EXPECT_EQ(top.exitCode, 0);
-    EXPECT_NE(top.out.find("Exit status"), std::string::npos);
+    EXPECT_EQ(listedStatuses(top.out), (std::set<int>{0, 1, 2, 3, 4, 5}));
 }
 
 // The commands only look at the save state: a path that is gone by the time

@@ -2,7 +2,9 @@
 # Installs the build into a temporary prefix and checks it as a terminal and a
 # desktop see it: the programs and help texts, the commands on bin/, the icon,
 # the desktop entries, the save-state file type and the windows' class.
-# A part whose tools are missing is skipped with a message.
+# Then the manual pages, the bash completion of quillmoor-state (against the
+# program's own lists of commands, options and fields), the copyright file
+# and the changelog. A part whose tools are missing is skipped with a message.
 #
 # usage: check-install.sh BUILD_DIR windows|terminal
 set -uo pipefail
@@ -37,6 +39,64 @@ fi
 [[ -x $prefix/bin/quillmoor-state ]] || fail "bin/quillmoor-state is not an installed program"
 "$prefix/bin/quillmoor-state" --help >/dev/null 2>&1 || fail "bin/quillmoor-state --help"
 
+share=$prefix/share
+state=$prefix/bin/quillmoor-state
+expect_file "$share/doc/quillmoor/copyright"
+expect_file "$share/doc/quillmoor/changelog.Debian.gz"
+commands=(quillmoor-state)
+[[ $kind == windows ]] && commands+=(quillmoor-main quillmoor-item)
+if [[ -d $build/man ]]; then
+  for command in "${commands[@]}"; do expect_file "$share/man/man1/$command.1.gz"; done
+else
+  skip "no manual pages were built (help2man is missing)"
+fi
+
+# The completion, run as bash runs it for the words given (the last one is
+# the word being completed); prints one candidate a line.
+completion=$share/bash-completion/completions/quillmoor-state
+expect_file "$completion"
+completions() {
+  bash -c 'source /usr/share/bash-completion/bash_completion && source "$1" || exit 1
+    shift
+    compopt() { :; }  # only a real completion may change its options
+    COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
+    _quillmoor_state quillmoor-state "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+    printf "%s\n" "${COMPREPLY[@]}"' completion "$completion" quillmoor-state "$@"
+}
+# Every word of the first list missing from the second.
+missing_words() { comm -23 <(tr ' ' '\n' <<<"$1" | sed '/^$/d' | sort -u) <(tr ' ' '\n' <<<"$2" | sort -u) | tr '\n' ' '; }
+# The names a help text lists in its section (the indented first words).
+help_names() { sed -n "/^$2:/,/^\$/p" <<<"$1" | sed -n 's/^  \([^ ]*\).*/\1/p' | tr ',' ' '; }
+if [[ ! -f /usr/share/bash-completion/bash_completion ]]; then
+  skip "the completion check needs bash-completion"
+elif [[ -f $completion ]]; then
+  verbs=$(help_names "$("$state" --help)" Subcommands)
+  [[ -n $verbs ]] || fail "quillmoor-state --help lists no commands"
+  got=$(completions "")
+  [[ -z $(missing_words "$verbs" "$got") ]] || fail "completion lacks commands: $(missing_words "$verbs" "$got")"
+  for verb in $verbs; do
+    options=$(help_names "$("$state" "$verb" --help)" Options | tr ' ' '\n' | grep '^--')
+    got=$(completions "$verb" --)
+    [[ -z $(missing_words "$options" "$got") ]] ||
+      fail "completion of $verb lacks options: $(missing_words "$options" "$got")"
+  done
+  # The fields as set --help lists them, written as the completion offers
+  # them (lower case, hyphens for spaces, "Tech 1 to Tech 32" one by one).
+  fields=$("$state" set --help | tr '\n' ' ' | sed -n 's/.*Fields of a character ([^)]*): \(.*\)\. *Party.*/\1/p' |
+    sed 's/ (all or none)//; s/Tech 1 to Tech 32/'"$(printf 'Tech%s, ' {1..31})"'Tech32/' | tr 'A-Z' 'a-z' |
+    sed 's/, /\n/g' | sed 's/ /-/g; s/$/=/')
+  [[ $(wc -l <<<"$fields") -gt 60 ]] || fail "set --help lists no fields the check can read"
+  got=$(completions set game.zst --character 1 "")
+  [[ -z $(missing_words "$fields" "$got") ]] || fail "completion lacks fields: $(missing_words "$fields" "$got")"
+  [[ $(completions set game.zst --character 1 lev) == level= ]] || fail "set ... lev does not complete to level="
+  [[ $(completions set game.zst --party "") == $'encounters=\nfol=' || $(completions set game.zst --party "") == $'fol=\nencounters=' ]] ||
+    fail "set --party does not offer fol= and encounters=: $(completions set game.zst --party "" | tr '\n' ' ')"
+  mkdir -p "$work/saves"
+  : >"$work/saves/game.zst"
+  [[ $(completions show "$work/saves/ga") == "$work/saves/game.zst" ]] || fail "show does not complete a file name"
+  [[ $(completions set "$work/saves/ga") == "$work/saves/game.zst" ]] || fail "set does not complete its file name"
+fi
+
 if [[ $kind != windows ]]; then
   ((failures == 0)) && echo "install checked (no windows built)"
   exit $((failures > 0))
@@ -46,7 +106,6 @@ main="Quillmoor Save State Editor - Main"
 item="Quillmoor Save State Editor - Item"
 type=application/x-quillmoor-save-state
 programs=$prefix/lib/quillmoor
-share=$prefix/share
 
 # Both programs and both help texts side by side.
 for program in "$main" "$item"; do
@@ -80,8 +139,9 @@ for size in 16 32 48 64 128 256; do
   [[ $width == "$size" && $height == "$size" ]] || fail "${size}x${size}/apps/quillmoor.png is ${width}x${height}"
 done
 
-# The file type.
+# The file type and what software centres list.
 expect_file "$share/mime/packages/quillmoor.xml"
+ls "$share"/metainfo/*.metainfo.xml >/dev/null 2>&1 || fail "no AppStream metadata in share/metainfo/"
 grep -q "<mime-type type=\"$type\">" "$share/mime/packages/quillmoor.xml" ||
   fail "quillmoor.xml does not define $type"
 

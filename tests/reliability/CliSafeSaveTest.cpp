@@ -310,7 +310,7 @@ TEST_F(CliSafeSave, ABackupThatCannotBeMadeWritesNothing)
         ADD_FAILURE() << "saved without a backup";
     } catch (const state::StateError& error) {
         EXPECT_EQ(error.failure(), state::Failure::WriteFailed);
-        EXPECT_EQ(std::string(error.what()), "A backup copy of " + path.string() +
+        EXPECT_EQ(std::string(error.what()), "a backup copy of " + path.string() +
                                                  " could not be made (Not a directory); nothing written "
                                                  "(--no-backup writes without one)");
     }

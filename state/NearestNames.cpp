@@ -1,0 +1,145 @@
+#include "state/NearestNames.h"
+
+#include "catalogue/ItemCatalogue.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+#include <sstream>
+
+namespace quillmoor::state {
+
+namespace {
+
+std::string comparable(std::string_view text)
+{
+    std::string result;
+    for (char c : text) {
+        if (c == ' ' || c == '-' || c == '_') continue;
+        result += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return result;
+}
+
+// Single-letter edits from a to b, a swap of neighbours counting as one.
+std::size_t editDistance(const std::string& a, const std::string& b)
+{
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+            }
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+// One edit in four letters, at least one: "levle" finds "level", "x" finds
+// no field at all.
+std::size_t allowedEdits(const std::string& wanted) { return std::max<std::size_t>(1, wanted.size() / 4); }
+
+std::vector<std::string> wordsOf(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+// "35 - Long Sword (Sword)" -> "long sword"
+std::string itemName(const std::string& label)
+{
+    std::string name = label;
+    if (const auto dash = name.find(" - "); dash != std::string::npos) name.erase(0, dash + 3);
+    if (const auto section = name.rfind(" ("); section != std::string::npos && name.ends_with(")")) {
+        name.erase(section);
+    }
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    return name;
+}
+
+}  // namespace
+
+std::vector<std::string> nearestNames(std::string_view typed, const std::vector<std::string>& names, std::size_t limit)
+{
+    const std::string wanted = comparable(typed);
+    if (wanted.empty()) return {};
+    const std::size_t allowed = allowedEdits(wanted);
+    std::size_t best = std::numeric_limits<std::size_t>::max();
+    std::vector<std::size_t> distances;
+    for (const auto& name : names) {
+        const std::string candidate = comparable(name);
+        std::size_t distance = editDistance(wanted, candidate);
+        if (wanted.size() >= 3 && candidate.size() > wanted.size() && candidate.starts_with(wanted)) {
+            distance = std::min<std::size_t>(distance, 1);
+        }
+        distances.push_back(distance);
+        if (distance > 0) best = std::min(best, distance);
+    }
+    std::vector<std::string> nearest;
+    if (best > allowed) return nearest;
+    for (std::size_t i = 0; i < names.size() && nearest.size() < limit; ++i) {
+        if (distances[i] == best && std::find(nearest.begin(), nearest.end(), names[i]) == nearest.end()) {
+            nearest.push_back(names[i]);
+        }
+    }
+    return nearest;
+}
+
+std::vector<int> nearestItemCodes(std::string_view typed, std::size_t limit)
+{
+    const std::string wanted = comparable(typed);
+    const std::size_t wordCount = std::max<std::size_t>(1, wordsOf(std::string(typed)).size());
+    if (wanted.empty()) return {};
+    std::vector<std::size_t> distances;
+    std::size_t best = std::numeric_limits<std::size_t>::max();
+    for (const auto& label : catalogue::itemLabels()) {
+        const std::string name = itemName(label);
+        const auto words = wordsOf(name);
+        std::size_t distance = editDistance(wanted, comparable(name));
+        for (std::size_t first = 0; first + wordCount <= words.size(); ++first) {
+            std::string run;
+            for (std::size_t i = first; i < first + wordCount; ++i) run += words[i];
+            distance = std::min(distance, editDistance(wanted, comparable(run)));
+        }
+        distances.push_back(distance);
+        best = std::min(best, distance);
+    }
+    std::vector<int> nearest;
+    if (best > allowedEdits(wanted)) return nearest;
+    std::vector<std::string> names;
+    for (int code = 0; code < catalogue::kItemCodeCount && nearest.size() < limit; ++code) {
+        const std::string name = itemName(catalogue::itemLabel(code));
+        if (distances[static_cast<std::size_t>(code)] == best &&
+            std::find(names.begin(), names.end(), name) == names.end()) {
+            names.push_back(name);
+            nearest.push_back(code);
+        }
+    }
+    return nearest;
+}
+
+std::vector<std::string> nearestItemNames(std::string_view typed, std::size_t limit)
+{
+    std::vector<std::string> names;
+    for (int code : nearestItemCodes(typed, limit)) names.push_back(itemName(catalogue::itemLabel(code)));
+    return names;
+}
+
+std::string didYouMean(const std::vector<std::string>& names)
+{
+    if (names.empty()) return {};
+    std::string text = " (did you mean ";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
+        text += "`" + names[i] + "`";
+    }
+    return text + "?)";
+}
+
+}  // namespace quillmoor::state
