@@ -41,6 +41,8 @@ ItemWindow::ItemWindow(toolkit::Toolkit& toolkit, QWidget* parent, shell::ShellE
     environment.currentFile = [this] { return fileCommands_.currentFile(); };
     menus_ = shell::installEditorMenus(*this, shell::EditorProgram::Item, toolkit, std::move(environment));
     fileCommands_.connectMenu(*menus_.fileOpen, *menus_.fileSave, *menus_.fileOpenRecent);
+    fileCommands_.connectReload(*menus_.fileReload);
+    fileCommands_.connectEditMenu(*menus_.editUndo, *menus_.editRedo);
     if (menus_.helpSearchForItem != nullptr) {
         connect(menus_.helpSearchForItem, &QAction::triggered, this, &ItemWindow::searchForItem);
     }
@@ -78,7 +80,7 @@ void ItemWindow::buildWindow()
     frame->setGeometry(stripLeft, frameTop, stripWidth, pagesTop - frameTop + pagesHeight + scale.px(120));
     frame->lower();
 
-    pages_ = new InventoryPages(inventory_, toolkit_.beeper, scale, client);
+    pages_ = new InventoryPages(inventory_, fileCommands_.history(), toolkit_.beeper, scale, client);
     pages_->setGeometry(scale.px(225), pagesTop, scale.px(9300), pagesHeight);
     pages_->setTabStrip(tabStrip_);
     pages_->showPage(1);
