@@ -62,6 +62,7 @@ MainWindow::MainWindow(toolkit::Toolkit& toolkit, character::PartyRecord* party,
 
     environment.mayEnd = [this] { return fileCommands_.settleUnsavedEdits(); };
     environment.currentFile = [this] { return fileCommands_.currentFile(); };
+    environment.remember = [this] { placement_.remember(*this, tabStrip_->currentIndex() + 1); };
     menus_ = shell::installEditorMenus(*this, shell::EditorProgram::Main, toolkit_, std::move(environment));
     fileCommands_.connectMenu(*menus_.fileOpen, *menus_.fileSave, *menus_.fileOpenRecent);
     fileCommands_.connectReload(*menus_.fileReload);
@@ -103,12 +104,23 @@ MainWindow::MainWindow(toolkit::Toolkit& toolkit, character::PartyRecord* party,
     setCentralWidget(central);
 
     connect(tabStrip_, &CharacterTabStrip::released, this, &MainWindow::showPageOfTab);
+    restorePlacement();
     showPageOfTab(tabStrip_->currentIndex() + 1);
 
     if (!buildNameTable()) toolkit_.messages.show(this, formLoadFailed());
 }
 
 MainWindow::~MainWindow() = default;
+
+// Where the window was and which character it showed when the program last
+// ended.
+void MainWindow::restorePlacement()
+{
+    placement_.restore(*this);
+    if (const auto tab = placement_.page(); tab && *tab >= 1 && *tab <= character::kCharacterCount) {
+        tabStrip_->setCurrentIndex(*tab - 1);
+    }
+}
 
 void MainWindow::showPageOfTab(int tabNumber)
 {

@@ -39,6 +39,7 @@ ItemWindow::ItemWindow(toolkit::Toolkit& toolkit, QWidget* parent, shell::ShellE
 
     environment.mayEnd = [this] { return fileCommands_.settleUnsavedEdits(); };
     environment.currentFile = [this] { return fileCommands_.currentFile(); };
+    environment.remember = [this] { placement_.remember(*this); };
     menus_ = shell::installEditorMenus(*this, shell::EditorProgram::Item, toolkit, std::move(environment));
     fileCommands_.connectMenu(*menus_.fileOpen, *menus_.fileSave, *menus_.fileOpenRecent);
     fileCommands_.connectReload(*menus_.fileReload);
@@ -89,6 +90,8 @@ void ItemWindow::buildWindow()
     setCentralWidget(client);
     setFixedSize(sizeHint());
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()));
+    // Where the player last left it, when that is on a screen still.
+    placement_.restore(*this);
 }
 
 bool ItemWindow::eventFilter(QObject* watched, QEvent* event)
