@@ -13,10 +13,16 @@ bool CharacterRecord::talent(int talentIndex) const
     return (byte.shown & layout.mask) != 0;
 }
 
+savestate::Tracked<std::uint8_t, std::uint8_t>& CharacterRecord::talentByte(int talentIndex)
+{
+    return kTalents[static_cast<std::size_t>(talentIndex)].byte == TalentByte::First ? firstTalentByte
+                                                                                     : secondTalentByte;
+}
+
 void CharacterRecord::setTalent(int talentIndex, bool checked)
 {
     const auto& layout = kTalents[static_cast<std::size_t>(talentIndex)];
-    auto& byte = layout.byte == TalentByte::First ? firstTalentByte : secondTalentByte;
+    auto& byte = talentByte(talentIndex);
     const auto value = static_cast<std::uint8_t>(checked ? (byte.shown | layout.mask) : (byte.shown & ~layout.mask));
     byte.set(value, SetMode::IfDifferent);
 }

@@ -49,6 +49,8 @@ struct CharacterRecord {
     }
 
     bool talent(int talentIndex) const;
+    // The byte that holds this talent's bit.
+    savestate::Tracked<std::uint8_t, std::uint8_t>& talentByte(int talentIndex);
     bool allTechniquesLearned() const;
 
     // The one way to change a value after an open, for the windows and the
@@ -64,6 +66,8 @@ struct CharacterRecord {
     // Whether a value was set since the last open or completed save.
     bool anyChanged() const;
     void markSaved();
+
+    friend bool operator==(const CharacterRecord&, const CharacterRecord&) = default;
 
     // Calls f on every value of the character: the one walk for everything
     // done to all of them alike (forgetting the stored bytes, marking saved).
@@ -111,6 +115,8 @@ struct PartyRecord {
     // Whether any value of the party was set since the last open or completed save.
     bool anyChanged() const;
     void markSaved();
+
+    friend bool operator==(const PartyRecord&, const PartyRecord&) = default;
 
     // Calls f on every value: each character's, then the party's own.
     template <typename F>

@@ -42,15 +42,26 @@ install(FILES ${QUILLMOOR_HELP_TEXTS} DESTINATION ${QUILLMOOR_INSTALL_PROGRAM_DI
 # installing (cmake --install --prefix may differ from the configured prefix).
 if(UNIX AND NOT APPLE)
   set(_program_targets quillmoor_main_editor quillmoor_item_editor)
+  set(_other_targets quillmoor_item_editor quillmoor_main_editor)
   set(_entry_names quillmoor-main-editor quillmoor-item-editor)
-  foreach(_target _entry_name IN ZIP_LISTS _program_targets _entry_names)
+  foreach(_target _other _entry_name IN ZIP_LISTS _program_targets _other_targets _entry_names)
     get_target_property(_program ${_target} OUTPUT_NAME)
+    get_target_property(_other_program ${_other} OUTPUT_NAME)
     set(_template "${PROJECT_SOURCE_DIR}/shell/desktop/${_entry_name}.desktop.in")
     set(_entry "${PROJECT_BINARY_DIR}/desktop/${_entry_name}.desktop")
     install(CODE "
       set(QUILLMOOR_PROGRAM_PATH \"\${CMAKE_INSTALL_PREFIX}/${QUILLMOOR_INSTALL_PROGRAM_DIR}/${_program}${CMAKE_EXECUTABLE_SUFFIX}\")
+      set(QUILLMOOR_OTHER_PROGRAM_PATH \"\${CMAKE_INSTALL_PREFIX}/${QUILLMOOR_INSTALL_PROGRAM_DIR}/${_other_program}${CMAKE_EXECUTABLE_SUFFIX}\")
       configure_file(\"${_template}\" \"${_entry}\" @ONLY)
       file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\" TYPE FILE FILES \"${_entry}\")
     ")
   endforeach()
+  # A double-click on a save state starts the main editor; the item editor is
+  # its entry's action and in the desktop's "Open With".
+  install(CODE "
+    set(QUILLMOOR_MIMEAPPS \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/mimeapps.list\")
+    set(QUILLMOOR_MIME_TYPE application/x-quillmoor-save-state)
+    set(QUILLMOOR_DEFAULT_ENTRY quillmoor-main-editor.desktop)
+    include(\"${PROJECT_SOURCE_DIR}/cmake/MimeDefault.cmake\")
+  ")
 endif()

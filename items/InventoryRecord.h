@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 
 namespace quillmoor::items {
 
@@ -27,6 +28,11 @@ struct SlotRecord {
     // Reached but not shown: the slot holds bytes the editor does not
     // recognise, or could not read, and a save leaves them as they are.
     bool keepsUnrecognisedBytes() const { return !changed && reached && !recognised; }
+
+    // What the slot's two controls show.
+    auto shownValues() const { return std::tie(itemCode, quantityText); }
+
+    friend bool operator==(const SlotRecord&, const SlotRecord&) = default;
 };
 
 // The 512 slots, slot n at index n - 1.
@@ -45,6 +51,8 @@ struct InventoryRecord {
     // Whether a slot was set since the last open or completed save.
     bool anyChanged() const;
     void markSaved();
+
+    friend bool operator==(const InventoryRecord&, const InventoryRecord&) = default;
 };
 
 // The change rule of a quantity box: a number above 20 becomes "20"; empty

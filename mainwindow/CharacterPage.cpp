@@ -145,9 +145,9 @@ void setTextAsChange(QLineEdit* field, const std::string& text)
 
 }  // namespace
 
-CharacterPage::CharacterPage(int characterIndex, character::CharacterRecord& record, toolkit::Beeper& beeper,
-                             PageMeasures& measures, QWidget* parent)
-    : QWidget(parent), index_(characterIndex), record_(record), beeper_(beeper), measures_(measures)
+CharacterPage::CharacterPage(int characterIndex, character::CharacterRecord& record, state::EditHistory& history,
+                             toolkit::Beeper& beeper, PageMeasures& measures, QWidget* parent)
+    : QWidget(parent), index_(characterIndex), record_(record), history_(history), beeper_(beeper), measures_(measures)
 {
     setObjectName(indexedName(QStringLiteral("ptrGroup"), characterIndex));
 }
@@ -287,41 +287,51 @@ void CharacterPage::bindToRecord()
 {
     // A change of the player's makes what is shown what a save writes: the
     // control's note no longer applies. showRecord puts back the notes that do.
+    // Each goes through the history: typing is one step per field, a list
+    // choice or a box one step each, Check All one step for its 32 boxes.
+    using state::StepKind;
     connect(name_, &RuledTextField::textSettled, this, [this](const QString& text) {
-        record_.setName(text.toStdString());
+        history_.change(
+            record_.name, [&] { record_.setName(text.toStdString()); }, StepKind::Typing);
         setNote(name_, {});
     });
     for (const auto& layout : character::kNumberLayouts) {
         const NumberField field = layout.field;
         auto* control = numbers_[static_cast<std::size_t>(field)];
         connect(control, &RuledTextField::textSettled, this, [this, field, control](const QString& text) {
-            record_.setNumber(field, text.toStdString());
+            history_.change(
+                record_.number(field), [&] { record_.setNumber(field, text.toStdString()); }, StepKind::Typing);
             setNote(control, {});
         });
     }
     connect(status_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        record_.setStatus(index);
+        history_.change(record_.status, [&] { record_.setStatus(index); });
         setNote(status_, {});
     });
     for (const auto& layout : character::kEquipmentLayouts) {
         const auto place = layout.place;
         auto* control = equipment_[static_cast<std::size_t>(place)];
         connect(control, &QComboBox::currentIndexChanged, this, [this, place, control](int index) {
-            record_.setItem(place, index);
+            history_.change(record_.item(place), [&] { record_.setItem(place, index); });
             setNote(control, {});
         });
     }
     connect(techniques_, &TechniquesPanel::learnedChanged, this, [this](int technique, bool learned) {
-        record_.setTechnique(technique, learned);
+        history_.change(record_.technique(technique), [&] { record_.setTechnique(technique, learned); });
         setNote(techniques_->box(technique), {});
     });
+    connect(techniques_, &TechniquesPanel::checkAllStarted, this, [this] { history_.beginGroup(); });
+    connect(techniques_, &TechniquesPanel::checkAllFinished, this, [this] { history_.endGroup(); });
     // The talents' note is about bits no box changes: it stays.
-    connect(talents_, &TalentsPanel::talentChanged, this,
-            [this](int talentIndex, bool checked) { record_.setTalent(talentIndex, checked); });
+    connect(talents_, &TalentsPanel::talentChanged, this, [this](int talentIndex, bool checked) {
+        history_.change(record_.talentByte(talentIndex), [&] { record_.setTalent(talentIndex, checked); });
+    });
 }
 
 void CharacterPage::showRecord()
 {
+    // The controls catching up with the record: no step of the player's.
+    const state::EditHistory::Pause pause(history_);
     if (!built_) {
         clampRecord();
         return;

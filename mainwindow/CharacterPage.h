@@ -3,6 +3,7 @@
 #include "character/CharacterFields.h"
 #include "character/FieldRules.h"
 #include "character/PartyRecord.h"
+#include "state/EditHistory.h"
 #include "toolkit/TwipScale.h"
 
 #include <QHash>
@@ -47,8 +48,8 @@ struct PageMeasures {
 class CharacterPage final : public QWidget {
     Q_OBJECT
 public:
-    CharacterPage(int characterIndex, character::CharacterRecord& record, toolkit::Beeper& beeper,
-                  PageMeasures& measures, QWidget* parent = nullptr);
+    CharacterPage(int characterIndex, character::CharacterRecord& record, state::EditHistory& history,
+                  toolkit::Beeper& beeper, PageMeasures& measures, QWidget* parent = nullptr);
 
     bool isBuilt() const { return built_; }
     // Makes the controls, once, showing the record and the editing state.
@@ -82,6 +83,7 @@ private:
 
     int index_;
     character::CharacterRecord& record_;
+    state::EditHistory& history_;
     toolkit::Beeper& beeper_;
     PageMeasures& measures_;
     bool built_ = false;

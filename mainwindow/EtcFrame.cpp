@@ -30,9 +30,9 @@ RuledTextField* addField(QVBoxLayout* column, const QString& labelName, const QS
 
 }  // namespace
 
-EtcFrame::EtcFrame(character::PartyRecord& party, toolkit::Beeper& beeper, const toolkit::TwipScale& scale,
-                   QWidget* parent)
-    : QGroupBox(QStringLiteral("Etc."), parent), party_(party)
+EtcFrame::EtcFrame(character::PartyRecord& party, state::EditHistory& history, toolkit::Beeper& beeper,
+                   const toolkit::TwipScale& scale, QWidget* parent)
+    : QGroupBox(QStringLiteral("Etc."), parent), party_(party), history_(history)
 {
     setObjectName(QStringLiteral("Frame1"));
     auto* column = new QVBoxLayout(this);
@@ -47,10 +47,14 @@ EtcFrame::EtcFrame(character::PartyRecord& party, toolkit::Beeper& beeper, const
     setEnabled(false);
     for (QWidget* child : findChildren<QWidget*>()) child->setEnabled(false);
 
-    connect(fol_, &RuledTextField::textSettled, this,
-            [this](const QString& text) { party_.setFol(text.toStdString()); });
-    connect(encounters_, &RuledTextField::textSettled, this,
-            [this](const QString& text) { party_.setEncounters(text.toStdString()); });
+    connect(fol_, &RuledTextField::textSettled, this, [this](const QString& text) {
+        history_.change(
+            party_.fol, [&] { party_.setFol(text.toStdString()); }, state::StepKind::Typing);
+    });
+    connect(encounters_, &RuledTextField::textSettled, this, [this](const QString& text) {
+        history_.change(
+            party_.encounters, [&] { party_.setEncounters(text.toStdString()); }, state::StepKind::Typing);
+    });
 }
 
 void EtcFrame::enableEditing()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "character/PartyRecord.h"
+#include "state/EditHistory.h"
 
 #include <QGroupBox>
 
@@ -18,8 +19,8 @@ class RuledTextField;
 class EtcFrame final : public QGroupBox {
     Q_OBJECT
 public:
-    EtcFrame(character::PartyRecord& party, toolkit::Beeper& beeper, const toolkit::TwipScale& scale,
-             QWidget* parent = nullptr);
+    EtcFrame(character::PartyRecord& party, state::EditHistory& history, toolkit::Beeper& beeper,
+             const toolkit::TwipScale& scale, QWidget* parent = nullptr);
 
     void showRecord();
     void enableEditing();
@@ -29,6 +30,7 @@ public:
 
 private:
     character::PartyRecord& party_;
+    state::EditHistory& history_;
     RuledTextField* fol_ = nullptr;
     RuledTextField* encounters_ = nullptr;
 };

@@ -62,8 +62,11 @@ MainWindow::MainWindow(toolkit::Toolkit& toolkit, character::PartyRecord* party,
 
     environment.mayEnd = [this] { return fileCommands_.settleUnsavedEdits(); };
     environment.currentFile = [this] { return fileCommands_.currentFile(); };
+    environment.remember = [this] { placement_.remember(*this, tabStrip_->currentIndex() + 1); };
     menus_ = shell::installEditorMenus(*this, shell::EditorProgram::Main, toolkit_, std::move(environment));
     fileCommands_.connectMenu(*menus_.fileOpen, *menus_.fileSave, *menus_.fileOpenRecent);
+    fileCommands_.connectReload(*menus_.fileReload);
+    fileCommands_.connectEditMenu(*menus_.editUndo, *menus_.editRedo);
     // Runs after the save command: a completed save wrote the lowered values,
     // so the file now holds what they show.
     connect(menus_.fileSave, &QAction::triggered, this, [this] {
@@ -85,15 +88,15 @@ MainWindow::MainWindow(toolkit::Toolkit& toolkit, character::PartyRecord* party,
     pageFrameLayout->addWidget(pages_);
     tabArea->addWidget(pageFrame);
     for (int c = 0; c < character::kCharacterCount; ++c) {
-        auto* page =
-            new CharacterPage(c, party_.characters[static_cast<std::size_t>(c)], toolkit_.beeper, *measures_, pages_);
+        auto* page = new CharacterPage(c, party_.characters[static_cast<std::size_t>(c)], fileCommands_.history(),
+                                       toolkit_.beeper, *measures_, pages_);
         pages_->addWidget(page);
         characterPages_[static_cast<std::size_t>(c)] = page;
     }
 
     auto* side = new QVBoxLayout;
     side->setContentsMargins(0, scale.px(360), 0, 0);
-    etc_ = new EtcFrame(party_, toolkit_.beeper, scale, central);
+    etc_ = new EtcFrame(party_, fileCommands_.history(), toolkit_.beeper, scale, central);
     etc_->setMinimumWidth(std::max(scale.px(1095), etc_->minimumSizeHint().width()));
     side->addWidget(etc_);
     side->addStretch();
@@ -101,12 +104,23 @@ MainWindow::MainWindow(toolkit::Toolkit& toolkit, character::PartyRecord* party,
     setCentralWidget(central);
 
     connect(tabStrip_, &CharacterTabStrip::released, this, &MainWindow::showPageOfTab);
+    restorePlacement();
     showPageOfTab(tabStrip_->currentIndex() + 1);
 
     if (!buildNameTable()) toolkit_.messages.show(this, formLoadFailed());
 }
 
 MainWindow::~MainWindow() = default;
+
+// Where the window was and which character it showed when the program last
+// ended.
+void MainWindow::restorePlacement()
+{
+    placement_.restore(*this);
+    if (const auto tab = placement_.page(); tab && *tab >= 1 && *tab <= character::kCharacterCount) {
+        tabStrip_->setCurrentIndex(*tab - 1);
+    }
+}
 
 void MainWindow::showPageOfTab(int tabNumber)
 {

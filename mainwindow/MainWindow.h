@@ -6,6 +6,7 @@
 #include "savestate/OpenSaveWorkflow.h"
 #include "shell/EditorMenus.h"
 #include "toolkit/Toolkit.h"
+#include "toolkit/WindowPlacement.h"
 #include "toolkit/WindowWorkflow.h"
 
 #include <QMainWindow>
@@ -49,6 +50,7 @@ public:
 
 private:
     void showPageOfTab(int tabNumber);
+    void restorePlacement();
     void buildPage(CharacterPage& page);
 
     toolkit::Toolkit& toolkit_;
@@ -57,6 +59,7 @@ private:
     character::PartyContent content_;
     toolkit::WindowWorkflow fileCommands_;
     shell::EditorMenus menus_;
+    toolkit::WindowPlacement placement_{QStringLiteral("main")};
     std::unique_ptr<PageMeasures> measures_;
     CharacterTabStrip* tabStrip_ = nullptr;
     QStackedWidget* pages_ = nullptr;

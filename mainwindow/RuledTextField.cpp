@@ -52,6 +52,15 @@ bool isPasteEntry(const QAction& action)
 
 bool isDigit(char32_t character) { return character >= U'0' && character <= U'9'; }
 
+bool isUndoKey(const QKeyEvent& event)
+{
+    const QKeyCombination pressed = event.keyCombination();
+    return event.matches(QKeySequence::Undo) || event.matches(QKeySequence::Redo) ||
+           pressed == QKeyCombination(Qt::ControlModifier, Qt::Key_Z) ||
+           pressed == QKeyCombination(Qt::ControlModifier, Qt::Key_Y) ||
+           pressed == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z);
+}
+
 }  // namespace
 
 RuledTextField::RuledTextField(const character::TextFieldRule& rule, toolkit::Beeper& beeper, QWidget* parent)
@@ -87,6 +96,12 @@ int RuledTextField::room() const { return rule_.maxLength - static_cast<int>(tex
 
 void RuledTextField::keyPressEvent(QKeyEvent* event)
 {
+    // The window's undo keys: when its history has no step to take they
+    // reach the field, which neither undoes on its own nor beeps.
+    if (isUndoKey(*event)) {
+        event->accept();
+        return;
+    }
     if (const auto character = typedCharacter(*event)) {
         switch (judgeTypedCharacter(*character, room())) {
         case Verdict::Pass: QLineEdit::keyPressEvent(event); return;

@@ -68,8 +68,10 @@ void TechniquesPanel::onButtonClicked()
 {
     // The caption decides, not a count of the boxes.
     const bool check = checkAll_->text() == kCheckAll;
+    emit checkAllStarted();
     for (QCheckBox* box : boxes_) box->setChecked(check);
     checkAll_->setText(check ? kUncheckAll : kCheckAll);
+    emit checkAllFinished();
 }
 
 void TechniquesPanel::applyCaptionRule()

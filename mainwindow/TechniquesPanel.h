@@ -32,6 +32,9 @@ public:
 
 signals:
     void learnedChanged(int technique, bool learned);
+    // Around the 32 changes of one click of the button.
+    void checkAllStarted();
+    void checkAllFinished();
 
 private:
     void onButtonClicked();

@@ -6,7 +6,8 @@
 namespace quillmoor::savestate {
 
 enum class MessageIcon { Error, Warning, Information, Question };
-enum class MessageButtons { Ok, YesNo };
+// YesNoReload: a question whose third way out reads the file again.
+enum class MessageButtons { Ok, YesNo, YesNoReload };
 enum class DefaultButton { Yes, No };
 
 // A modal message as the windows show it: the system's own texts live in

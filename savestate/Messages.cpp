@@ -115,7 +115,7 @@ Message fileChanged(const std::string& file, const std::vector<std::string>& cha
     for (const auto& value : changed) text += value + "\n";
     if (count > changed.size()) text += "and " + std::to_string(count - changed.size()) + " more\n";
     text += "Saving now puts the values shown here over them. Save anyway?";
-    return {text, "File Changed", MessageIcon::Warning, MessageButtons::YesNo, DefaultButton::No};
+    return {text, "File Changed", MessageIcon::Warning, MessageButtons::YesNoReload, DefaultButton::No};
 }
 
 namespace {

@@ -65,6 +65,8 @@ struct Tracked {
     // changed, the stored bytes when it did not, nothing when it was never read.
     bool writesShown() const { return changed; }
     bool writesStored() const { return !changed && stored.has_value(); }
+
+    friend bool operator==(const Tracked&, const Tracked&) = default;
 };
 
 }  // namespace quillmoor::savestate

@@ -34,7 +34,7 @@ protected:
         if (widget == nullptr || widget->window() != &window_) return false;
         const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
         for (const QPointer<QAction>& entry : entries_) {
-            if (entry && entry->isEnabled() && entry->shortcut() == pressed) {
+            if (entry && entry->isEnabled() && entry->shortcuts().contains(pressed)) {
                 // Unaccepted and kept from the field, the key goes on to the menu.
                 event->ignore();
                 return true;
@@ -52,8 +52,12 @@ private:
 // are open, unless mayEnd keeps it (unsaved edits the user did not let go).
 class EndOnClose final : public QObject {
 public:
-    EndOnClose(QMainWindow& window, std::function<void()> endProgram, std::function<bool()> mayEnd)
-        : QObject(&window), endProgram_(std::move(endProgram)), mayEnd_(std::move(mayEnd))
+    EndOnClose(QMainWindow& window, std::function<void()> endProgram, std::function<bool()> mayEnd,
+               std::function<void()> remember)
+        : QObject(&window),
+          endProgram_(std::move(endProgram)),
+          mayEnd_(std::move(mayEnd)),
+          remember_(std::move(remember))
     {
     }
 
@@ -65,6 +69,7 @@ protected:
             event->ignore();
             return true;
         }
+        if (remember_) remember_();
         endProgram_();
         return false;
     }
@@ -72,6 +77,7 @@ protected:
 private:
     std::function<void()> endProgram_;
     std::function<bool()> mayEnd_;
+    std::function<void()> remember_;
 };
 
 QAction* addEntry(QMenu* menu, const char* objectName, const QString& caption, const QKeySequence& shortcut)
@@ -81,6 +87,13 @@ QAction* addEntry(QMenu* menu, const char* objectName, const QString& caption, c
     action->setShortcut(shortcut);
     action->setShortcutContext(Qt::WindowShortcut);
     return action;
+}
+
+// What the entry does, for the status line and assistive technology.
+void describe(QAction* action, const char* description)
+{
+    action->setStatusTip(QString::fromLatin1(description));
+    action->setWhatsThis(QString::fromLatin1(description));
 }
 
 QAction* addSeparator(QMenu* menu, const char* objectName)
@@ -108,10 +121,13 @@ void wireShellCommands(QMainWindow& window, EditorProgram program, toolkit::Tool
         return given.isEmpty() ? QCoreApplication::applicationDirPath() : given;
     };
 
-    QObject::connect(menus.fileExit, &QAction::triggered, &window,
-                     [endProgram = environment.endProgram, mayEnd = environment.mayEnd] {
-                         if (!mayEnd || mayEnd()) endProgram();
-                     });
+    QObject::connect(
+        menus.fileExit, &QAction::triggered, &window,
+        [endProgram = environment.endProgram, mayEnd = environment.mayEnd, remember = environment.remember] {
+            if (mayEnd && !mayEnd()) return;
+            if (remember) remember();
+            endProgram();
+        });
 
     QObject::connect(menus.helpHelp, &QAction::triggered, &window, [&window, &toolkit, program, folder] {
         const QString name = helpTextFileName(program);
@@ -166,11 +182,25 @@ EditorMenus installEditorMenus(QMainWindow& window, EditorProgram program, toolk
     menus.fileOpenRecent = file->addMenu(QStringLiteral("Open &Recent"));
     menus.fileOpenRecent->setObjectName(QStringLiteral("mnuFileOpenRecent"));
     menus.fileOpenRecent->menuAction()->setObjectName(QStringLiteral("mnuFileOpenRecent"));
+    menus.fileReload = addEntry(file, "mnuFileReload", QStringLiteral("Re&load"), QKeySequence(Qt::CTRL | Qt::Key_R));
+    menus.fileReload->setEnabled(false);
     menus.fileSave = addEntry(file, "mnuFileSave", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
     menus.fileSave->setEnabled(false);
     addSeparator(file, "mnuFileDash");
     menus.fileExit =
         addEntry(file, "mnuFileExit", QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | (main ? Qt::Key_X : Qt::Key_E)));
+
+    // "&Editors" has the E: Alt+D opens this one.
+    QMenu* edit = bar->addMenu(QStringLiteral("E&dit"));
+    edit->setObjectName(QStringLiteral("mnuEdit"));
+    menus.editUndo = addEntry(edit, "mnuEditUndo", QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    menus.editRedo = addEntry(edit, "mnuEditRedo", QStringLiteral("&Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y));
+    menus.editRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    menus.editUndo->setEnabled(false);
+    menus.editRedo->setEnabled(false);
+    describe(menus.fileReload, "Read the open file again, in place of what the window shows");
+    describe(menus.editUndo, "Take back the last change");
+    describe(menus.editRedo, "Make the change taken back again");
 
     QMenu* editors = bar->addMenu(QStringLiteral("&Editors"));
     editors->setObjectName(main ? QStringLiteral("mnuEditor") : QStringLiteral("mnuEditors"));
@@ -190,13 +220,13 @@ EditorMenus installEditorMenus(QMainWindow& window, EditorProgram program, toolk
     wireShellCommands(window, program, toolkit, menus, environment);
 
     QList<QPointer<QAction>> entries;
-    for (QMenu* menu : {file, editors, help}) {
+    for (QMenu* menu : {file, edit, editors, help}) {
         for (QAction* action : menu->actions()) {
             if (!action->shortcut().isEmpty()) entries << action;
         }
     }
     QCoreApplication::instance()->installEventFilter(new MenuShortcutsFirst(window, std::move(entries)));
-    window.installEventFilter(new EndOnClose(window, environment.endProgram, environment.mayEnd));
+    window.installEventFilter(new EndOnClose(window, environment.endProgram, environment.mayEnd, environment.remember));
     return menus;
 }
 

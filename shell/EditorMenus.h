@@ -19,8 +19,11 @@ enum class EditorProgram { Main, Item };
 struct EditorMenus {
     QAction* fileOpen = nullptr;
     QMenu* fileOpenRecent = nullptr;  // filled by the window's file commands
+    QAction* fileReload = nullptr;    // unavailable until a file is open
     QAction* fileSave = nullptr;
     QAction* fileExit = nullptr;
+    QAction* editUndo = nullptr;  // both unavailable until there is a step to take
+    QAction* editRedo = nullptr;
     QAction* editorsOther = nullptr;  // Editors > Item, or Editors > Main
     QAction* helpHelp = nullptr;
     QAction* helpSearchForItem = nullptr;  // item editor only
@@ -42,10 +45,14 @@ struct ShellEnvironment {
     // The file the window has open, passed on to the other program by
     // Editors; empty function or text: none.
     std::function<QString()> currentFile;
+    // Keeps what the window remembers (its place) once the program is about
+    // to end by Exit or closing. Empty: nothing.
+    std::function<void()> remember;
 };
 
 // Builds the program's whole menu bar on its main window and wires the
-// shell's commands. File > Save starts unavailable. Every shortcut acts
+// shell's commands. File > Save, File > Reload, Edit > Undo and Edit > Redo
+// start unavailable; the window's own commands make them available. Every shortcut acts
 // wherever the focus is in the window, text fields included. Closing the
 // window ends the program, whatever other windows are open, once the
 // environment's mayEnd agrees.

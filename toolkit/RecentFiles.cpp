@@ -1,5 +1,7 @@
 #include "toolkit/RecentFiles.h"
 
+#include "toolkit/SharedSettings.h"
+
 #include <QFileInfo>
 #include <QSettings>
 
@@ -12,13 +14,7 @@ namespace {
 const QString kFilesKey = QStringLiteral("recent/files");
 const QString kFolderKey = QStringLiteral("recent/folder");
 
-// Both editors use the same organisation and application names here, whatever
-// their own names, so they share one settings file.
-std::unique_ptr<QSettings> shared()
-{
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillmoor"),
-                                       QStringLiteral("Save State Editors"));
-}
+std::unique_ptr<QSettings> shared() { return sharedSettings(); }
 
 }  // namespace
 

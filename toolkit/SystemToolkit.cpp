@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QUrl>
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS) && !defined(Q_OS_ANDROID)
@@ -39,12 +40,20 @@ Answer QtMessageBoxes::show(QWidget* parent, const savestate::Message& message)
                     QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
     if (!message.informativeText.empty()) box.setInformativeText(QString::fromStdString(message.informativeText));
-    if (message.buttons == savestate::MessageButtons::YesNo) {
+    QPushButton* reload = nullptr;
+    if (message.buttons == savestate::MessageButtons::Ok) {
+        box.setStandardButtons(QMessageBox::Ok);
+    } else {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(message.defaultButton == savestate::DefaultButton::No ? QMessageBox::No
                                                                                    : QMessageBox::Yes);
-    } else {
-        box.setStandardButtons(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::No);
+        if (message.buttons == savestate::MessageButtons::YesNoReload) {
+            reload = box.addButton(QStringLiteral("&Reload"), QMessageBox::ActionRole);
+            reload->setObjectName(QStringLiteral("cmdReload"));
+            reload->setAccessibleName(QStringLiteral("Reload"));
+            reload->setAccessibleDescription(QStringLiteral("Read the file again, in place of the changes made here"));
+        }
     }
     // The busy pointer belongs to the window behind, not to the question.
     const bool overridden = QGuiApplication::overrideCursor() != nullptr;
@@ -52,6 +61,7 @@ Answer QtMessageBoxes::show(QWidget* parent, const savestate::Message& message)
     const int pressed = box.exec();
     if (overridden) QGuiApplication::restoreOverrideCursor();
     if (message.buttons == savestate::MessageButtons::Ok) return Answer::Ok;
+    if (reload != nullptr && box.clickedButton() == reload) return Answer::Reload;
     return pressed == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
 

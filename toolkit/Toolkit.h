@@ -13,7 +13,8 @@ class QWidget;
 
 namespace quillmoor::toolkit {
 
-enum class Answer { Ok, Yes, No };
+// Reload only where the message offers it (MessageButtons::YesNoReload).
+enum class Answer { Ok, Yes, No, Reload };
 
 // The three ways out of the question about unsaved edits.
 enum class SaveChoice { Save, Discard, Cancel };

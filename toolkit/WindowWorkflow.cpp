@@ -110,9 +110,16 @@ WindowWorkflow::WindowWorkflow(Toolkit& toolkit, QWidget& window, savestate::Pro
     workflow_.setSafeSaving(true);
     events_ = new WindowEvents(
         window_, [this](const QString& file) { openChosenFile(file); }, [this] { updateUnsavedMark(); });
+    // A field's typing is one step until the focus leaves it.
+    sealOnFocusChange_ = QObject::connect(qApp, &QApplication::focusChanged, events_, [this](QWidget* old, QWidget*) {
+        if (old != nullptr && old->window() == &window_) history_.seal();
+    });
+    history_.setOnChanged([this] { updateEditActions(); });
 }
 
-WindowWorkflow::~WindowWorkflow() = default;
+// The window's controls outlive this (they go with the window after its
+// members), and the focus moves while they are taken down.
+WindowWorkflow::~WindowWorkflow() { QObject::disconnect(sealOnFocusChange_); }
 
 void WindowWorkflow::connectMenu(QAction& fileOpen, QAction& fileSave, QMenu& openRecent)
 {
@@ -125,6 +132,28 @@ void WindowWorkflow::connectMenu(QAction& fileOpen, QAction& fileSave, QMenu& op
     QAction* clear = openRecent.addAction(QStringLiteral("Clear List"));
     clear->setObjectName(QStringLiteral("mnuFileOpenRecentClear"));
     clear->setEnabled(false);
+}
+
+void WindowWorkflow::connectReload(QAction& fileReload)
+{
+    fileReload_ = &fileReload;
+    fileReload.setEnabled(workflow_.hasSaveTarget());
+    QObject::connect(&fileReload, &QAction::triggered, &window_, [this] { reloadCommand(); });
+}
+
+void WindowWorkflow::connectEditMenu(QAction& undo, QAction& redo)
+{
+    undo_ = &undo;
+    redo_ = &redo;
+    QObject::connect(&undo, &QAction::triggered, &window_, [this] { undoCommand(); });
+    QObject::connect(&redo, &QAction::triggered, &window_, [this] { redoCommand(); });
+    updateEditActions();
+}
+
+void WindowWorkflow::updateEditActions()
+{
+    if (undo_ != nullptr) undo_->setEnabled(history_.canUndo());
+    if (redo_ != nullptr) redo_->setEnabled(history_.canRedo());
 }
 
 void WindowWorkflow::fillRecentMenu(QMenu& menu)
@@ -158,9 +187,50 @@ void WindowWorkflow::openCommand()
 
 void WindowWorkflow::saveCommand()
 {
-    workflow_.saveChanges();
-    updateUnsavedMark();
+    save();
+    reloadIfAsked();
 }
+
+savestate::SaveOutcome WindowWorkflow::save()
+{
+    // The text being typed is a step of its own before the save.
+    history_.seal();
+    reloadAsked_ = false;
+    const savestate::SaveOutcome saved = workflow_.saveChanges();
+    // Only a save that wrote every value makes the file match the window.
+    if (saved.result == savestate::SaveResult::Saved && saved.failedSteps == 0) history_.markSaved();
+    updateUnsavedMark();
+    return saved;
+}
+
+// "File Changed" answered with Reload: the file as the other program left it,
+// in place of the window's edits.
+void WindowWorkflow::reloadIfAsked()
+{
+    if (!reloadAsked_) return;
+    reloadAsked_ = false;
+    openFile(currentFile());
+}
+
+void WindowWorkflow::reloadCommand()
+{
+    if (!workflow_.hasSaveTarget()) return;
+    const QString file = currentFile();
+    if (!settleUnsavedEdits()) return;
+    openFile(file);
+}
+
+void WindowWorkflow::undoCommand()
+{
+    if (history_.undo()) showHistoryStep();
+}
+
+void WindowWorkflow::redoCommand()
+{
+    if (history_.redo()) showHistoryStep();
+}
+
+void WindowWorkflow::showHistoryStep() { refreshView(); }
 
 void WindowWorkflow::openChosenFile(const QString& path)
 {
@@ -175,6 +245,12 @@ void WindowWorkflow::openFile(const QString& path)
     const savestate::OpenOutcome outcome =
         workflow_.openSaveState(std::filesystem::path(QFile::encodeName(path).toStdString()));
     if (outcome.result == savestate::OpenResult::Loaded) recent_.add(QFileInfo(path).absoluteFilePath());
+    // An open that read into the window, all the way or until stopped, starts
+    // a new history; one that was refused leaves the window and its history.
+    if (outcome.result == savestate::OpenResult::Loaded || outcome.result == savestate::OpenResult::Stopped) {
+        history_.clear();
+    }
+    if (fileReload_ != nullptr) fileReload_->setEnabled(workflow_.hasSaveTarget());
     updateUnsavedMark();
 }
 
@@ -197,8 +273,13 @@ bool WindowWorkflow::settleUnsavedEdits()
     switch (toolkit_.messages.askSaveChanges(&window_, programName_,
                                              QStringLiteral("Save the changes to %1 first?").arg(fileName))) {
     case SaveChoice::Save: {
-        const savestate::SaveOutcome saved = workflow_.saveChanges();
-        updateUnsavedMark();
+        const savestate::SaveOutcome saved = save();
+        if (reloadAsked_) {
+            // The player chose the file's values over the window's: the
+            // command that asked stops here, the window showing the file.
+            reloadIfAsked();
+            return false;
+        }
         // Goes on only when every value reached the file.
         return saved.result == savestate::SaveResult::Saved && saved.failedSteps == 0;
     }
@@ -219,7 +300,10 @@ void WindowWorkflow::showMessage(const savestate::Message& message) { toolkit_.m
 
 bool WindowWorkflow::askYesNo(const savestate::Message& message)
 {
-    return toolkit_.messages.show(&window_, message) == Answer::Yes;
+    const Answer answer = toolkit_.messages.show(&window_, message);
+    // Reload does not save: the workflow hears No, the window reloads after.
+    if (answer == Answer::Reload) reloadAsked_ = true;
+    return answer == Answer::Yes;
 }
 
 void WindowWorkflow::setBusy(bool busy) { toolkit_.pointer.setBusy(&window_, busy); }
@@ -235,7 +319,12 @@ void WindowWorkflow::setCaption(const std::string& caption)
 
 void WindowWorkflow::refreshView()
 {
-    view_.refreshView();
+    {
+        // What the controls do while they catch up with the record is no
+        // step of the player's.
+        const state::EditHistory::Pause pause(history_);
+        view_.refreshView();
+    }
     updateUnsavedMark();
 }
 

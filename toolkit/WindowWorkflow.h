@@ -1,9 +1,11 @@
 #pragma once
 
 #include "savestate/OpenSaveWorkflow.h"
+#include "state/EditHistory.h"
 #include "toolkit/RecentFiles.h"
 #include "toolkit/Toolkit.h"
 
+#include <QMetaObject>
 #include <QString>
 
 #include <functional>
@@ -37,6 +39,10 @@ public:
     // Runs the commands when their menu entries are chosen and fills the
     // recent files' menu each time it opens.
     void connectMenu(QAction& fileOpen, QAction& fileSave, QMenu& openRecent);
+    // File > Reload, available once a file is open.
+    void connectReload(QAction& fileReload);
+    // Edit > Undo and Edit > Redo, each available while it has a step to take.
+    void connectEditMenu(QAction& undo, QAction& redo);
 
     // File > Open: after the unsaved edits are settled, the open dialog, then
     // the workflow on the file chosen.
@@ -49,6 +55,15 @@ public:
     // The file given at start: the same open, a relative path taken from the
     // current folder. Nothing can be unsaved yet.
     void openStartFile(const QString& path);
+    // File > Reload: after the unsaved edits are settled, the open file read
+    // again into the window, with a new history.
+    void reloadCommand();
+    // Edit > Undo and Edit > Redo: one step of the history, shown at once.
+    void undoCommand();
+    void redoCommand();
+
+    // Every change the player makes to the window's record goes through it.
+    state::EditHistory& history() { return history_; }
 
     // With unsaved edits, asks whether to save them first. True when the
     // caller may go on: nothing was unsaved, the user discarded the edits, or
@@ -64,6 +79,10 @@ public:
 
 private:
     void openFile(const QString& path);
+    savestate::SaveOutcome save();
+    void reloadIfAsked();
+    void showHistoryStep();
+    void updateEditActions();
     void fillRecentMenu(QMenu& menu);
 
     void showMessage(const savestate::Message& message) override;
@@ -79,7 +98,13 @@ private:
     QString programName_;
     savestate::OpenSaveWorkflow workflow_;
     RecentFiles recent_;
-    QString caption_;            // the workflow's caption, without the mark
+    QString caption_;  // the workflow's caption, without the mark
+    state::EditHistory history_;
+    QAction* fileReload_ = nullptr;
+    QAction* undo_ = nullptr;
+    QAction* redo_ = nullptr;
+    bool reloadAsked_ = false;  // "File Changed" was answered with Reload
+    QMetaObject::Connection sealOnFocusChange_;
     QObject* events_ = nullptr;  // drops and edits seen anywhere in the program; owned by the window
 };
 

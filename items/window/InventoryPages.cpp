@@ -8,9 +8,9 @@
 
 namespace quillmoor::items {
 
-InventoryPages::InventoryPages(InventoryRecord& record, toolkit::Beeper& beeper, const toolkit::TwipScale& scale,
-                               QWidget* parent)
-    : QWidget(parent), record_(record), beeper_(beeper), scale_(scale)
+InventoryPages::InventoryPages(InventoryRecord& record, state::EditHistory& history, toolkit::Beeper& beeper,
+                               const toolkit::TwipScale& scale, QWidget* parent)
+    : QWidget(parent), record_(record), history_(history), beeper_(beeper), scale_(scale)
 {
     for (int p = 1; p <= kPageCount; ++p) {
         auto* page = new QWidget(this);
@@ -58,7 +58,7 @@ void InventoryPages::build(int page)
 {
     QWidget* container = pages_[static_cast<std::size_t>(page - 1)];
     for (int n = firstSlotOfPage(page); n <= lastSlotOfPage(page); ++n) {
-        auto* controls = new SlotControls(n, record_, container, scale_, beeper_);
+        auto* controls = new SlotControls(n, record_, history_, container, scale_, beeper_);
         controls->setEditingEnabled(editingEnabled_);
         slots_[static_cast<std::size_t>(n - 1)] = controls;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "items/window/SlotPlacement.h"
+#include "state/EditHistory.h"
 #include "toolkit/TwipScale.h"
 
 #include <QWidget>
@@ -22,7 +23,8 @@ class SlotControls;
 class InventoryPages final : public QWidget {
     Q_OBJECT
 public:
-    InventoryPages(InventoryRecord& record, toolkit::Beeper& beeper, const toolkit::TwipScale& scale, QWidget* parent);
+    InventoryPages(InventoryRecord& record, state::EditHistory& history, toolkit::Beeper& beeper,
+                   const toolkit::TwipScale& scale, QWidget* parent);
 
     // The widget that sits between the item lists and the quantity boxes in
     // the order Tab walks through them.
@@ -44,6 +46,7 @@ private:
     void applyTabOrder();
 
     InventoryRecord& record_;
+    state::EditHistory& history_;
     toolkit::Beeper& beeper_;
     toolkit::TwipScale scale_;
     QWidget* tabStrip_ = nullptr;

@@ -39,8 +39,11 @@ ItemWindow::ItemWindow(toolkit::Toolkit& toolkit, QWidget* parent, shell::ShellE
 
     environment.mayEnd = [this] { return fileCommands_.settleUnsavedEdits(); };
     environment.currentFile = [this] { return fileCommands_.currentFile(); };
+    environment.remember = [this] { placement_.remember(*this); };
     menus_ = shell::installEditorMenus(*this, shell::EditorProgram::Item, toolkit, std::move(environment));
     fileCommands_.connectMenu(*menus_.fileOpen, *menus_.fileSave, *menus_.fileOpenRecent);
+    fileCommands_.connectReload(*menus_.fileReload);
+    fileCommands_.connectEditMenu(*menus_.editUndo, *menus_.editRedo);
     if (menus_.helpSearchForItem != nullptr) {
         connect(menus_.helpSearchForItem, &QAction::triggered, this, &ItemWindow::searchForItem);
     }
@@ -78,7 +81,7 @@ void ItemWindow::buildWindow()
     frame->setGeometry(stripLeft, frameTop, stripWidth, pagesTop - frameTop + pagesHeight + scale.px(120));
     frame->lower();
 
-    pages_ = new InventoryPages(inventory_, toolkit_.beeper, scale, client);
+    pages_ = new InventoryPages(inventory_, fileCommands_.history(), toolkit_.beeper, scale, client);
     pages_->setGeometry(scale.px(225), pagesTop, scale.px(9300), pagesHeight);
     pages_->setTabStrip(tabStrip_);
     pages_->showPage(1);
@@ -87,6 +90,8 @@ void ItemWindow::buildWindow()
     setCentralWidget(client);
     setFixedSize(sizeHint());
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()));
+    // Where the player last left it, when that is on a screen still.
+    placement_.restore(*this);
 }
 
 bool ItemWindow::eventFilter(QObject* watched, QEvent* event)

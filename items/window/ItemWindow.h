@@ -4,6 +4,7 @@
 #include "items/InventoryRecord.h"
 #include "savestate/OpenSaveWorkflow.h"
 #include "shell/EditorMenus.h"
+#include "toolkit/WindowPlacement.h"
 #include "toolkit/WindowWorkflow.h"
 
 #include <QMainWindow>
@@ -44,6 +45,7 @@ private:
     InventoryContent content_{inventory_};
     toolkit::WindowWorkflow fileCommands_;
     shell::EditorMenus menus_;
+    toolkit::WindowPlacement placement_{QStringLiteral("item")};
     QTabBar* tabStrip_ = nullptr;
     InventoryPages* pages_ = nullptr;
 };

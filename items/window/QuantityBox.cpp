@@ -57,6 +57,12 @@ QuantityBox::QuantityBox(toolkit::Beeper& beeper, QWidget* parent) : QLineEdit(p
 
 void QuantityBox::keyPressEvent(QKeyEvent* event)
 {
+    // The window's undo keys: the box keeps no history of its own.
+    if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo) ||
+        event->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Y)) {
+        event->accept();
+        return;
+    }
     const QString typed = event->text();
     const bool typesCharacter = !typed.isEmpty() && event->key() != Qt::Key_Delete && !isEditingShortcut(event);
     if (typesCharacter && !allDigits(typed) && typed != QStringLiteral("\b")) {

@@ -34,9 +34,9 @@ QString byteText(const std::optional<std::uint8_t>& byte)
 
 }  // namespace
 
-SlotControls::SlotControls(int slot, InventoryRecord& inventory, QWidget* page, const toolkit::TwipScale& scale,
-                           toolkit::Beeper& beeper)
-    : QObject(page), slot_(slot), inventory_(inventory)
+SlotControls::SlotControls(int slot, InventoryRecord& inventory, state::EditHistory& history, QWidget* page,
+                           const toolkit::TwipScale& scale, toolkit::Beeper& beeper)
+    : QObject(page), slot_(slot), inventory_(inventory), history_(history)
 {
     const SlotPlace place = slotPlace(slot);
     const ColumnPlaces& column = place.leftColumn ? kLeftColumn : kRightColumn;
@@ -91,14 +91,17 @@ void SlotControls::setEditingEnabled(bool enabled)
 void SlotControls::itemChosen(int code)
 {
     if (showingRecord_) return;
-    inventory_.setItemCode(slot_, code);
+    // A choice is one step; typing a quantity one step until the box loses the focus.
+    history_.change(inventory_.slot(slot_), [&] { inventory_.setItemCode(slot_, code); });
     updateTip();
 }
 
 void SlotControls::quantityChanged(const QString& text)
 {
     if (showingRecord_) return;
-    inventory_.setQuantityText(slot_, text.toStdString());
+    history_.change(
+        inventory_.slot(slot_), [&] { inventory_.setQuantityText(slot_, text.toStdString()); },
+        state::StepKind::Typing);
     updateTip();
 }
 

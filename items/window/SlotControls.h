@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state/EditHistory.h"
 #include "toolkit/TwipScale.h"
 
 #include <QObject>
@@ -29,8 +30,8 @@ toolkit::TwipScale slotNumberScale(const QFont& font);
 class SlotControls final : public QObject {
     Q_OBJECT
 public:
-    SlotControls(int slot, InventoryRecord& inventory, QWidget* page, const toolkit::TwipScale& scale,
-                 toolkit::Beeper& beeper);
+    SlotControls(int slot, InventoryRecord& inventory, state::EditHistory& history, QWidget* page,
+                 const toolkit::TwipScale& scale, toolkit::Beeper& beeper);
 
     // Shows the record's values; this is not an edit of the slot.
     void showRecord();
@@ -46,6 +47,7 @@ private:
 
     int slot_;
     InventoryRecord& inventory_;
+    state::EditHistory& history_;
     const SlotRecord& record() const;
     QLabel* numberLabel_;
     QComboBox* itemList_;

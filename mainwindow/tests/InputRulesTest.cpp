@@ -116,8 +116,7 @@ TEST_F(InputRules, DigitFieldsRefuseEveryOtherTypedKeyWithABeep)
         {"Escape", Qt::Key_Escape, {}},
         {"Ctrl+C", Qt::Key_C, Qt::ControlModifier},
         {"Ctrl+V", Qt::Key_V, Qt::ControlModifier},
-        {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier},
-    };
+    };  // Ctrl+Z is the window's Undo: the undo tests have it
     QLineEdit* hp = emptied(QStringLiteral("txtHP"));
     QTest::keyClicks(hp, QStringLiteral("12"));
     hp->selectAll();  // Ctrl+C would have something to copy

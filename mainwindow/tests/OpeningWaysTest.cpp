@@ -51,13 +51,14 @@ public:
         scripted.chooseFiles({path(file)});
         window->menus().fileOpen->trigger();
     }
-    void edit()
+    // Retypes the last digit of a Level; typed back as it was, it is no edit.
+    void edit(const QString& digit = QStringLiteral("7"))
     {
         auto* level = window->findChild<QLineEdit*>(QStringLiteral("txtLevel_4"));
         level->setFocus();
         QTest::keyClick(level, Qt::Key_End);
         QTest::keyClick(level, Qt::Key_Backspace);
-        QTest::keyClicks(level, QStringLiteral("7"));
+        QTest::keyClicks(level, digit);
         QCoreApplication::processEvents();  // the caption's mark follows the input
     }
     QString caption() const { return window->windowTitle(); }
@@ -160,7 +161,7 @@ TEST_F(OpeningWays, CaptionMarkFollowsEditsSavesOpensAndClamps)
     editor.scripted.answer({Answer::Yes});
     editor.window->menus().fileSave->trigger();
     EXPECT_EQ(editor.caption(), kProgram + " - game.zst");
-    editor.edit();
+    editor.edit(QStringLiteral("8"));
     editor.scripted.answerSaveChanges({SaveChoice::Discard});
     editor.open(file);
     EXPECT_EQ(editor.caption(), kProgram + " - game.zst");

@@ -82,7 +82,7 @@ TEST_F(ChangedOnDisk, TheQuestionTextTitleAndDefault)
               "Saving now puts the values shown here over them. Save anyway?");
     EXPECT_EQ(m.title, "File Changed");
     EXPECT_EQ(m.icon, MessageIcon::Warning);
-    EXPECT_EQ(m.buttons, MessageButtons::YesNo);
+    EXPECT_EQ(m.buttons, MessageButtons::YesNoReload);
     EXPECT_EQ(m.defaultButton, DefaultButton::No);
 }
 

@@ -27,7 +27,7 @@ namespace {
 
 const QString exeSuffix = QStringLiteral(QUILLMOOR_TEST_EXECUTABLE_SUFFIX);
 
-// One line per menu and per entry: object name, caption, shortcut, and
+// One line per menu and per entry: object name, caption, shortcuts, and
 // "(unavailable)" for a disabled entry.
 QStringList describeMenuBar(QMainWindow& window)
 {
@@ -38,7 +38,9 @@ QStringList describeMenuBar(QMainWindow& window)
         for (QAction* entry : menu->actions()) {
             QString line =
                 "  " + entry->objectName() + ' ' + (entry->isSeparator() ? QStringLiteral("-") : entry->text());
-            if (!entry->shortcut().isEmpty()) line += ' ' + entry->shortcut().toString(QKeySequence::PortableText);
+            QStringList keys;
+            for (const QKeySequence& key : entry->shortcuts()) keys << key.toString(QKeySequence::PortableText);
+            if (!keys.isEmpty()) line += ' ' + keys.join(QStringLiteral(", "));
             if (!entry->isEnabled()) line += " (unavailable)";
             lines << line;
         }
@@ -83,7 +85,7 @@ protected:
         editor->field = new QLineEdit(QStringLiteral("Gerald"));
         editor->window.setCentralWidget(editor->field);
         editor->menus = installEditorMenus(editor->window, program, toolkit,
-                                           ShellEnvironment{folder.path(), [this] { ++programEnds; }, {}, {}});
+                                           ShellEnvironment{folder.path(), [this] { ++programEnds; }, {}, {}, {}});
         editor->window.show();
         editor->window.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&editor->window));
@@ -106,9 +108,13 @@ TEST_F(EditorMenusTest, BothMenuBarsHaveEveryEntryWithItsCaptionAndShortcut)
         "mnuFile &File",
         "  mnuFileOpen &Open Ctrl+O",
         "  mnuFileOpenRecent Open &Recent",
+        "  mnuFileReload Re&load Ctrl+R (unavailable)",
         "  mnuFileSave &Save Ctrl+S (unavailable)",
         "  mnuFileDash -",
         "  mnuFileExit E&xit Ctrl+X",
+        "mnuEdit E&dit",
+        "  mnuEditUndo &Undo Ctrl+Z (unavailable)",
+        "  mnuEditRedo &Redo Ctrl+Y, Ctrl+Shift+Z (unavailable)",
         "mnuEditor &Editors",
         "  mnuEditorsItem &Item F6",
         "mnuHelp &Help",
@@ -120,9 +126,13 @@ TEST_F(EditorMenusTest, BothMenuBarsHaveEveryEntryWithItsCaptionAndShortcut)
         "mnuFile &File",
         "  mnuFileOpen &Open Ctrl+O",
         "  mnuFileOpenRecent Open &Recent",
+        "  mnuFileReload Re&load Ctrl+R (unavailable)",
         "  mnuFileSave &Save Ctrl+S (unavailable)",
         "  mnuFileDash -",
         "  mnuFileExit E&xit Ctrl+E",
+        "mnuEdit E&dit",
+        "  mnuEditUndo &Undo Ctrl+Z (unavailable)",
+        "  mnuEditRedo &Redo Ctrl+Y, Ctrl+Shift+Z (unavailable)",
         "mnuEditors &Editors",
         "  mnuEditorsMain &Main F5",
         "mnuHelp &Help",
@@ -142,7 +152,8 @@ TEST_F(EditorMenusTest, BothMenuBarsHaveEveryEntryWithItsCaptionAndShortcut)
         {menus.fileOpen, "mnuFileOpen"},   {menus.fileSave, "mnuFileSave"},
         {menus.fileExit, "mnuFileExit"},   {menus.editorsOther, "mnuEditorsMain"},
         {menus.helpHelp, "mnuHelpHelp"},   {menus.helpSearchForItem, "mnuHelpSearchForItem"},
-        {menus.helpAbout, "mnuHelpAbout"},
+        {menus.helpAbout, "mnuHelpAbout"}, {menus.fileReload, "mnuFileReload"},
+        {menus.editUndo, "mnuEditUndo"},   {menus.editRedo, "mnuEditRedo"},
     };
     for (const auto& [action, name] : handed) {
         ASSERT_NE(action, nullptr) << name;

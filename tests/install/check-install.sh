@@ -165,6 +165,23 @@ for pair in "main:$main" "item:$item"; do
 done
 have desktop-file-validate || skip "desktop-file-validate is missing (desktop-file-utils)"
 
+# Each entry offers the other editor as an action on the same file, and a
+# double-click on a save state starts the main editor.
+for pair in "main:$item" "item:$main"; do
+  entry=$share/applications/quillmoor-${pair%%:*}-editor.desktop
+  [[ -f $entry ]] || continue
+  action=$(sed -n 's/^Actions=//p' "$entry" | head -n 1)
+  action=${action%%;*}
+  [[ -n $action ]] || { fail "$(basename "$entry") has no action"; continue; }
+  exec_line=$(sed -n "/^\[Desktop Action $action\]/,/^\[/s/^Exec=//p" "$entry" | head -n 1)
+  [[ $exec_line == "\"$programs/${pair#*:}\" %f" ]] ||
+    fail "$(basename "$entry"): action $action starts $exec_line, not $programs/${pair#*:}"
+done
+defaults=$share/applications/mimeapps.list
+expect_file "$defaults"
+grep -qx "$type=quillmoor-main-editor.desktop;" "$defaults" 2>/dev/null ||
+  fail "mimeapps.list does not make the main editor the default for $type"
+
 # What a desktop reports for save states once the type is in its database.
 # Without a desktop session xdg-mime asks mimetype(1), and under GNOME
 # gio(1); both read the database. A save state under another name is known by

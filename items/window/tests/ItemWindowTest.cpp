@@ -4,8 +4,12 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QWheelEvent>
 
 namespace quillmoor::items {
@@ -200,3 +204,32 @@ TEST_F(ItemWindowTest, AListsPopupStaysShortWhenItsViewWasMadeBeforeTheFirstDrop
 
 }  // namespace
 }  // namespace quillmoor::items
+
+namespace quillmoor::items::testing {
+namespace {
+
+// Closed somewhere else than the centre, the window comes back there; a
+// place off every screen leaves it centred.
+TEST(ItemWindowPlace, ComesBackWhereItWasUnlessThatIsOffEveryScreen)
+{
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    toolkit::ScriptedToolkit scripted;
+    auto start = [&] {
+        shell::ShellEnvironment environment;
+        environment.endProgram = [] {};
+        return std::make_unique<ItemWindow>(scripted.toolkit(), nullptr, std::move(environment));
+    };
+    const QPoint centred = start()->pos();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const QPoint place : {screen.topLeft() + QPoint(7, 9), screen.bottomRight() + QPoint(50, 50)}) {
+        auto window = start();
+        window->show();
+        window->move(place);
+        window->close();
+        EXPECT_EQ(start()->pos(), screen.contains(place) ? place : centred);
+    }
+}
+
+}  // namespace
+}  // namespace quillmoor::items::testing
