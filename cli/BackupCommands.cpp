@@ -28,18 +28,37 @@ std::filesystem::path locateBackup(const std::filesystem::path& given)
     return std::filesystem::exists(inFolder, error) ? inFolder : given;
 }
 
+// Nothing at all at the path (a dangling link is something: restoring would
+// write through it).
+bool isMissing(const std::filesystem::path& file)
+{
+    std::error_code error;
+    return std::filesystem::symlink_status(file, error).type() == std::filesystem::file_type::not_found;
+}
+
 }  // namespace
 
-int runBackups(const std::filesystem::path& file, std::ostream& out, std::ostream&)
+int runBackups(const std::filesystem::path& file, std::ostream& out, std::ostream& err)
 {
     const auto backups = savestate::listBackups(file);
     const std::string path = savestate::originalPathOf(file).string();
+    // The backups are found by the path they record, so a file that is gone
+    // still has its list: that is when it is wanted most.
+    const bool missing = isMissing(file);
     if (backups.empty()) {
+        if (missing) {
+            return fail(
+                err, kBadFile,
+                file.string() + ": no such file, and no backups of it in " + savestate::backupFolder().string());
+        }
         out << path << ": no backups in " << savestate::backupFolder().string() << "\n";
         return kSuccess;
     }
-    out << path << ": " << backups.size() << (backups.size() == 1 ? " backup" : " backups")
-        << ", newest first (restore one with: quillmoor-state restore FILE [BACKUP]):\n";
+    out << path << (missing ? ": the file is missing; " : ": ") << backups.size()
+        << (backups.size() == 1 ? " backup" : " backups")
+        << (missing
+                ? ", newest first (recreate the file from one with: quillmoor-state restore FILE [BACKUP] --force):\n"
+                : ", newest first (restore one with: quillmoor-state restore FILE [BACKUP]):\n");
     std::size_t sizeWidth = 0;
     for (const auto& backup : backups) sizeWidth = std::max(sizeWidth, std::to_string(backup.size).size());
     for (const auto& backup : backups) {
@@ -53,6 +72,10 @@ int runBackups(const std::filesystem::path& file, std::ostream& out, std::ostrea
 int runRestore(const RestoreOptions& options, std::ostream& out, std::ostream& err)
 {
     const std::string path = options.file.string();
+    // A missing file may be a mistyped name: making a new file needs --force.
+    if (isMissing(options.file) && !options.force) {
+        return fail(err, kBadFile, path + ": no such file; nothing written (--force recreates it from the backup)");
+    }
     std::filesystem::path backup;
     if (options.backup) {
         backup = locateBackup(*options.backup);
@@ -88,7 +111,7 @@ int runRestore(const RestoreOptions& options, std::ostream& out, std::ostream& e
         return fail(err, kBadFile, name + " is not the size of " + path + " (" + result.detail + "); " + kForceHint);
     case savestate::RestoreOutcome::BackupFailed:
         return fail(err, kWriteFailed,
-                    "A backup copy of " + path + " could not be made (" + result.detail + "); nothing written");
+                    "a backup copy of " + path + " could not be made (" + result.detail + "); nothing written");
     case savestate::RestoreOutcome::Busy:
         return fail(err, kWriteFailed, savestate::messages::fileBusy(path).text + " Nothing written.");
     case savestate::RestoreOutcome::WriteFailed:

@@ -101,9 +101,43 @@ TEST_F(BackupCommands, RestoreRefusesABackupOfAnotherFileUnlessForced)
     EXPECT_EQ(forced.exitCode, 0) << forced.err;
     EXPECT_TRUE(readFile(path) == readFile(backup));
 
-    const auto none = runCommand({"restore", folder.file("never-saved.zst").string()});
+    const auto none = runCommand({"restore", "--force", folder.file("never-saved.zst").string()});
     EXPECT_EQ(none.exitCode, 3);
     EXPECT_NE(none.err.find("no backups"), std::string::npos) << none.err;
+}
+
+// A file that is gone still has its backups, found by the path they record;
+// putting one back where nothing is makes a new file, which takes --force.
+TEST_F(BackupCommands, BackupsOfAMissingFile)
+{
+    ASSERT_EQ(runCommand({"set", path.string(), "--party", "fol=1"}).exitCode, 0);
+    fs::remove(path);
+
+    const auto listed = runCommand({"backups", path.string()});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_EQ(listed.out.rfind(path.string() + ": the file is missing; 1 backup, newest first (recreate the file "
+                                               "from one with: quillmoor-state restore FILE [BACKUP] --force):\n",
+                               0),
+              0u)
+        << listed.out;
+    EXPECT_NE(listed.out.find("266879 bytes"), std::string::npos) << listed.out;
+
+    const auto refused = runCommand({"restore", path.string()});
+    EXPECT_EQ(refused.exitCode, 3);
+    EXPECT_EQ(refused.err, "quillmoor-state: " + path.string() +
+                               ": no such file; nothing written (--force recreates it from the backup)\n");
+    EXPECT_FALSE(fs::exists(path));
+
+    const auto forced = runCommand({"restore", "--force", path.string()});
+    EXPECT_EQ(forced.exitCode, 0) << forced.err;
+    EXPECT_TRUE(readFile(path) == original);
+
+    const auto never = folder.file("never-saved.zst");
+    const auto nothing = runCommand({"backups", never.string()});
+    EXPECT_EQ(nothing.exitCode, 3);
+    EXPECT_EQ(nothing.out, "");
+    EXPECT_NE(nothing.err.find(never.string() + ": no such file, and no backups of it in "), std::string::npos)
+        << nothing.err;
 }
 
 TEST_F(BackupCommands, ABackupThatCannotBeMadeStopsTheWrite)
