@@ -34,7 +34,8 @@ constexpr const char* kExitStatus =
 constexpr const char* kBackupNote =
     "Before it writes, a copy of the whole file is kept in $XDG_DATA_HOME/quillmoor/backups/\n"
     "(~/.local/share/quillmoor/backups/ when XDG_DATA_HOME is not set), named \"<file name>\n"
-    "<yyyy-mm-dd hh-mm-ss>.bak\"; the newest 20 of each file are kept. List them with\n"
+    "<yyyy-mm-dd hh-mm-ss>.bak\". Of each file the first backup, the newest of each of the last\n"
+    "30 days and the newest 20 are kept. List them with\n"
     "\"quillmoor-state backups FILE\" and put one back with \"quillmoor-state restore FILE [BACKUP]\".\n"
     "Only the fields that change are written, each in one write, while the file is locked\n"
     "against other writers; a field that changed in the file since it was read stops the command\n"
