@@ -2,6 +2,7 @@
 #include "cli/Commands.h"
 #include "savestate/Backups.h"
 #include "savestate/Messages.h"
+#include "state/Text.h"
 
 #include <algorithm>
 #include <ostream>
@@ -46,7 +47,7 @@ void listEntries(std::ostream& out, const std::vector<savestate::BackupEntry>& b
     for (const auto& backup : backups) {
         const std::string size = std::to_string(backup.size);
         out << "  " << backup.time << "  " << std::string(sizeWidth - size.size(), ' ') << size << " bytes  "
-            << backup.path.string() << "\n";
+            << state::printable(backup.path.string()) << "\n";
     }
 }
 

@@ -9,6 +9,7 @@
 #include "items/InventoryLayout.h"
 #include "state/Fields.h"
 #include "state/Selection.h"
+#include "state/Text.h"
 
 #include <CLI/CLI.hpp>
 
@@ -324,10 +325,11 @@ int runParsedCommandLine(int argc, char** argv, const Streams& streams)
             return runRestore(restore, streams.out, streams.err);
         }
     } catch (const CommandError& error) {
-        streams.err << "quillmoor-state: " << error.what() << "\n";
+        // File names and a document's keys in it may hold control characters.
+        streams.err << "quillmoor-state: " << state::printable(error.what(), true) << "\n";
         return error.code();
     } catch (const StateError& error) {
-        streams.err << "quillmoor-state: " << error.what() << "\n";
+        streams.err << "quillmoor-state: " << state::printable(error.what(), true) << "\n";
         return exitCodeOf(error.failure());
     } catch (const std::exception& error) {
         streams.err << "quillmoor-state: internal error: " << error.what() << "\n";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 
 namespace quillmoor::testing {
@@ -174,6 +175,35 @@ TEST(ExportImport, DocumentFromStandardInputAndDryRun)
     EXPECT_NE(result.out.find("Level    12 -> 13"), std::string::npos) << result.out;
     EXPECT_EQ(readFile(path), before);
     EXPECT_FALSE(wasWritten(path));
+}
+
+// A hostile document ends in one clear error, and a document with many bad
+// entries in twenty of them and a count of the rest.
+TEST(ExportImport, ImportOutputStaysBounded)
+{
+    TemporaryFolder folder;
+    const auto path = folder.write("game.zst", partySaveState());
+    const std::string header = R"({"format": "quillmoor-state", "formatVersion": 1, "inventory": [)";
+    std::string empties = header;
+    while (empties.size() < 4 * 1024 * 1024 - 8) empties += "{},";
+    empties += "{}]}";
+    const auto huge = runCommand({"import", path.string(), "-"}, empties);
+    EXPECT_EQ(huge.exitCode, 4) << huge.err.substr(0, 2000);
+    EXPECT_LE(std::count(huge.err.begin(), huge.err.end(), '\n'), 21);
+    EXPECT_NE(huge.err.find("inventory[512]: more than 512 slots"), std::string::npos) << huge.err.substr(0, 2000);
+
+    std::string many = header;
+    for (int i = 0; i < 30; ++i) many += std::string(i ? "," : "") + R"({"slot": 0})";
+    many += "]}";
+    const auto thirty = runCommand({"import", path.string(), "-"}, many);
+    EXPECT_EQ(thirty.exitCode, 4);
+    EXPECT_EQ(std::count(thirty.err.begin(), thirty.err.end(), '\n'), 22) << thirty.err;
+    EXPECT_NE(thirty.err.find("inventory[19].slot"), std::string::npos);
+    EXPECT_EQ(thirty.err.find("inventory[20].slot"), std::string::npos);
+    EXPECT_NE(thirty.err.find("quillmoor-state: and 10 more problems\nquillmoor-state: nothing written"),
+              std::string::npos)
+        << thirty.err;
+    EXPECT_TRUE(readFile(path) == partySaveState());
 }
 
 }  // namespace
