@@ -1,6 +1,8 @@
 #include "catalogue/ItemCatalogue.h"
 #include "cli/tests/PartyFixture.h"
 #include "cli/tests/ProgramRun.h"
+#include "items/InventoryLayout.h"
+#include "tests/support/DataHome.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -204,6 +206,39 @@ TEST(ExportImport, ImportOutputStaysBounded)
               std::string::npos)
         << thirty.err;
     EXPECT_TRUE(readFile(path) == partySaveState());
+}
+
+// The first and last slot and character take their values like the rest,
+// and each writes its own bytes alone.
+TEST(ExportImport, ImportReachesTheFirstAndLastSlotAndCharacter)
+{
+    struct Case {
+        const char* document;  // the part after the header
+        std::uint32_t offset;
+        std::uint8_t value;
+    };
+    const std::vector<Case> cases{
+        {R"("inventory": [{"slot": 1, "quantity": 3}])", items::quantityByteOffset(1), 3},
+        {R"("inventory": [{"slot": 512, "quantity": 4}])", items::quantityByteOffset(512), 4},
+        {R"("inventory": [{"slot": 512, "item": 7}])", items::itemByteOffset(512), 7},
+        {R"("characters": [{"index": 0, "Level": 9}])", 0x7C4E, 9},
+        {R"("characters": [{"index": 7, "Level": 9}])", 0x834E, 9},
+        {R"("characters": [{"tab": "Character 8", "Level": 9}])", 0x7F4E, 9},  // tab 8 shows index 3
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.document);
+        TemporaryFolder folder;
+        ScopedDataHome home{folder.file("data")};
+        const Bytes before = partySaveState();
+        const auto path = folder.write("game.zst", before);
+        const auto result =
+            runCommand({"import", path.string(), "-"},
+                       std::string(R"({"format": "quillmoor-state", "formatVersion": 1, )") + c.document + "}");
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        Bytes expected = before;
+        expected[c.offset] = c.value;
+        EXPECT_EQ(differingOffsets(before, readFile(path)), differingOffsets(before, expected));
+    }
 }
 
 }  // namespace
