@@ -2,6 +2,7 @@
 #include "cli/Commands.h"
 #include "savestate/Backups.h"
 #include "savestate/Messages.h"
+#include "state/Text.h"
 
 #include <algorithm>
 #include <ostream>
@@ -36,6 +37,30 @@ bool isMissing(const std::filesystem::path& file)
     return std::filesystem::symlink_status(file, error).type() == std::filesystem::file_type::not_found;
 }
 
+constexpr const char* kKeptNote =
+    "(kept: the first backup, the newest of each of the last 30 days and the newest 20)\n";
+
+void listEntries(std::ostream& out, const std::vector<savestate::BackupEntry>& backups)
+{
+    std::size_t sizeWidth = 0;
+    for (const auto& backup : backups) sizeWidth = std::max(sizeWidth, std::to_string(backup.size).size());
+    for (const auto& backup : backups) {
+        const std::string size = std::to_string(backup.size);
+        out << "  " << backup.time << "  " << std::string(sizeWidth - size.size(), ' ') << size << " bytes  "
+            << state::printable(backup.path.string()) << "\n";
+    }
+}
+
+// Copies a cut-off save left without their record: named after the file, so
+// probably of it; restore takes one by its name.
+void listUnrecorded(std::ostream& out, const std::filesystem::path& file)
+{
+    const auto unrecorded = savestate::listUnrecordedBackups(file);
+    if (unrecorded.empty()) return;
+    out << "Named after it but recording no file (restore one by its name: quillmoor-state restore FILE BACKUP):\n";
+    listEntries(out, unrecorded);
+}
+
 }  // namespace
 
 int runBackups(const std::filesystem::path& file, std::ostream& out, std::ostream& err)
@@ -46,6 +71,11 @@ int runBackups(const std::filesystem::path& file, std::ostream& out, std::ostrea
     // still has its list: that is when it is wanted most.
     const bool missing = isMissing(file);
     if (backups.empty()) {
+        if (!savestate::listUnrecordedBackups(file).empty()) {
+            out << path << ": no backups that record this file\n";
+            listUnrecorded(out, file);
+            return kSuccess;
+        }
         if (missing) {
             return fail(
                 err, kBadFile,
@@ -59,13 +89,9 @@ int runBackups(const std::filesystem::path& file, std::ostream& out, std::ostrea
         << (missing
                 ? ", newest first (recreate the file from one with: quillmoor-state restore FILE [BACKUP] --force):\n"
                 : ", newest first (restore one with: quillmoor-state restore FILE [BACKUP]):\n");
-    std::size_t sizeWidth = 0;
-    for (const auto& backup : backups) sizeWidth = std::max(sizeWidth, std::to_string(backup.size).size());
-    for (const auto& backup : backups) {
-        const std::string size = std::to_string(backup.size);
-        out << "  " << backup.time << "  " << std::string(sizeWidth - size.size(), ' ') << size << " bytes  "
-            << backup.path.string() << "\n";
-    }
+    out << kKeptNote;
+    listEntries(out, backups);
+    listUnrecorded(out, file);
     return kSuccess;
 }
 
@@ -109,6 +135,8 @@ int runRestore(const RestoreOptions& options, std::ostream& out, std::ostream& e
                         "; " + kForceHint);
     case savestate::RestoreOutcome::OtherSize:
         return fail(err, kBadFile, name + " is not the size of " + path + " (" + result.detail + "); " + kForceHint);
+    case savestate::RestoreOutcome::Missing:
+        return fail(err, kBadFile, path + ": no such file; nothing written (--force recreates it from the backup)");
     case savestate::RestoreOutcome::BackupFailed:
         return fail(err, kWriteFailed,
                     "a backup copy of " + path + " could not be made (" + result.detail + "); nothing written");

@@ -11,6 +11,7 @@
 #include "state/Fields.h"
 #include "state/NearestNames.h"
 #include "state/Selection.h"
+#include "state/Text.h"
 
 #include <CLI/CLI.hpp>
 
@@ -85,7 +86,8 @@ constexpr const char* kBackupPlace =
 constexpr const char* kBackupNote =
     "Before it writes, a copy of the whole file is kept in $XDG_DATA_HOME/quillmoor/backups/\n"
     "(~/.local/share/quillmoor/backups/ when XDG_DATA_HOME is not set), named \"<file name>\n"
-    "<yyyy-mm-dd hh-mm-ss>.bak\"; the newest 20 of each file are kept. List them with\n"
+    "<yyyy-mm-dd hh-mm-ss>.bak\". Of each file the first backup, the newest of each of the last\n"
+    "30 days and the newest 20 are kept. List them with\n"
     "\"quillmoor-state backups FILE\" and put one back with \"quillmoor-state restore FILE [BACKUP]\".\n"
     "Only the fields that change are written, each in one write, while the file is locked\n"
     "against other writers; a field that changed in the file since it was read stops the command\n"
@@ -460,10 +462,11 @@ int runParsedCommandLine(int argc, char** argv, const Streams& streams)
             return runRestore(restore, streams.out, streams.err);
         }
     } catch (const CommandError& error) {
-        streams.err << "quillmoor-state: " << error.what() << "\n";
+        // File names and a document's keys in it may hold control characters.
+        streams.err << "quillmoor-state: " << state::printable(error.what(), true) << "\n";
         return error.code();
     } catch (const StateError& error) {
-        streams.err << "quillmoor-state: " << error.what() << "\n";
+        streams.err << "quillmoor-state: " << state::printable(error.what(), true) << "\n";
         return exitCodeOf(error.failure());
     } catch (const std::exception& error) {
         streams.err << "quillmoor-state: internal error: " << error.what() << "\n";

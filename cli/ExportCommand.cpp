@@ -27,8 +27,9 @@ int runExport(const ExportOptions& options, const Streams& streams)
         streams.out << text;
         return kSuccess;
     }
-    // A failed export leaves the previous one at the path as it was.
-    if (const auto reason = savestate::replaceFileWith(*options.output, text)) {
+    // A failed export leaves the previous one at the path as it was; a
+    // device or FIFO at the path is written to, never replaced.
+    if (const auto reason = savestate::writeOutputFile(*options.output, text)) {
         throw CommandError(kWriteFailed, options.output->string() + ": cannot write the export: " + *reason);
     }
     return kSuccess;

@@ -20,8 +20,17 @@ int finishEdits(SaveStateSession& session, const EditOutcome& outcome, bool dryR
 {
     const std::string path = session.file().string();
     if (!outcome.problems.empty()) {
+        // The first few say what is wrong; a screenful more would say nothing new.
+        constexpr std::size_t kProblemsShown = 20;
         std::string message;
-        for (const auto& problem : outcome.problems) message += valuesFrom + ": " + problem + "\nquillmoor-state: ";
+        for (std::size_t i = 0; i < outcome.problems.size() && i < kProblemsShown; ++i) {
+            message += valuesFrom + ": " + outcome.problems[i] + "\nquillmoor-state: ";
+        }
+        if (outcome.problems.size() > kProblemsShown) {
+            const std::size_t more = outcome.problems.size() - kProblemsShown;
+            message += "and " + std::to_string(more) + (more == 1 ? " more problem" : " more problems") +
+                       "\nquillmoor-state: ";
+        }
         throw CommandError(kBadValue, message + "nothing written to " + path);
     }
     std::string pastTheEnd;

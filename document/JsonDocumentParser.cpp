@@ -1,5 +1,9 @@
 #include "document/JsonDocumentParser.h"
 
+#include "character/CharacterLayout.h"
+#include "items/InventoryLayout.h"
+#include "state/Text.h"
+
 #include <deque>
 #include <unordered_set>
 #include <utility>
@@ -39,7 +43,7 @@ public:
         Frame& frame = frames_.back();
         frame.key = name;
         frame.duplicate = !frame.keys.insert(name).second;
-        if (frame.duplicate) problems_.push_back("key \"" + name + "\" appears twice in one object");
+        if (frame.duplicate) problems_.push_back("key \"" + state::printable(name) + "\" appears twice in one object");
         return true;
     }
 
@@ -65,6 +69,8 @@ public:
     {
         ParsedDocument result;
         result.problems = std::move(problems_);
+        // The parser's own messages quote what it read.
+        for (auto& problem : result.problems) problem = state::printable(problem);
         if (parsed && !failed_ && result.problems.empty()) result.document = std::move(root_);
         return result;
     }
@@ -88,7 +94,7 @@ private:
             if (frame.container->is_array()) {
                 where += "[" + std::to_string(innermost ? frame.count : frame.count - 1) + "]";
             } else {
-                where += (where.empty() ? "" : ".") + frame.key;
+                where += (where.empty() ? "" : ".") + state::printable(frame.key);
             }
         }
         return where.empty() ? "the document" : where;
@@ -97,6 +103,7 @@ private:
     // Puts a value where the parser is; the value's place in the document.
     ordered_json* put(ordered_json&& value)
     {
+        if (!withinBounds()) return nullptr;
         if (frames_.empty()) {
             root_ = std::move(value);
             return &root_;
@@ -127,8 +134,41 @@ private:
             return false;
         }
         ordered_json* placed = put(std::move(container));
+        if (placed == nullptr) return false;
         frames_.push_back(Frame{placed, {}, {}, 0, false});
         return true;
+    }
+
+    // Whether one more value may be read where the parser is: the lists of
+    // characters and slots no longer than there are of them, every other list
+    // and object no longer than the inventory, and the document not past
+    // kMaxDocumentValues in all.
+    bool withinBounds()
+    {
+        if (++values_ > kMaxDocumentValues) {
+            return refuse(place() + ": more than " + std::to_string(kMaxDocumentValues) +
+                          " values, far more than any export");
+        }
+        if (frames_.empty() || frames_.back().count < kMaxEntries) {
+            if (frames_.size() != 2 || !frames_[0].container->is_object() || !frames_[1].container->is_array() ||
+                frames_[0].key != "characters" ||
+                frames_[1].count < static_cast<std::size_t>(character::kCharacterCount))
+                return true;
+            return refuse(place() + ": more than " + std::to_string(character::kCharacterCount) +
+                          " characters (a document lists each at most once)");
+        }
+        if (frames_.size() == 2 && frames_[0].container->is_object() && frames_[0].key == "inventory") {
+            return refuse(place() + ": more than " + std::to_string(items::kSlotCount) +
+                          " slots (a document lists each at most once)");
+        }
+        return refuse(place() + ": more than " + std::to_string(kMaxEntries) + " entries, far more than any export");
+    }
+
+    bool refuse(const std::string& problem)
+    {
+        problems_.push_back(problem);
+        failed_ = true;
+        return false;
     }
 
     bool close()
@@ -141,6 +181,7 @@ private:
     std::vector<Frame> frames_;
     std::deque<ordered_json> discarded_;
     std::vector<std::string> problems_;
+    std::size_t values_ = 0;
     bool failed_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include "document/JsonExport.h"
 #include "items/InventoryLayout.h"
 #include "state/NearestNames.h"
+#include "state/Text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -68,7 +69,11 @@ public:
     }
 
 private:
-    void problem(const std::string& where, const std::string& what) { result_.problems.push_back(where + ": " + what); }
+    // Keys and texts of the document are quoted in problems: never raw.
+    void problem(const std::string& where, const std::string& what)
+    {
+        result_.problems.push_back(state::printable(where + ": " + what));
+    }
 
     void checkFormat(const ordered_json& document)
     {

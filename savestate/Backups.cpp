@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <iterator>
+#include <set>
 #include <system_error>
 
 namespace quillmoor::savestate {
@@ -27,6 +27,20 @@ constexpr std::string_view kOriginExtension = ".origin";
 constexpr std::size_t kStampLength = 19;  // "yyyy-mm-dd hh-mm-ss"
 
 std::string reasonOf(int error) { return std::strerror(error); }
+
+constexpr const char* kNotARegularFile = "not a regular file";
+constexpr const char* kNoHomeFolder = "no folder for backups: HOME and XDG_DATA_HOME are unset or not absolute paths";
+
+// Room a backup's name needs beside the file's own name: " yyyy-mm-dd
+// hh-mm-ss", a number " (NNNNNN)", ".bak" and the record's ".origin".
+constexpr std::size_t kNameLimit = 255;
+constexpr std::size_t kNameRoom = 1 + kStampLength + 9 + kBackupExtension.size() + kOriginExtension.size();
+constexpr int kLastNumber = 999999;
+
+// A leftover copy of a save that was cut off is removed once it is this old,
+// long after any save still writing it has ended.
+constexpr std::time_t kLeftoverAge = 60 * 60;
+constexpr std::size_t kMaxRecordBytes = 64 * 1024;
 
 // Closes a handle on every way out.
 class Handle {
@@ -87,11 +101,34 @@ std::optional<std::vector<std::uint8_t>> readAll(int handle)
     }
 }
 
-std::optional<std::vector<std::uint8_t>> readFile(const fs::path& path)
+// Opens a file only to read it, without waiting on a FIFO or a device, and
+// only when it is a regular file; -1 with `error` set otherwise.
+int openRegularFile(const fs::path& path, int flags, std::string& error)
 {
-    Handle handle(openRetrying(path.c_str(), O_RDONLY));
+    const int handle = openRetrying(path.c_str(), flags | O_NONBLOCK, 0666);
+    if (handle < 0) {
+        error = reasonOf(errno);
+        return -1;
+    }
+    struct stat status {};
+    if (::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) {
+        error = S_ISREG(status.st_mode) ? reasonOf(errno) : kNotARegularFile;
+        ::close(handle);
+        return -1;
+    }
+    // Reads and writes of a regular file never return early; the flag only
+    // kept the open from waiting.
+    ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) & ~O_NONBLOCK);
+    return handle;
+}
+
+std::optional<std::vector<std::uint8_t>> readFile(const fs::path& path, std::string& error)
+{
+    Handle handle(openRegularFile(path, O_RDONLY, error));
     if (handle.get() < 0) return std::nullopt;
-    return readAll(handle.get());
+    auto bytes = readAll(handle.get());
+    if (!bytes) error = reasonOf(errno);
+    return bytes;
 }
 
 void syncFolder(const fs::path& folder)
@@ -119,12 +156,16 @@ std::optional<fs::path> writeTemporary(const fs::path& folder, const std::vector
     return fs::path(name);
 }
 
-std::string localStamp(std::time_t now)
+std::string formatTime(std::time_t time, const char* format, bool utc)
 {
-    std::tm local{};
-    localtime_r(&now, &local);
+    std::tm parts{};
+    if (utc) {
+        gmtime_r(&time, &parts);
+    } else {
+        localtime_r(&time, &parts);
+    }
     std::array<char, 32> text{};
-    std::strftime(text.data(), text.size(), "%Y-%m-%d %H-%M-%S", &local);
+    std::strftime(text.data(), text.size(), format, &parts);
     return text.data();
 }
 
@@ -133,17 +174,30 @@ bool endsWith(std::string_view text, std::string_view end)
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
+// The file's name as the start of its backups' names: whole when it leaves
+// room for the rest of the name, otherwise cut at a character's start.
+std::string namePartOf(const fs::path& original)
+{
+    std::string name = original.filename().string();
+    if (name.size() <= kNameLimit - kNameRoom) return name;
+    std::size_t cut = kNameLimit - kNameRoom;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);
+    return name;
+}
+
 struct NameParts {
+    std::string name;   // the original's name, perhaps shortened
     std::string stamp;  // "yyyy-mm-dd hh-mm-ss"
     int number = 1;     // 1 for the first backup of a second, then 2, 3...
 };
 
-// The time and number in a backup's name; nullopt for a name not made here.
+// The name and time in a backup's name; nullopt for a name not made here.
 std::optional<NameParts> partsOf(std::string name)
 {
     if (!endsWith(name, kBackupExtension)) return std::nullopt;
     name.resize(name.size() - kBackupExtension.size());
-    NameParts parts;
+    int number = 1;
     if (endsWith(name, ")")) {
         const auto open = name.rfind(" (");
         if (open == std::string::npos) return std::nullopt;
@@ -152,53 +206,185 @@ std::optional<NameParts> partsOf(std::string name)
             !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
             return std::nullopt;
         }
-        parts.number = std::stoi(digits);
+        number = std::stoi(digits);
         name.resize(open);
     }
     if (name.size() < kStampLength + 1 || name[name.size() - kStampLength - 1] != ' ') return std::nullopt;
+    NameParts parts;
     parts.stamp = name.substr(name.size() - kStampLength);
+    parts.name = name.substr(0, name.size() - kStampLength - 1);
+    parts.number = number;
     return parts;
-}
-
-std::string sortKey(const NameParts& parts)
-{
-    std::string number = std::to_string(parts.number);
-    return parts.stamp + std::string(6 - std::min<std::size_t>(6, number.size()), '0') + number;
 }
 
 fs::path originFileOf(const fs::path& backup) { return fs::path(backup.string() + std::string(kOriginExtension)); }
 
-struct Found {
-    fs::path path;
-    std::string key;
-    NameParts parts;
+// What a backup's `.origin` records.
+struct Record {
+    fs::path original;
+    std::optional<std::time_t> created;  // UTC
+    std::optional<std::uint64_t> sequence;
 };
 
-// The backups of one original, newest first.
-std::vector<Found> backupsOf(const fs::path& original)
+std::optional<std::time_t> parseUtc(const std::string& text)
+{
+    std::tm parts{};
+    const char* end = ::strptime(text.c_str(), "%Y-%m-%dT%H:%M:%SZ", &parts);
+    if (end == nullptr || *end != '\0') return std::nullopt;
+    return ::timegm(&parts);
+}
+
+std::optional<Record> readRecord(const fs::path& backup)
+{
+    std::string error;
+    Handle handle(openRegularFile(originFileOf(backup), O_RDONLY, error));
+    if (handle.get() < 0) return std::nullopt;
+    std::string text(kMaxRecordBytes, '\0');
+    ssize_t got;
+    do {
+        got = ::pread(handle.get(), text.data(), text.size(), 0);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) return std::nullopt;
+    text.resize(static_cast<std::size_t>(got));
+
+    Record record;
+    std::size_t at = 0;
+    for (bool first = true; at < text.size(); first = false) {
+        const auto end = text.find('\n', at);
+        if (end == std::string::npos) break;  // a line cut off counts for nothing
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (first) {
+            if (line.empty()) return std::nullopt;
+            record.original = line;
+        } else if (line.rfind("created ", 0) == 0) {
+            record.created = parseUtc(line.substr(8));
+        } else if (line.rfind("sequence ", 0) == 0) {
+            const std::string digits = line.substr(9);
+            if (!digits.empty() && digits.size() <= 18 && digits.find_first_not_of("0123456789") == std::string::npos)
+                record.sequence = std::stoull(digits);
+        }
+    }
+    if (record.original.empty()) return std::nullopt;
+    return record;
+}
+
+struct Found {
+    fs::path path;
+    NameParts parts;
+    bool numbered = false;       // ordered by its sequence number
+    std::uint64_t sequence = 0;  // when numbered
+    std::time_t created = 0;     // UTC: the record's, else the file's modification time
+    std::uint64_t size = 0;
+};
+
+// Newest first: numbered backups by number, older records by time; ties by name.
+bool newerThan(const Found& a, const Found& b)
+{
+    if (a.numbered != b.numbered) return a.numbered;
+    if (a.numbered && a.sequence != b.sequence) return a.sequence > b.sequence;
+    if (a.created != b.created) return a.created > b.created;
+    return a.path.filename().string() > b.path.filename().string();
+}
+
+// A regular file in the folder named as a backup (a FIFO or a link so named
+// is passed over); its modification time and size.
+bool lookedLikeABackup(const fs::directory_entry& entry, NameParts& parts, struct stat& status)
+{
+    auto named = partsOf(entry.path().filename().string());
+    if (!named) return false;
+    if (::lstat(entry.path().c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    parts = std::move(*named);
+    return true;
+}
+
+// The backups of one original, newest first; with `unrecorded`, instead
+// those named after it that record no original at all.
+std::vector<Found> backupsOf(const fs::path& original, bool unrecorded = false)
 {
     std::vector<Found> found;
+    const fs::path folder = backupFolder();
+    if (folder.empty()) return found;
+    const std::string namePart = namePartOf(original);
     std::error_code error;
-    for (fs::directory_iterator it(backupFolder(), error), end; !error && it != end; it.increment(error)) {
-        const fs::path path = it->path();
-        auto parts = partsOf(path.filename().string());
-        if (!parts) continue;
-        const auto origin = originOfBackup(path);
-        if (!origin || *origin != original) continue;
-        found.push_back({path, sortKey(*parts), *parts});
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        NameParts parts;
+        struct stat status {};
+        if (!lookedLikeABackup(*it, parts, status)) continue;
+        const auto record = readRecord(it->path());
+        Found entry{it->path(), parts, false, 0, status.st_mtime, static_cast<std::uint64_t>(status.st_size)};
+        if (unrecorded) {
+            std::error_code missing;
+            if (record || parts.name != namePart ||
+                fs::symlink_status(originFileOf(it->path()), missing).type() != fs::file_type::not_found)
+                continue;
+        } else {
+            if (!record || (record->original != original && originalPathOf(record->original) != original)) continue;
+            if (record->sequence) {
+                entry.numbered = true;
+                entry.sequence = *record->sequence;
+            }
+            if (record->created) entry.created = *record->created;
+        }
+        found.push_back(std::move(entry));
     }
-    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.key > b.key; });
+    std::sort(found.begin(), found.end(), newerThan);
     return found;
 }
 
-void removeOldBackups(const fs::path& original)
+// The local calendar day of a time, as a number that orders days.
+long dayOf(std::time_t time)
+{
+    std::tm parts{};
+    localtime_r(&time, &parts);
+    return (parts.tm_year + 1900L) * 400 + parts.tm_yday;
+}
+
+// Which of an original's backups (newest first) stay: the first one made,
+// the newest of each of the last kDaysKept days, the newest kBackupsKept.
+std::vector<bool> backupsToKeep(const std::vector<Found>& found, std::time_t now)
+{
+    std::vector<bool> keep(found.size(), false);
+    for (std::size_t i = 0; i < found.size() && i < kBackupsKept; ++i) keep[i] = true;
+    if (!found.empty()) keep.back() = true;
+    std::set<long> daysSeen;
+    const std::time_t window = static_cast<std::time_t>(kDaysKept) * 24 * 60 * 60;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        // A backup dated after now (the clock was set back since) is recent too.
+        if (now - found[i].created >= window) continue;
+        if (daysSeen.insert(dayOf(found[i].created)).second) keep[i] = true;
+    }
+    return keep;
+}
+
+void removeOldBackups(const fs::path& original, const fs::path& made, std::time_t now)
 {
     const auto found = backupsOf(original);
-    for (std::size_t i = kBackupsKept; i < found.size(); ++i) {
+    const auto keep = backupsToKeep(found, now);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        if (keep[i] || found[i].path == made) continue;
         std::error_code ignored;
         fs::remove(found[i].path, ignored);
         fs::remove(originFileOf(found[i].path), ignored);
     }
+}
+
+// Copies left by a backup that was cut off; removed once surely abandoned.
+void removeLeftovers(const fs::path& folder)
+{
+    const std::time_t now = std::time(nullptr);
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (it->path().filename().string().rfind(".incomplete-", 0) != 0) continue;
+        struct stat status {};
+        if (::lstat(it->path().c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+        if (now - status.st_mtime > kLeftoverAge) ::unlink(it->path().c_str());
+    }
+}
+
+BackupEntry entryOf(const Found& found)
+{
+    return {found.path, formatTime(found.created, "%Y-%m-%d %H:%M:%S", false), found.size};
 }
 
 }  // namespace
@@ -206,60 +392,75 @@ void removeOldBackups(const fs::path& original)
 fs::path backupFolder()
 {
     const char* data = std::getenv("XDG_DATA_HOME");
-    fs::path base;
     if (data != nullptr && *data != '\0' && fs::path(data).is_absolute()) {
-        base = data;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = fs::path(home != nullptr ? home : "") / ".local" / "share";
+        return fs::path(data) / "quillmoor" / "backups";
     }
-    return base / "quillmoor" / "backups";
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || !fs::path(home).is_absolute()) return {};
+    return fs::path(home) / ".local" / "share" / "quillmoor" / "backups";
 }
 
 fs::path originalPathOf(const fs::path& file)
 {
     std::error_code error;
-    fs::path full = fs::absolute(file, error);
-    if (error) full = file;
+    // A link to nothing names the file it would be written through to.
+    fs::path path = fs::absolute(file, error);
+    if (error) path = file;
+    for (int hop = 0; hop < 40 && fs::is_symlink(fs::symlink_status(path, error)); ++hop) {
+        const fs::path target = fs::read_symlink(path, error);
+        if (error) break;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    fs::path full = fs::weakly_canonical(path, error);
+    if (error) full = path;
     return full.lexically_normal();
 }
 
 std::optional<fs::path> originOfBackup(const fs::path& backup)
 {
-    std::ifstream in(originFileOf(backup), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!endsWith(text, "\n")) return std::nullopt;
-    text.pop_back();
-    if (text.empty()) return std::nullopt;
-    return fs::path(text);
+    const auto record = readRecord(backup);
+    if (!record) return std::nullopt;
+    return record->original;
 }
 
-BackupResult createBackup(const fs::path& file)
+BackupResult createBackup(const fs::path& file) { return createBackup(file, std::time(nullptr)); }
+
+BackupResult createBackup(const fs::path& file, std::time_t now)
 {
     BackupResult result;
-    const fs::path original = originalPathOf(file);
-    const auto bytes = readFile(file);
-    if (!bytes) return {{}, reasonOf(errno)};
-
     const fs::path folder = backupFolder();
+    if (folder.empty()) return {{}, kNoHomeFolder};
+    const fs::path original = originalPathOf(file);
+    const auto bytes = readFile(file, result.error);
+    if (!bytes) return result;
+
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) return {{}, error.message()};
+    removeLeftovers(folder);
+
+    const auto earlier = backupsOf(original);
+    std::uint64_t sequence = 1;
+    for (const auto& found : earlier) sequence = std::max(sequence, found.sequence + 1);
 
     const auto copy = writeTemporary(folder, *bytes, result.error);
     if (!copy) return result;
-    const std::string stem = (folder / (original.filename().string() + " " + localStamp(std::time(nullptr)))).string();
-    // A second backup in the same second takes the next free number; link()
-    // never replaces a file that is there.
-    for (int number = 1;; ++number) {
+    const std::string stamp = formatTime(now, "%Y-%m-%d %H-%M-%S", false);
+    const std::string stem = (folder / (namePartOf(original) + " " + stamp)).string();
+    // A second backup in the same second takes a number past those of the
+    // second, so names read in the order made; link() never replaces a file.
+    int first = 1;
+    for (const auto& found : earlier) {
+        if (found.parts.stamp == stamp) first = std::max(first, found.parts.number + 1);
+    }
+    for (int number = first;; ++number) {
         const fs::path name =
             stem + (number == 1 ? "" : " (" + std::to_string(number) + ")") + std::string(kBackupExtension);
         if (::link(copy->c_str(), name.c_str()) == 0) {
             result.backup = name;
             break;
         }
-        if (errno != EEXIST || number >= 100000) {
+        if (errno != EEXIST || number >= kLastNumber) {
             result.error = reasonOf(errno);
             ::unlink(copy->c_str());
             return result;
@@ -267,7 +468,8 @@ BackupResult createBackup(const fs::path& file)
     }
     ::unlink(copy->c_str());
 
-    const std::string record = original.string() + "\n";
+    const std::string record = original.string() + "\ncreated " + formatTime(now, "%Y-%m-%dT%H:%M:%SZ", true) +
+                               "\nsequence " + std::to_string(sequence) + "\n";
     const auto origin = writeTemporary(folder, std::vector<std::uint8_t>(record.begin(), record.end()), result.error);
     if (!origin || ::rename(origin->c_str(), originFileOf(result.backup).c_str()) != 0) {
         if (origin) {
@@ -279,20 +481,32 @@ BackupResult createBackup(const fs::path& file)
         return result;
     }
     syncFolder(folder);
-    removeOldBackups(original);
+    removeOldBackups(original, result.backup, now);
+    // Named only when it is surely there to be restored.
+    struct stat status {};
+    if (::lstat(result.backup.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        result.error = "the backup was removed as soon as it was made";
+        result.backup.clear();
+    }
     return result;
 }
 
 std::vector<BackupEntry> listBackups(const fs::path& file)
 {
     std::vector<BackupEntry> entries;
-    for (const auto& found : backupsOf(originalPathOf(file))) {
-        std::string time = found.parts.stamp;
-        time[13] = ':';
-        time[16] = ':';
-        std::error_code error;
-        const auto size = fs::file_size(found.path, error);
-        entries.push_back({found.path, time, error ? 0 : static_cast<std::uint64_t>(size)});
+    for (const auto& found : backupsOf(originalPathOf(file))) entries.push_back(entryOf(found));
+    return entries;
+}
+
+std::vector<BackupEntry> listUnrecordedBackups(const fs::path& file)
+{
+    std::vector<BackupEntry> entries;
+    for (const auto& found : backupsOf(originalPathOf(file), true)) {
+        // No record says when it was made: its name does.
+        BackupEntry entry = entryOf(found);
+        entry.time = found.parts.stamp;
+        entry.time[13] = entry.time[16] = ':';
+        entries.push_back(std::move(entry));
     }
     return entries;
 }
@@ -300,28 +514,35 @@ std::vector<BackupEntry> listBackups(const fs::path& file)
 RestoreResult restoreBackup(const fs::path& target, const fs::path& backup, bool force)
 {
     RestoreResult result;
-    const auto bytes = readFile(backup);
-    if (!bytes) return {RestoreOutcome::NoSuchBackup, reasonOf(errno), {}};
+    std::string reason;
+    const auto bytes = readFile(backup, reason);
+    if (!bytes) return {RestoreOutcome::NoSuchBackup, reason, {}};
 
     const fs::path original = originalPathOf(target);
     const auto origin = originOfBackup(backup);
-    if (!force && (!origin || originalPathOf(*origin) != original)) {
+    // A copy in the backup folder whose record was never written is taken by
+    // its name: it bears the file's.
+    const auto parts = partsOf(backup.filename().string());
+    std::error_code error;
+    const bool unrecordedOfThis = !origin && parts && parts->name == namePartOf(original) &&
+                                  fs::equivalent(backup.parent_path(), backupFolder(), error);
+    if (!force && !unrecordedOfThis && (!origin || originalPathOf(*origin) != original)) {
         return {RestoreOutcome::OtherOriginal, origin ? origin->string() : std::string(), {}};
     }
-    std::error_code error;
     const bool exists = fs::exists(target, error);
-    if (exists) {
-        const auto size = fs::file_size(target, error);
-        if (error) return {RestoreOutcome::WriteFailed, error.message(), {}};
-        if (!force && size != bytes->size()) {
-            return {RestoreOutcome::OtherSize,
-                    "the backup has " + std::to_string(bytes->size()) + " bytes, the file " + std::to_string(size),
-                    {}};
-        }
-    }
+    if (!exists && !force) return {RestoreOutcome::Missing, {}, {}};
 
-    Handle handle(openRetrying(target.c_str(), O_RDWR | (exists ? 0 : O_CREAT), 0666));
-    if (handle.get() < 0) return {RestoreOutcome::WriteFailed, reasonOf(errno), {}};
+    // A link to nothing, when forced, is written through as the shell would.
+    Handle handle(openRegularFile(target, O_RDWR | (exists ? 0 : O_CREAT), reason));
+    if (handle.get() < 0) return {RestoreOutcome::WriteFailed, reason, {}};
+    struct stat status {};
+    if (::fstat(handle.get(), &status) != 0) return {RestoreOutcome::WriteFailed, reasonOf(errno), {}};
+    if (exists && !force && static_cast<std::uint64_t>(status.st_size) != bytes->size()) {
+        return {
+            RestoreOutcome::OtherSize,
+            "the backup has " + std::to_string(bytes->size()) + " bytes, the file " + std::to_string(status.st_size),
+            {}};
+    }
     switch (lockForWriting(handle.get())) {
     case LockResult::Locked: break;
     case LockResult::Busy: return {RestoreOutcome::Busy, {}, {}};

@@ -1,6 +1,7 @@
 #include "savestate/ReplaceFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 
@@ -59,6 +60,41 @@ std::optional<std::string> replaceFileWith(const std::filesystem::path& path, co
         ::close(folderHandle);
     }
     return std::nullopt;
+}
+
+std::optional<std::string> writeOutputFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    namespace fs = std::filesystem;
+    // The path a link leads to, hop by hop, so a dangling link makes its target.
+    fs::path target = path;
+    std::error_code error;
+    for (int hop = 0; fs::is_symlink(fs::symlink_status(target, error)); ++hop) {
+        if (hop == 40) return reasonOf(ELOOP);
+        const fs::path next = fs::read_symlink(target, error);
+        if (error) return error.message();
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    struct stat status {};
+    if (::stat(target.c_str(), &status) != 0) {
+        if (errno == ENOENT) return replaceFileWith(target, bytes);
+        return reasonOf(errno);
+    }
+    if (S_ISREG(status.st_mode)) return replaceFileWith(target, bytes);
+    if (S_ISDIR(status.st_mode)) return reasonOf(EISDIR);
+
+    int handle;
+    do {
+        handle = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    } while (handle < 0 && errno == EINTR);
+    if (handle < 0) {
+        if (errno == ENXIO && S_ISFIFO(status.st_mode)) return "a FIFO (named pipe) that no program is reading";
+        return reasonOf(errno);
+    }
+    // Opened without waiting; the writes themselves may wait for the reader.
+    ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) & ~O_NONBLOCK);
+    int failure = writeAll(handle, bytes) ? 0 : errno;
+    if (::close(handle) != 0 && failure == 0 && errno != EINTR) failure = errno;
+    return failure == 0 ? std::nullopt : std::optional<std::string>(reasonOf(failure));
 }
 
 }  // namespace quillmoor::savestate

@@ -80,4 +80,20 @@ std::string notARegularFile(const std::filesystem::file_status& status)
     }
 }
 
+std::string printable(std::string_view text, bool keepLineBreaks)
+{
+    std::string shown;
+    shown.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 || byte == 0x7F) && !(keepLineBreaks && c == '\n')) {
+            shown += "\\x";
+            appendHex(shown, byte);
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
 }  // namespace quillmoor::state

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <regex>
 
 namespace quillmoor::testing {
@@ -138,6 +140,36 @@ TEST_F(BackupCommands, BackupsOfAMissingFile)
     EXPECT_EQ(nothing.out, "");
     EXPECT_NE(nothing.err.find(never.string() + ": no such file, and no backups of it in "), std::string::npos)
         << nothing.err;
+}
+
+// The list says which backups are kept, and shows the copies a cut-off save
+// left without their record, which restore then takes by name; a FIFO named
+// like a backup is passed over, never waited on.
+TEST_F(BackupCommands, TheListSaysWhatIsKeptAndShowsUnrecordedCopies)
+{
+    ASSERT_EQ(runCommand({"set", path.string(), "--party", "fol=1"}).exitCode, 0);
+    const std::string unrecorded = "game.zst 2026-01-01 10-00-00.bak";
+    writeFile(backups / unrecorded, original);
+    ASSERT_EQ(::mkfifo((backups / "game.zst 2026-01-02 10-00-00.bak").c_str(), 0600), 0);
+    const std::string record = path.string() + "\n";
+    writeFile(backups / "game.zst 2026-01-02 10-00-00.bak.origin", Bytes(record.begin(), record.end()));
+
+    const auto listed = runCommand({"backups", path.string()});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_NE(listed.out.find(": 1 backup, newest first (restore one with: quillmoor-state restore FILE [BACKUP]):\n"
+                              "(kept: the first backup, the newest of each of the last 30 days and the newest 20)\n"),
+              std::string::npos)
+        << listed.out;
+    EXPECT_NE(listed.out.find("Named after it but recording no file (restore one by its name: quillmoor-state "
+                              "restore FILE BACKUP):\n  2026-01-01 10:00:00  266879 bytes  " +
+                              (backups / unrecorded).string() + "\n"),
+              std::string::npos)
+        << listed.out;
+
+    ASSERT_EQ(runCommand({"set", path.string(), "--party", "fol=2"}).exitCode, 0);
+    const auto restored = runCommand({"restore", path.string(), unrecorded});
+    EXPECT_EQ(restored.exitCode, 0) << restored.err;
+    EXPECT_TRUE(readFile(path) == original);
 }
 
 TEST_F(BackupCommands, ABackupThatCannotBeMadeStopsTheWrite)

@@ -382,10 +382,11 @@ std::string documentOfSize(std::size_t size, const std::string& file)
     return text;
 }
 
-// Small objects by the hundred thousand: read in one pass, each key checked
-// against its own object only. (A parse that rescanned would take minutes
-// here; the time is measured in the benchmarks, not asserted.)
-TEST(LargeDocuments, AreReadInOnePassUpToTheLimitAndRefusedPastIt)
+// Small objects by the hundred thousand: refused at the first entry past
+// what any export holds, before they take memory; a document of the size
+// limit is read when it holds no more. (The time is measured in the
+// benchmarks, not asserted.)
+TEST(LargeDocuments, AreRefusedPastTheLimitsOfSizeAndEntries)
 {
     std::string emptyObjects = "[";
     for (int i = 0; i < 333000; ++i) emptyObjects += i == 0 ? "{}" : ",{}";
@@ -402,8 +403,11 @@ TEST(LargeDocuments, AreReadInOnePassUpToTheLimitAndRefusedPastIt)
         std::string messageHolds;
     };
     const std::vector<Case> cases{
-        {"333,000 empty objects", documentOfSize(0, emptyObjects), false, 0, ""},
-        {"small objects up to the limit", documentOfSize(kDocumentLimit, smallObjects), true, 0, ""},
+        {"333,000 empty objects", documentOfSize(0, emptyObjects), false, kBadValue,
+         "doc.json: file[512]: more than 512 entries, far more than any export"},
+        {"small objects up to the limit", documentOfSize(kDocumentLimit, smallObjects), true, kBadValue,
+         "standard input: file[512]: more than 512 entries"},
+        {"a document of the size limit", documentOfSize(kDocumentLimit, "0"), false, 0, ""},
         {"one byte past the limit, from a file", documentOfSize(kDocumentLimit + 1, "0"), false, kBadValue,
          "larger than 4 MiB"},
         {"10 MB from standard input", documentOfSize(10'000'000, "0"), true, kBadValue,

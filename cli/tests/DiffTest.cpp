@@ -2,6 +2,7 @@
 #include "cli/CommandError.h"
 #include "cli/DiffCommand.h"
 #include "cli/tests/PartyFixture.h"
+#include "items/InventoryLayout.h"
 #include "state/BackupLookup.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -260,6 +262,36 @@ TEST(Diff, ListsCharactersInTabOrderAfterThePartyAndBeforeTheInventory)
     EXPECT_EQ(order[5].substr(0, 8), "  Slot 2");
 }
 
+// The first and last of each kind are compared like the rest: a difference
+// only there is found.
+TEST(Diff, FindsADifferenceAtTheFirstOrLastSlotOrCharacterAlone)
+{
+    struct Case {
+        const char* listed;  // the start of the one line listed
+        std::uint32_t offset;
+        std::uint8_t value;
+    };
+    const std::vector<Case> cases{
+        {"  Slot 1 ", items::itemByteOffset(1), 7},         {"  Slot 512 ", items::itemByteOffset(512), 7},
+        {"  Slot 512 ", items::quantityByteOffset(512), 3}, {"  Character 5 (index 0)  Level", 0x7C4E, 9},
+        {"  Character 4 (index 7)  Level", 0x834E, 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.listed);
+        TemporaryFolder folder;
+        const Bytes a = partySaveState();
+        Bytes b = a;
+        putU8(b, c.offset, c.value);
+        const auto run = runDiff({folder.write("a.zst", a), folder.write("b.zst", b), std::nullopt, false});
+        EXPECT_EQ(run.exitCode, 1) << run.out;
+        std::istringstream lines(run.out);
+        std::vector<std::string> listed;
+        for (std::string line; std::getline(lines, line);) listed.push_back(line);
+        ASSERT_EQ(listed.size(), 2U) << run.out;
+        EXPECT_EQ(listed[1].rfind(c.listed, 0), 0U) << listed[1];
+    }
+}
+
 TEST(Diff, FilesThatCannotBeComparedAreBadFilesAndNeverCreated)
 {
     TemporaryFolder folder;
@@ -321,7 +353,9 @@ void recordOrigin(const std::filesystem::path& backup, const std::string& origin
     std::ofstream(backup.string() + ".origin") << original << "\n";
 }
 
-TEST(Backups, TheNthNewestOfAFileByTheTimeInItsName)
+// Records without a sequence number (written before backups were numbered)
+// are ordered by their file's modification time.
+TEST(Backups, TheNthNewestOfAFileByItsFileTime)
 {
     BackupFolder backups;
     const Bytes state = partySaveState();
@@ -343,6 +377,10 @@ TEST(Backups, TheNthNewestOfAFileByTheTimeInItsName)
     recordOrigin(backups.path() / "game.zst 2026-12-18 00-00-00.bak", "/elsewhere/game.zst");
     std::filesystem::create_directory(backups.path() / "game.zst 2026-12-17 00-00-00.bak");
     const std::filesystem::path game = "/anywhere/saves/game.zst";
+    const auto now = std::filesystem::file_time_type::clock::now();
+    std::filesystem::last_write_time(backups.path() / "game.zst 2025-12-31 23-00-00.bak", now - std::chrono::hours(3));
+    std::filesystem::last_write_time(backups.path() / "game.zst 2026-12-14 09-59-59.bak", now - std::chrono::hours(2));
+    std::filesystem::last_write_time(backups.path() / "game.zst 2026-12-14 10-00-00.bak", now - std::chrono::hours(1));
 
     EXPECT_EQ(state::nthNewestBackup(game, 1), backups.path() / "game.zst 2026-12-14 10-00-00.bak");
     EXPECT_EQ(state::nthNewestBackup(game, 2), backups.path() / "game.zst 2026-12-14 09-59-59.bak");

@@ -1,10 +1,13 @@
 #include "catalogue/ItemCatalogue.h"
 #include "cli/tests/PartyFixture.h"
 #include "cli/tests/ProgramRun.h"
+#include "items/InventoryLayout.h"
+#include "tests/support/DataHome.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 
 namespace quillmoor::testing {
@@ -174,6 +177,68 @@ TEST(ExportImport, DocumentFromStandardInputAndDryRun)
     EXPECT_NE(result.out.find("Level    12 -> 13"), std::string::npos) << result.out;
     EXPECT_EQ(readFile(path), before);
     EXPECT_FALSE(wasWritten(path));
+}
+
+// A hostile document ends in one clear error, and a document with many bad
+// entries in twenty of them and a count of the rest.
+TEST(ExportImport, ImportOutputStaysBounded)
+{
+    TemporaryFolder folder;
+    const auto path = folder.write("game.zst", partySaveState());
+    const std::string header = R"({"format": "quillmoor-state", "formatVersion": 1, "inventory": [)";
+    std::string empties = header;
+    while (empties.size() < 4 * 1024 * 1024 - 8) empties += "{},";
+    empties += "{}]}";
+    const auto huge = runCommand({"import", path.string(), "-"}, empties);
+    EXPECT_EQ(huge.exitCode, 4) << huge.err.substr(0, 2000);
+    EXPECT_LE(std::count(huge.err.begin(), huge.err.end(), '\n'), 21);
+    EXPECT_NE(huge.err.find("inventory[512]: more than 512 slots"), std::string::npos) << huge.err.substr(0, 2000);
+
+    std::string many = header;
+    for (int i = 0; i < 30; ++i) many += std::string(i ? "," : "") + R"({"slot": 0})";
+    many += "]}";
+    const auto thirty = runCommand({"import", path.string(), "-"}, many);
+    EXPECT_EQ(thirty.exitCode, 4);
+    EXPECT_EQ(std::count(thirty.err.begin(), thirty.err.end(), '\n'), 22) << thirty.err;
+    EXPECT_NE(thirty.err.find("inventory[19].slot"), std::string::npos);
+    EXPECT_EQ(thirty.err.find("inventory[20].slot"), std::string::npos);
+    EXPECT_NE(thirty.err.find("quillmoor-state: and 10 more problems\nquillmoor-state: nothing written"),
+              std::string::npos)
+        << thirty.err;
+    EXPECT_TRUE(readFile(path) == partySaveState());
+}
+
+// The first and last slot and character take their values like the rest,
+// and each writes its own bytes alone.
+TEST(ExportImport, ImportReachesTheFirstAndLastSlotAndCharacter)
+{
+    struct Case {
+        const char* document;  // the part after the header
+        std::uint32_t offset;
+        std::uint8_t value;
+    };
+    const std::vector<Case> cases{
+        {R"("inventory": [{"slot": 1, "quantity": 3}])", items::quantityByteOffset(1), 3},
+        {R"("inventory": [{"slot": 512, "quantity": 4}])", items::quantityByteOffset(512), 4},
+        {R"("inventory": [{"slot": 512, "item": 7}])", items::itemByteOffset(512), 7},
+        {R"("characters": [{"index": 0, "Level": 9}])", 0x7C4E, 9},
+        {R"("characters": [{"index": 7, "Level": 9}])", 0x834E, 9},
+        {R"("characters": [{"tab": "Character 8", "Level": 9}])", 0x7F4E, 9},  // tab 8 shows index 3
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.document);
+        TemporaryFolder folder;
+        ScopedDataHome home{folder.file("data")};
+        const Bytes before = partySaveState();
+        const auto path = folder.write("game.zst", before);
+        const auto result =
+            runCommand({"import", path.string(), "-"},
+                       std::string(R"({"format": "quillmoor-state", "formatVersion": 1, )") + c.document + "}");
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        Bytes expected = before;
+        expected[c.offset] = c.value;
+        EXPECT_EQ(differingOffsets(before, readFile(path)), differingOffsets(before, expected));
+    }
 }
 
 }  // namespace

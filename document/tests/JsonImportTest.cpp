@@ -47,5 +47,69 @@ TEST(JsonImport, RequestsCarryTheFieldTheValueAndTheExportedBytes)
     EXPECT_FALSE(read.requests[1].acknowledgedBytes);
 }
 
+// Lists end at the number of what they list, and nesting at kMaxDocumentDepth:
+// the last one allowed reads, the first past it is the one problem.
+TEST(JsonImport, ListsAndNestingStopAtTheirBounds)
+{
+    const std::string header = R"({"format": "quillmoor-state", "formatVersion": 1, )";
+    const auto characters = [&](int n) {
+        std::string list;
+        for (int i = 0; i < n; ++i)
+            list += (i ? ", " : "") + std::string(R"({"index": )") + std::to_string(i % 8) + "}";
+        return header + R"("characters": [)" + list + "]}";
+    };
+    const auto slots = [&](int n) {
+        std::string list;
+        for (int i = 1; i <= n; ++i)
+            list += (i > 1 ? ", " : "") + std::string(R"({"slot": )") + std::to_string(i) + "}";
+        return header + R"("inventory": [)" + list + "]}";
+    };
+    const auto nested = [&](int levels) {
+        return header + R"("deep": )" + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+    };
+    const auto unknownList = [&](int n) {
+        std::string list;
+        for (int i = 0; i < n; ++i) list += i ? ",0" : "0";
+        return header + R"("other": [)" + list + "]}";
+    };
+    struct Case {
+        const char* name;
+        std::string document;
+        std::string problem;  // the first; empty: none about bounds
+    };
+    const std::vector<Case> cases{
+        {"8 characters", characters(8), ""},
+        {"9 characters", characters(9), "characters[8]: more than 8 characters (a document lists each at most once)"},
+        {"512 slots", slots(512), ""},
+        {"513 slots", slots(513), "inventory[512]: more than 512 slots (a document lists each at most once)"},
+        {"64 levels", nested(64), "deep: unknown key"},
+        {"65 levels", nested(65), "nested more than 64 levels deep"},
+        {"a list of 513 elsewhere", unknownList(513), "other[512]: more than 512 entries, far more than any export"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto read = readImportDocument(c.document);
+        if (c.problem.empty()) {
+            EXPECT_TRUE(read.problems.empty()) << read.problems.front();
+        } else {
+            ASSERT_EQ(read.problems.size(), 1U);
+            EXPECT_NE(read.problems.front().find(c.problem), std::string::npos) << read.problems.front();
+        }
+    }
+}
+
+TEST(JsonImport, ControlCharactersOfKeysAndTextsAreShownEscaped)
+{
+    const auto read = readImportDocument(
+        R"({"format": "quillmoor-state", "formatVersion": 1, "party": {"\u001b[2J": 1, "\u001b[2J": 2},
+            "x\u0007": 1})");
+    ASSERT_FALSE(read.problems.empty());
+    for (const auto& problem : read.problems) {
+        EXPECT_EQ(problem.find('\x1b'), std::string::npos) << problem;
+        EXPECT_EQ(problem.find('\x07'), std::string::npos) << problem;
+    }
+    EXPECT_EQ(read.problems.front(), R"(key "\x1B[2J" appears twice in one object)");
+}
+
 }  // namespace
 }  // namespace quillmoor::document

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <fstream>
 #include <regex>
 
@@ -63,7 +66,12 @@ TEST_F(Backups, ACopyOfTheWholeFileNamedByTimeWithItsOriginal)
                                  std::regex(R"(game\.zs1 \d{4}-\d\d-\d\d \d\d-\d\d-\d\d\.bak)")))
         << result.backup;
     EXPECT_TRUE(testing::readFile(result.backup) == before);
-    EXPECT_EQ(textOf(result.backup.string() + ".origin"), file.string() + "\n");
+    // The path first (what older versions wrote alone), then when and which.
+    const std::string record = textOf(result.backup.string() + ".origin");
+    EXPECT_EQ(record.substr(0, file.string().size() + 1), file.string() + "\n");
+    EXPECT_TRUE(std::regex_match(record.substr(file.string().size() + 1),
+                                 std::regex(R"(created \d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ\nsequence 1\n)")))
+        << record;
 
     const auto listed = listBackups(file);
     ASSERT_EQ(listed.size(), 1u);
@@ -74,12 +82,12 @@ TEST_F(Backups, ACopyOfTheWholeFileNamedByTimeWithItsOriginal)
     EXPECT_EQ(std::distance(fs::directory_iterator(result.backup.parent_path()), fs::directory_iterator()), 2);
 }
 
-TEST_F(Backups, NeverOverwritesAndKeepsTheNewestTwentyOfEachOriginal)
+TEST_F(Backups, NeverOverwritesAndKeepsTheFirstAndTheNewestTwentyOfEachOriginal)
 {
     const auto other = folder.write("other.zs2", {1, 2, 3});
     ASSERT_TRUE(createBackup(other).made());
     std::vector<fs::path> made;
-    for (int i = 0; i < 21; ++i) {
+    for (int i = 0; i < 23; ++i) {
         // Each backup holds what the file held then: the first byte counts them.
         Bytes bytes = testing::readFile(file);
         bytes[0] = static_cast<std::uint8_t>(i);
@@ -90,14 +98,18 @@ TEST_F(Backups, NeverOverwritesAndKeepsTheNewestTwentyOfEachOriginal)
         made.push_back(result.backup);
     }
     const auto listed = listBackups(file);
-    ASSERT_EQ(listed.size(), kBackupsKept);
-    for (std::size_t i = 0; i < listed.size(); ++i) {
+    ASSERT_EQ(listed.size(), kBackupsKept + 1);
+    for (std::size_t i = 0; i < kBackupsKept; ++i) {
         EXPECT_EQ(listed[i].path, made[made.size() - 1 - i]) << "newest first";
-        EXPECT_EQ(testing::readFile(listed[i].path)[0], 20 - i);
+        EXPECT_EQ(testing::readFile(listed[i].path)[0], 22 - i);
     }
-    // The oldest went, with its record; the other file's backup stayed.
-    EXPECT_FALSE(fs::exists(made.front()));
-    EXPECT_FALSE(fs::exists(made.front().string() + ".origin"));
+    // The first stays; the two after it went, with their records; the other
+    // file's backup stayed.
+    EXPECT_EQ(listed.back().path, made.front());
+    for (std::size_t i = 1; i <= 2; ++i) {
+        EXPECT_FALSE(fs::exists(made[i]));
+        EXPECT_FALSE(fs::exists(made[i].string() + ".origin"));
+    }
     EXPECT_EQ(listBackups(other).size(), 1u);
 }
 
@@ -164,6 +176,157 @@ TEST_F(Backups, RestoreRefusesAnotherOriginalOrSizeUnlessForced)
             testing::writeFile(file, longer);
         }
     }
+}
+
+// Names up to the file system's limit: the backup's name is shortened (at a
+// character's start), its record keeps the whole path, and a second backup
+// within the second still finds a free name.
+TEST_F(Backups, LongFileNamesAreShortenedInTheBackupsName)
+{
+    const std::vector<std::string> names{std::string(224, 'a'), std::string(255, 'b'), std::string(1, 'c') + [] {
+                                             std::string wide;
+                                             for (int i = 0; i < 127; ++i) wide += "\xC3\xA9";  // é
+                                             return wide;
+                                         }()};
+    for (const auto& name : names) {
+        SCOPED_TRACE(name.size());
+        const auto longFile = folder.write(name, {1, 2, 3});
+        for (int i = 0; i < 3; ++i) {
+            const auto result = createBackup(longFile);
+            ASSERT_TRUE(result.made()) << result.error;
+            const std::string backupName = result.backup.filename().string();
+            EXPECT_LE(backupName.size() + std::string(".origin").size(), 255u);
+            EXPECT_EQ(backupName.substr(0, 10), name.substr(0, 10));
+            // Never a torn character: the name part ends where the original's characters do.
+            const std::string part = backupName.substr(0, backupName.find(" 20"));
+            EXPECT_EQ(name.substr(0, part.size()), part);
+            EXPECT_TRUE(part.size() == name.size() || (static_cast<unsigned char>(name[part.size()]) & 0xC0) != 0x80);
+            EXPECT_EQ(originOfBackup(result.backup), longFile);
+        }
+        EXPECT_EQ(listBackups(longFile).size(), 3u);
+    }
+}
+
+TEST_F(Backups, NoBackupWithoutAHomeFolder)
+{
+    const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const auto oldFolder = fs::current_path();
+    fs::current_path(folder.path());
+    for (const char* home : {static_cast<const char*>(nullptr), "relative/home"}) {
+        ::unsetenv("XDG_DATA_HOME");
+        home ? ::setenv("HOME", home, 1) : ::unsetenv("HOME");
+        EXPECT_EQ(backupFolder(), fs::path());
+        const auto result = createBackup(file);
+        EXPECT_FALSE(result.made());
+        EXPECT_NE(result.error.find("HOME"), std::string::npos) << result.error;
+        EXPECT_TRUE(listBackups(file).empty());
+    }
+    ::setenv("HOME", oldHome.c_str(), 1);
+    fs::current_path(oldFolder);
+    EXPECT_FALSE(fs::exists(folder.file(".local"))) << "a backup went under the current folder";
+    EXPECT_FALSE(fs::exists(folder.file("relative")));
+}
+
+TEST_F(Backups, AFileThroughALinkAndByItsPathHasOneSetOfBackups)
+{
+    fs::create_directory(folder.file("links"));
+    const auto link = folder.file("links") / "saved-game";
+    fs::create_symlink(file, link);
+    ASSERT_TRUE(createBackup(link).made());
+    ASSERT_TRUE(createBackup(file).made());
+    EXPECT_EQ(listBackups(link).size(), 2u);
+    EXPECT_EQ(listBackups(file).size(), 2u);
+    EXPECT_EQ(originOfBackup(listBackups(link).front().path), file);
+}
+
+// A save cut off leaves a temporary copy, or a copy without its record:
+// the first goes once it is an hour old, the second is listed and restorable.
+TEST_F(Backups, LeftoversOfACutOffBackup)
+{
+    const fs::path data = folder.file("data") / "quillmoor" / "backups";
+    fs::create_directories(data);
+    const auto stale = data / ".incomplete-abc123";
+    const auto fresh = data / ".incomplete-def456";
+    testing::writeFile(stale, {1});
+    testing::writeFile(fresh, {2});
+    fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::minutes(61));
+    fs::last_write_time(fresh, fs::file_time_type::clock::now() - std::chrono::minutes(59));
+    const Bytes before = testing::readFile(file);
+    const auto unrecorded = data / "game.zs1 2026-01-01 10-00-00.bak";
+    testing::writeFile(unrecorded, before);
+    testing::writeFile(data / "other.zs1 2026-01-01 10-00-00.bak", before);
+
+    ASSERT_TRUE(createBackup(file).made());
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(fresh)) << "perhaps still being written";
+
+    EXPECT_EQ(listBackups(file).size(), 1u);
+    const auto listed = listUnrecordedBackups(file);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].path, unrecorded);
+    EXPECT_EQ(listed[0].size, before.size());
+
+    Bytes edited = before;
+    edited[5] ^= 0xFF;
+    testing::writeFile(file, edited);
+    EXPECT_EQ(restoreBackup(file, unrecorded, false).outcome, RestoreOutcome::Restored);
+    EXPECT_TRUE(testing::readFile(file) == before);
+    EXPECT_EQ(restoreBackup(file, data / "other.zs1 2026-01-01 10-00-00.bak", false).outcome,
+              RestoreOutcome::OtherOriginal);
+}
+
+// Nothing but a regular file is read or written: a FIFO in any role is an
+// error at once, never a wait for a writer that will not come.
+TEST_F(Backups, FifosInEveryRoleAreRefusedAtOnce)
+{
+    const auto made = createBackup(file);
+    ASSERT_TRUE(made.made()) << made.error;
+    const fs::path data = made.backup.parent_path();
+    const auto pipe = [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path; };
+
+    // A FIFO named like a backup, with a record of this file; a backup whose record is a FIFO.
+    const auto fifoBackup = data / "game.zs1 2026-01-01 10-00-00.bak";
+    pipe(fifoBackup);
+    const std::string record = file.string() + "\n";
+    testing::writeFile(fifoBackup.string() + ".origin", Bytes(record.begin(), record.end()));
+    const auto fifoRecordOf = data / "game.zs1 2026-01-02 10-00-00.bak";
+    testing::writeFile(fifoRecordOf, testing::readFile(file));
+    pipe(fifoRecordOf.string() + ".origin");
+
+    EXPECT_EQ(listBackups(file).size(), 1u);
+    EXPECT_TRUE(createBackup(file).made());
+    EXPECT_EQ(listBackups(file).size(), 2u);
+
+    const auto fromFifo = restoreBackup(file, fifoBackup, true);
+    EXPECT_EQ(fromFifo.outcome, RestoreOutcome::NoSuchBackup);
+    EXPECT_EQ(fromFifo.detail, "not a regular file");
+
+    const auto fifoFile = folder.file("fifo.zs1");
+    pipe(fifoFile);
+    EXPECT_EQ(createBackup(fifoFile).error, "not a regular file");
+    const auto intoFifo = restoreBackup(fifoFile, made.backup, true);
+    EXPECT_EQ(intoFifo.outcome, RestoreOutcome::WriteFailed);
+    EXPECT_EQ(intoFifo.detail, "not a regular file");
+}
+
+TEST_F(Backups, RestoreCreatesAMissingFileOnlyWhenForced)
+{
+    const auto deleted = folder.file("deleted.zs1");
+    const auto dangling = folder.file("dangling.zs1");
+    const auto gone = folder.file("gone.zs1");
+    fs::create_symlink(gone, dangling);
+    for (const auto& [target, real] : {std::pair{deleted, deleted}, std::pair{dangling, gone}}) {
+        SCOPED_TRACE(target);
+        testing::writeFile(real, testing::readFile(file));
+        const auto made = createBackup(target);
+        ASSERT_TRUE(made.made()) << made.error;
+        fs::remove(real);
+        EXPECT_EQ(restoreBackup(target, made.backup, false).outcome, RestoreOutcome::Missing);
+        EXPECT_FALSE(fs::exists(target));
+        EXPECT_EQ(restoreBackup(target, made.backup, true).outcome, RestoreOutcome::Restored);
+        EXPECT_TRUE(testing::readFile(target) == testing::readFile(file));
+    }
+    EXPECT_TRUE(fs::is_symlink(dangling)) << "written through, as the shell would";
 }
 
 }  // namespace

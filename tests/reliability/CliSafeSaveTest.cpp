@@ -378,8 +378,8 @@ TEST_F(CliSafeSave, TwoProgramsWritingOneFileAtOnceLoseNothingSilently)
     }
     // Different fields never stand in each other's way.
     EXPECT_EQ(bothWritten, 50);
-    // 100 saves of one file keep its newest 20 backups.
-    EXPECT_EQ(savestate::listBackups(path).size(), savestate::kBackupsKept);
+    // 100 saves of one file within a day keep its first and its newest 20 backups.
+    EXPECT_EQ(savestate::listBackups(path).size(), savestate::kBackupsKept + 1);
 }
 
 }  // namespace
