@@ -80,12 +80,15 @@ async function start(): Promise<void> {
       document.title = caption;
       editor.refresh();
       for (let i = 0; i < result.beeps; i++) beep();
+      // The benchmark reads how long a chosen file took to show.
+      requestAnimationFrame(() => performance.mark('values-shown'));
     }
     await report(result.messages);
   };
 
   const input = byId<HTMLInputElement>('file');
   input.addEventListener('change', async () => {
+    performance.mark('file-chosen');
     const file = input.files?.[0];
     input.value = '';
     if (file) await open(await fromFile(file));
@@ -112,13 +115,22 @@ async function start(): Promise<void> {
     }
     try {
       if (file.handle) editor.session.replaceFile(await readAgain(file.handle));
-      const result = await saveWithQuestions(editor.session, showMessage);
+      // The time the save takes, without the time the player spends answering.
+      let answering = 0;
+      const started = performance.now();
+      const result = await saveWithQuestions(editor.session, async (message) => {
+        const asked = performance.now();
+        const yes = await showMessage(message);
+        answering += performance.now() - asked;
+        return yes;
+      });
       if (result.result === 'Saved' && result.bytes) {
         if (file.handle) await writeBack(file.handle, result.bytes);
         else download(result.bytes, file.name);
         file.bytes = result.bytes;
       }
       editor.refresh();
+      performance.measure('save', { start: started, duration: performance.now() - started - answering });
       await report(result.messages);
     } catch (error) {
       await showMessage({
@@ -147,6 +159,7 @@ async function start(): Promise<void> {
 
   document.title = pageTitle;
   document.body.dataset.ready = 'true';
+  performance.mark('ready');
   if ('serviceWorker' in navigator && location.protocol !== 'file:') {
     navigator.serviceWorker.register('sw.js').catch(() => undefined);
   }

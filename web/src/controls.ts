@@ -16,25 +16,48 @@ export function labelFor(id: string, text: string): HTMLLabelElement {
 }
 
 let itemListTemplate: HTMLSelectElement | null = null;
+let itemLabels: string[] = [];
 
-/** A list of the 512 catalogue labels, list index = item code; copied from one template, which is fast. */
-export function itemList(labels: string[], id: string): HTMLSelectElement {
+function template(): HTMLSelectElement {
   if (!itemListTemplate) {
     itemListTemplate = document.createElement('select');
-    const blank = element('option', { value: '-1', hidden: '' }, '');
-    itemListTemplate.append(blank);
-    for (let code = 0; code < labels.length; code++) itemListTemplate.append(new Option(labels[code], String(code)));
+    itemListTemplate.append(element('option', { value: '-1', hidden: '' }, ''));
+    for (let code = 0; code < itemLabels.length; code++) itemListTemplate.append(new Option(itemLabels[code], String(code)));
   }
-  const list = itemListTemplate.cloneNode(true) as HTMLSelectElement;
-  list.id = id;
-  list.name = id;
+  return itemListTemplate;
+}
+
+// An item list holds only the entry it shows until the player comes to it
+// (focus, a press, a touch): 600 lists of 512 entries each would make the
+// page slow to start. Once filled it keeps its entries.
+function fill(list: HTMLSelectElement): void {
+  if (list.dataset.filled) return;
+  list.dataset.filled = 'true';
+  const shown = list.value;
+  list.replaceChildren(...[...(template().cloneNode(true) as HTMLSelectElement).options]);
+  list.value = shown;
+}
+
+/** A list of the catalogue labels, list index = item code. */
+export function itemList(labels: string[], id: string): HTMLSelectElement {
+  itemLabels = labels;
+  const list = element('select', { id, name: id, 'data-item-list': '' });
+  list.append(element('option', { value: '-1', hidden: '' }, ''));
+  for (const event of ['focus', 'pointerdown', 'mousedown', 'touchstart']) {
+    list.addEventListener(event, () => fill(list), { passive: true });
+  }
   return list;
 }
 
 /** Shows an index in a list whose first entry is the blank of "no selection". */
 export function showIndex(list: HTMLSelectElement, index: number): void {
-  const wanted = String(index);
-  if (list.value !== wanted) list.value = index < 0 ? '-1' : wanted;
+  const wanted = index < 0 ? '-1' : String(index);
+  if (list.value === wanted) return;
+  if (!list.dataset.filled && list.hasAttribute('data-item-list')) {
+    // The one entry shown, under its own index.
+    list.replaceChildren(index < 0 ? element('option', { value: '-1', hidden: '' }, '') : new Option(itemLabels[index], wanted));
+  }
+  list.value = wanted;
 }
 
 /** An ARIA tab strip: arrow keys, Home and End move between tabs and show their page. */

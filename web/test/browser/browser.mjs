@@ -73,3 +73,9 @@ export async function answer(page, button) {
   await page.waitForFunction((element) => !element.isConnected, shown);
   return text;
 }
+
+/** Picks an entry of a list as a player does: the list gets the focus first. */
+export async function choose(page, selector, value) {
+  await page.focus(selector);
+  await page.selectOption(selector, value);
+}

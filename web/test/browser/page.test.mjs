@@ -10,7 +10,7 @@ import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import { zsnesFixture } from '../fixtures.mjs';
-import { answer, launch, openThroughChooser, ready, serve } from './browser.mjs';
+import { answer, choose, launch, openThroughChooser, ready, serve } from './browser.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const cli = resolve(process.env.QUILLMOOR_STATE ?? join(here, '..', '..', '..', 'build', 'bin', 'quillmoor-state'));
@@ -49,7 +49,7 @@ test('edits of both halves save by download to the bytes the command line writes
     await retype(page, '#txtLevel_4', '300');
     assert.equal(await page.inputValue('#txtLevel_4'), '255');
     await page.check('#chkTech_401');
-    await page.selectOption('#cmbItems_3', '37');
+    await choose(page, '#cmbItems_3', '37');
     await retype(page, '#txtQuantity_515', '25');
     assert.equal(await page.inputValue('#txtQuantity_515'), '20');
     await retype(page, '#txtQuantity_515', 'x');
@@ -110,13 +110,17 @@ test('the item search shows the first label holding the text, then the next', as
     await page.waitForSelector('#txtName_4:not(:disabled)');
     await page.fill('#txtItemName', 'sword');
     await page.press('#txtItemName', 'Enter');
-    const first = Number(await page.inputValue('#cmbItemsSearch'));
+    const shown = async () => ({
+      code: Number(await page.inputValue('#cmbItemsSearch')),
+      label: await page.locator('#cmbItemsSearch option:checked').textContent(),
+    });
+    const first = await shown();
     await page.press('#txtItemName', 'Enter');
-    const second = Number(await page.inputValue('#cmbItemsSearch'));
-    const labels = await page.locator('#cmbItemsSearch option').allTextContents();
-    assert.match(labels[first + 1], /sword/i);
-    assert.match(labels[second + 1], /sword/i);
-    assert.ok(second > first);
+    const next = await shown();
+    assert.match(first.label, /sword/i);
+    assert.match(next.label, /sword/i);
+    assert.ok(next.code > first.code);
+    const second = next.code;
     await page.fill('#txtItemName', 'zzzz no such item');
     await page.press('#txtItemName', 'Enter');
     assert.equal(await answer(page, 'OK'), 'The specified word(s) to be searched could not be found.');
@@ -161,7 +165,7 @@ test('after load the page makes no request, and its policy forbids any to anothe
     await page.click('#tab-character-0');
     await retype(page, '#txtHP_0', '1234');
     await page.click('#tab-group-26');
-    await page.selectOption('#cmbItems_512', '5');
+    await choose(page, '#cmbItems_512', '5');
     await page.fill('#txtItemName', 'ring');
     await page.press('#txtItemName', 'Enter');
     await page.click('#save');
