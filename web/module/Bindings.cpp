@@ -167,6 +167,7 @@ public:
     }
 
     bool isOpen() const { return session_.isOpen(); }
+    bool unsaved() const { return session_.unsaved(); }
 
     val rule(const std::string& field) const
     {
@@ -303,6 +304,7 @@ EMSCRIPTEN_BINDINGS(quillmoor)
         .constructor<>()
         .function("open", &JsSession::open)
         .function("isOpen", &JsSession::isOpen)
+        .function("unsaved", &JsSession::unsaved)
         .function("rule", &JsSession::rule)
         .function("insert", &JsSession::insert)
         .function("setText", &JsSession::setText)

@@ -75,6 +75,8 @@ public:
 
     OpenReport open(const Bytes& bytes, const std::string& fileName);
     bool isOpen() const { return workflow_->hasSaveTarget(); }
+    // A value was set since the last open or completed save.
+    bool unsaved() const { return isOpen() && (party_.anyChanged() || inventory_.anyChanged()); }
 
     // The field's text rule (name, numbers, Fol, Encounters, quantities).
     std::optional<character::TextFieldRule> textRule(const FieldKey& key) const;

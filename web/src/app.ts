@@ -60,11 +60,27 @@ async function start(): Promise<void> {
   const saveButton = byId<HTMLButtonElement>('save');
   const undoButton = byId<HTMLButtonElement>('undo');
   const redoButton = byId<HTMLButtonElement>('redo');
+  let caption = pageTitle;
+  const showCaption = () => {
+    const shown = editor.session.unsaved() ? `${caption}*` : caption;
+    if (byId('caption').textContent !== shown) byId('caption').textContent = shown;
+    document.title = shown;
+  };
   editor.onRefresh(() => {
+    showCaption();
     showChanges(changedList, editor.session.isOpen() ? editor.session.changes() : []);
     undoButton.disabled = !editor.history.canUndo();
     redoButton.disabled = !editor.history.canRedo();
   });
+
+  // Another file replaces the edits: they are saved first or dropped, as the player chooses.
+  const settleUnsaved = async (): Promise<boolean> => {
+    if (!opened || !editor.session.unsaved()) return true;
+    const save = await showMessage(question(`Save the changes to ${opened.name} first?`, pageTitle));
+    if (!save) return true;
+    await saveFile();
+    return !editor.session.unsaved();
+  };
 
   const open = async (file: OpenedFile | null) => {
     if (!file) return;
@@ -75,9 +91,7 @@ async function start(): Promise<void> {
       editor.history.clear();
       for (const part of document.querySelectorAll('[data-editing]')) part.removeAttribute('disabled');
       saveButton.disabled = false;
-      const caption = result.caption;
-      byId('caption').textContent = caption;
-      document.title = caption;
+      caption = result.caption;
       editor.refresh();
       for (let i = 0; i < result.beeps; i++) beep();
       // The benchmark reads how long a chosen file took to show.
@@ -94,16 +108,22 @@ async function start(): Promise<void> {
     if (file) await open(await fromFile(file));
   });
   byId('open').addEventListener('click', async () => {
+    if (!(await settleUnsaved())) return;
     if (canWriteBack()) await open(await pickFile());
     else input.click();
   });
   document.addEventListener('dragover', (event) => event.preventDefault());
   document.addEventListener('drop', async (event) => {
     event.preventDefault();
-    if (event.dataTransfer) await open(await fromDrop(event.dataTransfer));
+    if (!event.dataTransfer) return;
+    const dropped = await fromDrop(event.dataTransfer);
+    if (dropped && (await settleUnsaved())) await open(dropped);
+  });
+  window.addEventListener('beforeunload', (event) => {
+    if (editor.session.unsaved()) event.preventDefault();
   });
 
-  saveButton.addEventListener('click', async () => {
+  async function saveFile(): Promise<void> {
     if (!opened) return;
     const file = opened;
     if (!copyOffered) {
@@ -142,7 +162,8 @@ async function start(): Promise<void> {
         details: '',
       });
     }
-  });
+  }
+  saveButton.addEventListener('click', () => void saveFile());
 
   undoButton.addEventListener('click', () => editor.undo());
   redoButton.addEventListener('click', () => editor.redo());

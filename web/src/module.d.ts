@@ -74,6 +74,8 @@ export interface SearchReport {
 export interface Session {
   open(bytes: Uint8Array, fileName: string): OpenReport;
   isOpen(): boolean;
+  /** A value was set since the last open or completed save. */
+  unsaved(): boolean;
   rule(field: string): { digits: boolean; maxLength: number } | null;
   insert(field: string, typed: string, keptLength: number, paste: boolean): { inserted: string; beep: boolean };
   setText(field: string, text: string): { text: string; beep: boolean };

@@ -60,6 +60,8 @@ test('edits of both halves save by download to the bytes the command line writes
       assert.ok(changed.some((line) => line.includes(label)), `${label} in ${changed.join(' | ')}`);
     }
 
+    assert.equal(await page.textContent('#caption'), 'Quillmoor Save State Editor - party.zst*', 'unsaved edits');
+
     // Undo and redo walk the last edit back and forth.
     await page.click('#undo');
     assert.equal(await page.inputValue('#txtQuantity_515'), (await quantityInFixture()).toString());
@@ -75,6 +77,7 @@ test('edits of both halves save by download to the bytes the command line writes
     const savedPath = join(folder, 'page-saved.zst');
     await saved.saveAs(savedPath);
     await page.waitForFunction(() => document.querySelector('#status')?.textContent === 'Saving was successful.');
+    assert.equal(await page.textContent('#caption'), 'Quillmoor Save State Editor - party.zst');
 
     const expected = join(folder, 'cli-saved.zst');
     copyFileSync(fixturePath, expected);
