@@ -231,3 +231,42 @@ test('axe finds no accessibility violation, before and after an open, at 1280 an
     }
   }
 });
+
+test('by keyboard alone: arrow keys switch characters, Tab walks the fields in the main editor\'s order', async () => {
+  const browser = await launch({ width: 360, height: 800 });
+  const { page } = browser;
+  try {
+    await ready(page, site.url);
+    // Without File System Access, Ctrl+O opens the page's file chooser.
+    const chooser = page.waitForEvent('filechooser');
+    await page.keyboard.press('Control+O');
+    await (await chooser).setFiles(fixturePath);
+    await page.waitForSelector('#txtName_4:not(:disabled)');
+
+    await page.focus('#tab-character-4');
+    await page.keyboard.press('ArrowRight');
+    assert.ok(await page.isVisible('#ptrGroup_5'), 'tab "Character 2" shows character index 5');
+    assert.ok(await page.isHidden('#ptrGroup_4'));
+
+    await page.focus('#txtHP_5');
+    const order = [];
+    for (let i = 0; i < 18; i++) {
+      await page.keyboard.press('Tab');
+      order.push(await page.evaluate(() => document.activeElement.id));
+    }
+    assert.deepEqual(order, [
+      'txtMaxHP_5', 'txtPresentHP_5', 'txtMP_5', 'txtMaxMP_5', 'txtPresentMP_5',
+      'txtName_5', 'txtLevel_5', 'txtStrength_5', 'txtIntelligence_5', 'txtAgility_5', 'txtConstitution_5',
+      'txtGuts_5', 'txtStamina_5', 'txtEvade_5', 'txtSkillPoints_5', 'txtExperience_5', 'cmbStatus_5', 'cmbWeapon_5',
+    ]);
+
+    await page.focus('#cmdCheckAll_500');
+    await page.keyboard.press('Enter');
+    assert.equal(await page.textContent('#cmdCheckAll_500'), 'Uncheck All');
+    assert.ok(await page.isChecked('#chkTech_532'));
+    await page.keyboard.press('Control+Z');
+    assert.equal(await page.textContent('#cmdCheckAll_500'), 'Check All');
+  } finally {
+    await browser.close();
+  }
+});
