@@ -1,7 +1,7 @@
 // Reading import documents of many small objects, at sizes where a parse
 // that rescanned what it had read would take minutes: the time per byte must
 // stay flat as the document grows.
-#include "cli/JsonImport.h"
+#include "document/JsonImport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,7 +24,7 @@ void readDocument(benchmark::State& state, const std::string& object)
 {
     const std::string text = documentOf(static_cast<int>(state.range(0)), object);
     for (auto _ : state) {
-        auto result = quillmoor::cli::readImportDocument(text);
+        auto result = quillmoor::document::readImportDocument(text);
         benchmark::DoNotOptimize(result);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));

@@ -4,13 +4,9 @@
 // to the values shown (with a file), the CPU time of the whole start (user
 // and system, all threads, until the process has been idle for a while) and
 // the peak resident memory, each with its ratio to the bare window's.
-#include "character/PartyContent.h"
-#include "character/PartyRecord.h"
-#include "items/InventoryContent.h"
-#include "items/InventoryRecord.h"
-#include "savestate/OpenSaveWorkflow.h"
+#include "bench/Median.h"
+#include "bench/PlayerSaveState.h"
 #include "tests/support/SaveStateFixture.h"
-#include "tests/support/SilentWorkflowUi.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -95,60 +91,12 @@ bool runOnce(const Start& start, Sample& sample)
     return sample.paintMs >= 0 && (start.file.empty() || sample.shownMs >= 0);
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 std::string loadAverage()
 {
     std::ifstream file("/proc/loadavg");
     std::string one, five, fifteen;
     file >> one >> five >> fifteen;
     return one + " " + five + " " + fifteen;
-}
-
-// A save state as a player's would be: eight named characters with their
-// values, equipment, talents and techniques, and a full first part of the
-// inventory, written through the editors' own save.
-void writeFixture(const std::filesystem::path& path)
-{
-    testing::writeFile(path, testing::realisticSaveState());
-    testing::SilentWorkflowUi ui;
-
-    character::PartyRecord party;
-    character::PartyContent partyContent(party);
-    savestate::OpenSaveWorkflow partyWorkflow({"bench", {}}, ui, partyContent);
-    partyWorkflow.openSaveState(path);
-    const char* names[] = {"Aldric", "Brenna", "Corwin", "Dagny", "Elspeth", "Fenwick", "Gisla", "Hollis"};
-    for (int c = 0; c < character::kCharacterCount; ++c) {
-        auto& hero = party.characters[static_cast<std::size_t>(c)];
-        hero.setName(names[c]);
-        for (int f = 0; f < character::kNumberFieldCount; ++f) {
-            hero.setNumber(static_cast<character::NumberField>(f), std::to_string(20 + 7 * f + c));
-        }
-        hero.setStatus(c % 3 == 0 ? 4 : 0);
-        for (int p = 0; p < character::kEquipmentPlaceCount; ++p) {
-            hero.setItem(static_cast<character::EquipmentPlace>(p), 40 + 60 * p + c);
-        }
-        for (int t = 0; t < character::kTalentCount; ++t) hero.setTalent(t, (t + c) % 3 == 0);
-        for (int k = 1; k <= character::kTechniqueCount; ++k) hero.setTechnique(k, (k + c) % 2 == 0);
-    }
-    party.setFol("123456");
-    party.setEncounters("321");
-    partyWorkflow.saveChanges();
-
-    items::InventoryRecord inventory;
-    items::InventoryContent inventoryContent(inventory);
-    savestate::OpenSaveWorkflow inventoryWorkflow({"bench", {}}, ui, inventoryContent);
-    inventoryWorkflow.openSaveState(path);
-    for (int n = 1; n <= 200; ++n) {
-        inventory.setItemCode(n, (n * 37) % 512);
-        inventory.setQuantityText(n, std::to_string(1 + n % 20));
-    }
-    inventoryWorkflow.saveChanges();
 }
 
 std::string nameOf(const Start& start)
@@ -170,7 +118,7 @@ int main(int argc, char** argv)
     const int runs = std::max(1, std::atoi(argv[1]));
     const testing::TemporaryFolder folder;
     const std::filesystem::path fixture = folder.file("party.zst");
-    writeFixture(fixture);
+    bench::writePlayerSaveState(fixture);
 
     std::vector<Start> starts;
     for (int a = 2; a < argc; ++a) starts.push_back({argv[a], {}});
@@ -217,14 +165,14 @@ int main(int argc, char** argv)
             rssRatio.push_back(sample.mebibytes / bare[run].mebibytes);
         }
         std::printf("%-26s", nameOf(starts[s]).c_str());
-        printMeasure(median(paint), median(paintRatio));
+        printMeasure(bench::median(paint), bench::median(paintRatio));
         if (starts[s].file.empty()) {
             std::printf(" %16s", "-");
         } else {
-            printMeasure(median(shown), median(shownRatio));
+            printMeasure(bench::median(shown), bench::median(shownRatio));
         }
-        printMeasure(median(cpu), median(cpuRatio));
-        std::printf(" %7.1f MiB %5.2fx\n", median(rss), median(rssRatio));
+        printMeasure(bench::median(cpu), bench::median(cpuRatio));
+        std::printf(" %7.1f MiB %5.2fx\n", bench::median(rss), bench::median(rssRatio));
     }
     return 0;
 }

@@ -208,27 +208,11 @@ void saveCharacter(savestate::FieldWriter& writer, const CharacterRecord& charac
     }
 }
 
-template <typename Field>
-void forget(Field& field)
-{
-    field.forgetStored();
-}
-
 }  // namespace
 
 void PartyContent::beginLoad()
 {
-    for (auto& character : party_.characters) {
-        forget(character.name);
-        for (auto& number : character.numbers) forget(number);
-        forget(character.status);
-        for (auto& item : character.equipment) forget(item);
-        forget(character.firstTalentByte);
-        forget(character.secondTalentByte);
-        for (auto& technique : character.techniques) forget(technique);
-    }
-    forget(party_.fol);
-    forget(party_.encounters);
+    party_.forEachValue([](auto& value) { value.forgetStored(); });
 }
 
 void PartyContent::load(savestate::FieldReader& reader)

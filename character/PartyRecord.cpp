@@ -34,33 +34,16 @@ void CharacterRecord::setItem(EquipmentPlace place, int itemCode, SetMode mode) 
 
 void CharacterRecord::setTechnique(int k, bool learned, SetMode mode) { technique(k).set(learned, mode); }
 
-namespace {
-
-// Calls f on every value of one character.
-template <typename Record, typename F>
-void forEachValue(Record& record, F&& f)
-{
-    f(record.name);
-    for (auto& number : record.numbers) f(number);
-    f(record.status);
-    for (auto& item : record.equipment) f(item);
-    f(record.firstTalentByte);
-    f(record.secondTalentByte);
-    for (auto& technique : record.techniques) f(technique);
-}
-
-}  // namespace
-
 bool CharacterRecord::anyChanged() const
 {
     bool any = false;
-    forEachValue(*this, [&](const auto& value) { any = any || value.unsaved; });
+    forEachValue([&](const auto& value) { any = any || value.unsaved; });
     return any;
 }
 
 void CharacterRecord::markSaved()
 {
-    forEachValue(*this, [](auto& value) { value.markSaved(); });
+    forEachValue([](auto& value) { value.markSaved(); });
 }
 
 void PartyRecord::setFol(const std::string& text, SetMode mode) { fol.set(text, mode); }
@@ -75,9 +58,7 @@ bool PartyRecord::anyChanged() const
 
 void PartyRecord::markSaved()
 {
-    for (auto& character : characters) character.markSaved();
-    fol.markSaved();
-    encounters.markSaved();
+    forEachValue([](auto& value) { value.markSaved(); });
 }
 
 bool CharacterRecord::allTechniquesLearned() const

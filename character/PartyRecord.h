@@ -64,6 +64,32 @@ struct CharacterRecord {
     // Whether a value was set since the last open or completed save.
     bool anyChanged() const;
     void markSaved();
+
+    // Calls f on every value of the character: the one walk for everything
+    // done to all of them alike (forgetting the stored bytes, marking saved).
+    template <typename F>
+    void forEachValue(F&& f)
+    {
+        walkValues(*this, f);
+    }
+    template <typename F>
+    void forEachValue(F&& f) const
+    {
+        walkValues(*this, f);
+    }
+
+private:
+    template <typename Record, typename F>
+    static void walkValues(Record& record, F& f)
+    {
+        f(record.name);
+        for (auto& number : record.numbers) f(number);
+        f(record.status);
+        for (auto& item : record.equipment) f(item);
+        f(record.firstTalentByte);
+        f(record.secondTalentByte);
+        for (auto& technique : record.techniques) f(technique);
+    }
 };
 
 // Everything the main editor reads and writes: eight characters, indexed by
@@ -85,6 +111,15 @@ struct PartyRecord {
     // Whether any value of the party was set since the last open or completed save.
     bool anyChanged() const;
     void markSaved();
+
+    // Calls f on every value: each character's, then the party's own.
+    template <typename F>
+    void forEachValue(F&& f)
+    {
+        for (auto& c : characters) c.forEachValue(f);
+        f(fol);
+        f(encounters);
+    }
 };
 
 }  // namespace quillmoor::character

@@ -1,11 +1,13 @@
 #include "cli/Commands.h"
-#include "cli/EditPlan.h"
-#include "cli/FieldValues.h"
-#include "cli/SaveStateSession.h"
+#include "state/EditPlan.h"
+#include "state/FieldValues.h"
+#include "state/SaveStateSession.h"
 
 #include <ostream>
 
 namespace quillmoor::cli {
+
+using namespace quillmoor::state;
 
 namespace {
 

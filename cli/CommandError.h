@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/StateError.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -26,5 +28,18 @@ public:
 private:
     ExitCode code_;
 };
+
+// The exit status for a failure of the state layer.
+constexpr ExitCode exitCodeOf(state::Failure failure)
+{
+    switch (failure) {
+    case state::Failure::BadRequest: return kBadUsage;
+    case state::Failure::BadFile: return kBadFile;
+    case state::Failure::BadValue: return kBadValue;
+    case state::Failure::WriteFailed: return kWriteFailed;
+    case state::Failure::Internal: return kInternalError;
+    }
+    return kInternalError;
+}
 
 }  // namespace quillmoor::cli

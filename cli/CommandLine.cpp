@@ -5,10 +5,10 @@
 #include "cli/CommandError.h"
 #include "cli/Commands.h"
 #include "cli/DiffCommand.h"
-#include "cli/Fields.h"
-#include "cli/JsonImport.h"
-#include "cli/Selection.h"
+#include "document/JsonImport.h"
 #include "items/InventoryLayout.h"
+#include "state/Fields.h"
+#include "state/Selection.h"
 
 #include <CLI/CLI.hpp>
 
@@ -19,6 +19,8 @@
 #include <system_error>
 
 namespace quillmoor::cli {
+
+using namespace quillmoor::state;
 
 namespace {
 
@@ -179,7 +181,7 @@ int runParsedCommandLine(int argc, char** argv, const Streams& streams)
                             "Write without keeping a backup copy of the file first");
     importCommand->footer(wrapped("Only the values the document names are written, and only where they differ from the "
                                   "file; every other byte stays. A document larger than " +
-                                  std::to_string(kMaxImportDocumentBytes / (1024 * 1024)) +
+                                  std::to_string(document::kMaxImportDocumentBytes / (1024 * 1024)) +
                                   " MiB is refused before it is read (an export is tens of kilobytes).") +
                           "\n\n" + std::string(kBackupNote) + "\n\n" + std::string(kExitStatus));
 
@@ -323,6 +325,9 @@ int runParsedCommandLine(int argc, char** argv, const Streams& streams)
     } catch (const CommandError& error) {
         streams.err << "quillmoor-state: " << error.what() << "\n";
         return error.code();
+    } catch (const StateError& error) {
+        streams.err << "quillmoor-state: " << error.what() << "\n";
+        return exitCodeOf(error.failure());
     } catch (const std::exception& error) {
         streams.err << "quillmoor-state: internal error: " << error.what() << "\n";
         return kInternalError;

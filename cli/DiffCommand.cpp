@@ -1,13 +1,16 @@
 #include "cli/DiffCommand.h"
 
-#include "cli/BackupLookup.h"
 #include "cli/CommandError.h"
-#include "cli/StateDiff.h"
-#include "cli/StateSnapshot.h"
+#include "document/DiffDocument.h"
+#include "state/BackupLookup.h"
+#include "state/StateDiff.h"
+#include "state/StateSnapshot.h"
 
 #include <ostream>
 
 namespace quillmoor::cli {
+
+using namespace quillmoor::state;
 
 namespace {
 
@@ -41,7 +44,7 @@ int runDiff(const DiffOptions& options, std::ostream& out, std::ostream& err)
     const StateSnapshot b = readSnapshot(newer, err);
     const StateDiff diff = compareStates(a, b);
     if (options.json) {
-        out << diffDocument(diff, a, b).dump(2) << "\n";
+        out << document::diffDocument(diff, a, b).dump(2) << "\n";
     } else {
         out << formatDiff(diff, older.string(), newer.string());
     }

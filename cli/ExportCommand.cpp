@@ -1,12 +1,14 @@
 #include "cli/CommandError.h"
 #include "cli/Commands.h"
-#include "cli/JsonExport.h"
-#include "cli/SaveStateSession.h"
+#include "document/JsonExport.h"
 #include "savestate/ReplaceFile.h"
+#include "state/SaveStateSession.h"
 
 #include <ostream>
 
 namespace quillmoor::cli {
+
+using namespace quillmoor::state;
 
 int runExport(const ExportOptions& options, const Streams& streams)
 {
@@ -17,9 +19,10 @@ int runExport(const ExportOptions& options, const Streams& streams)
     SaveStateSession session(options.file, streams.err);
     session.open();
     // A file name need not be UTF-8; JSON text must be.
-    const std::string text = exportDocument(session.party(), session.inventory(), options.file.filename().string())
-                                 .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
-                             "\n";
+    const std::string text =
+        document::exportDocument(session.party(), session.inventory(), options.file.filename().string())
+            .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
+        "\n";
     if (!options.output) {
         streams.out << text;
         return kSuccess;

@@ -1,11 +1,13 @@
 #include "cli/FinishEdits.h"
 
 #include "cli/CommandError.h"
-#include "cli/Text.h"
+#include "state/Text.h"
 
 #include <ostream>
 
 namespace quillmoor::cli {
+
+using namespace quillmoor::state;
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "cli/CommandError.h"
 #include "cli/Commands.h"
 #include "cli/FinishEdits.h"
-#include "cli/JsonImport.h"
-#include "cli/SaveStateSession.h"
-#include "cli/Text.h"
+#include "document/JsonImport.h"
+#include "state/SaveStateSession.h"
+#include "state/Text.h"
 
 #include <cerrno>
 #include <system_error>
@@ -14,13 +14,15 @@
 
 namespace quillmoor::cli {
 
+using namespace quillmoor::state;
+
 namespace {
 
 CommandError tooLarge(const std::string& source)
 {
     return CommandError(kBadValue, source + ": the document is larger than " +
-                                       std::to_string(kMaxImportDocumentBytes / (1024 * 1024)) + " MiB (" +
-                                       std::to_string(kMaxImportDocumentBytes) +
+                                       std::to_string(document::kMaxImportDocumentBytes / (1024 * 1024)) + " MiB (" +
+                                       std::to_string(document::kMaxImportDocumentBytes) +
                                        " bytes), far more than any export; nothing read");
 }
 
@@ -32,7 +34,7 @@ std::string readAtMostTheLimit(std::istream& in, const std::string& source)
     char buffer[65536];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         text.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > kMaxImportDocumentBytes) throw tooLarge(source);
+        if (text.size() > document::kMaxImportDocumentBytes) throw tooLarge(source);
     }
     return text;
 }
@@ -47,7 +49,7 @@ std::string readDocument(const std::string& source, std::istream& standardInput)
             throw CommandError(kBadFile, source + ": " + kind + ", not a JSON document");
         }
         const auto size = std::filesystem::file_size(source, error);
-        if (!error && size > kMaxImportDocumentBytes) throw tooLarge(source);
+        if (!error && size > document::kMaxImportDocumentBytes) throw tooLarge(source);
     }
     errno = 0;
     std::ifstream in(source, std::ios::binary);
@@ -64,12 +66,12 @@ std::string readDocument(const std::string& source, std::istream& standardInput)
 int runImport(const ImportOptions& options, const Streams& streams)
 {
     const std::string sourceName = options.document == "-" ? "standard input" : options.document;
-    const ImportRequests document = readImportDocument(readDocument(options.document, streams.in));
+    const document::ImportRequests imported = document::readImportDocument(readDocument(options.document, streams.in));
     SaveStateSession session(options.file, streams.err);
     session.open();
     EditOutcome outcome;
-    if (document.problems.empty()) outcome = applyEdits(document.requests, session.party(), session.inventory());
-    outcome.problems.insert(outcome.problems.begin(), document.problems.begin(), document.problems.end());
+    if (imported.problems.empty()) outcome = applyEdits(imported.requests, session.party(), session.inventory());
+    outcome.problems.insert(outcome.problems.begin(), imported.problems.begin(), imported.problems.end());
     return finishEdits(session, outcome, options.dryRun, sourceName, streams, !options.noBackup);
 }
 

@@ -1,13 +1,15 @@
 #include "catalogue/ItemCatalogue.h"
 #include "cli/CommandError.h"
 #include "cli/Commands.h"
-#include "cli/ItemLookup.h"
+#include "state/ItemLookup.h"
 
 #include <cstdio>
 #include <numeric>
 #include <ostream>
 
 namespace quillmoor::cli {
+
+using namespace quillmoor::state;
 
 int runItems(const std::optional<std::string>& text, const Streams& streams)
 {

@@ -1,16 +1,18 @@
 #include "cli/CommandError.h"
 #include "cli/Commands.h"
-#include "cli/EditPlan.h"
 #include "cli/FinishEdits.h"
-#include "cli/SaveStateSession.h"
 #include "cli/ShowFormat.h"
-#include "cli/Text.h"
-#include "cli/ValueRules.h"
+#include "state/EditPlan.h"
+#include "state/SaveStateSession.h"
+#include "state/Text.h"
+#include "state/ValueRules.h"
 
 #include <algorithm>
 #include <map>
 
 namespace quillmoor::cli {
+
+using namespace quillmoor::state;
 
 namespace {
 

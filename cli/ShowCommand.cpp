@@ -1,11 +1,13 @@
 #include "cli/Commands.h"
-#include "cli/Fields.h"
-#include "cli/SaveStateSession.h"
 #include "cli/ShowFormat.h"
+#include "state/Fields.h"
+#include "state/SaveStateSession.h"
 
 #include <ostream>
 
 namespace quillmoor::cli {
+
+using namespace quillmoor::state;
 
 int runShow(const ShowOptions& options, const Streams& streams)
 {

@@ -1,12 +1,14 @@
 #include "cli/ShowFormat.h"
 
 #include "catalogue/ItemCatalogue.h"
-#include "cli/FieldValues.h"
-#include "cli/Fields.h"
+#include "state/FieldValues.h"
+#include "state/Fields.h"
 
 #include <cstdio>
 
 namespace quillmoor::cli {
+
+using namespace quillmoor::state;
 
 namespace {
 
@@ -53,6 +55,14 @@ std::string characterText(const character::CharacterRecord& record, int c)
     return text;
 }
 
+// A number in a column of `width`, as printf's "%4d" puts it; a slot table
+// has hundreds of rows, so no formatting call per cell.
+void appendRightAligned(std::string& text, const std::string& number, std::size_t width)
+{
+    if (number.size() < width) text.append(width - number.size(), ' ');
+    text += number;
+}
+
 std::string inventoryText(const items::InventoryRecord& inventory)
 {
     std::string rows;
@@ -61,13 +71,18 @@ std::string inventoryText(const items::InventoryRecord& inventory)
         const SlotState state = slotState(inventory, n);
         if (state.empty()) continue;
         ++used;
-        char row[64];
+        rows += "  ";
+        appendRightAligned(rows, std::to_string(n), 4);
         if (state.recognised) {
-            std::snprintf(row, sizeof row, "  %4d  %4d  %3d  ", n, state.itemCode, state.quantity);
-            rows += row + catalogue::itemLabel(state.itemCode) + "\n";
+            rows += "  ";
+            appendRightAligned(rows, std::to_string(state.itemCode), 4);
+            rows += "  ";
+            appendRightAligned(rows, std::to_string(state.quantity), 3);
+            rows += "  ";
+            rows += catalogue::itemLabel(state.itemCode);
+            rows += '\n';
         } else {
-            std::snprintf(row, sizeof row, "  %4d     -    -  ", n);
-            rows += row + std::string("not recognised: item byte ") + hexByte(state.stored[0]) + ", quantity byte " +
+            rows += "     -    -  not recognised: item byte " + hexByte(state.stored[0]) + ", quantity byte " +
                     hexByte(state.stored[1]) + " (kept unless the slot is changed)\n";
         }
     }
@@ -78,14 +93,6 @@ std::string inventoryText(const items::InventoryRecord& inventory)
 }
 
 }  // namespace
-
-// `check` explains in full.
-std::string remarkOf(const CharacterField& field, const FieldState& state)
-{
-    if (state.rawNote.empty()) return {};
-    if (field.kind == FieldKind::Number) return "clamped: stored " + state.storedText;
-    return "stored bytes " + state.storedText;
-}
 
 std::string formatRuns(const std::vector<int>& numbers)
 {

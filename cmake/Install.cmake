@@ -11,7 +11,7 @@ set(QUILLMOOR_INSTALL_PROGRAM_DIR "lib/quillmoor" CACHE STRING
 
 install(TARGETS quillmoor-state RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The layout of quillmoor-state's JSON documents, which its export --help names.
-install(FILES ${PROJECT_SOURCE_DIR}/cli/SCHEMA.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quillmoor)
+install(FILES ${PROJECT_SOURCE_DIR}/document/SCHEMA.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quillmoor)
 
 if(NOT QUILLMOOR_BUILD_WINDOWS)
   return()

@@ -6,14 +6,14 @@
 //   every byte of the file as it was, and one it takes changes only bytes of
 //   the editors' fields.
 #include "character/PartyContent.h"
-#include "cli/EditPlan.h"
-#include "cli/JsonExport.h"
-#include "cli/JsonImport.h"
-#include "cli/WholeStateContent.h"
+#include "document/JsonExport.h"
+#include "document/JsonImport.h"
 #include "fuzz/CliRun.h"
 #include "fuzz/FuzzInput.h"
 #include "items/InventoryContent.h"
 #include "savestate/MemoryFileStore.h"
+#include "state/EditPlan.h"
+#include "state/WholeStateContent.h"
 #include "tests/reliability/Oracle.h"
 #include "tests/support/SilentWorkflowUi.h"
 
@@ -64,16 +64,16 @@ void exportImportsAsNoChange(FuzzInput& in)
     store.put("state.zst", file);
     character::PartyRecord party;
     items::InventoryRecord inventory;
-    cli::WholeStateContent content(party, inventory);
+    state::WholeStateContent content(party, inventory);
     testing::SilentWorkflowUi ui;
     OpenSaveWorkflow workflow({"fuzz", {}}, ui, content);
     workflow.setFileStore(&store);
     if (workflow.openSaveState("state.zst").result != OpenResult::Loaded) return;
 
-    const std::string document = cli::exportDocument(party, inventory, "state.zst").dump(2);
-    const cli::ImportRequests requests = cli::readImportDocument(document);
+    const std::string exported = document::exportDocument(party, inventory, "state.zst").dump(2);
+    const document::ImportRequests requests = document::readImportDocument(exported);
     require(requests.problems.empty(), "an export does not read back as an import document");
-    const cli::EditOutcome outcome = cli::applyEdits(requests.requests, party, inventory);
+    const state::EditOutcome outcome = state::applyEdits(requests.requests, party, inventory);
     require(outcome.problems.empty(), "an export does not import into its own save state");
     require(outcome.changes.empty(), "an export imported into its own save state changes it");
 }

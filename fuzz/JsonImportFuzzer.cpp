@@ -2,10 +2,10 @@
 // an opened save state must never crash, and a document with a problem must
 // leave every value of the party and the inventory as it was.
 #include "character/PartyContent.h"
-#include "cli/EditPlan.h"
-#include "cli/JsonImport.h"
+#include "document/JsonImport.h"
 #include "items/InventoryContent.h"
 #include "savestate/OpenSaveWorkflow.h"
+#include "state/EditPlan.h"
 #include "tests/support/SaveStateFixture.h"
 #include "tests/support/SilentWorkflowUi.h"
 
@@ -42,10 +42,10 @@ const Opened& opened()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const cli::ImportRequests document = cli::readImportDocument(text);
-    if (!document.problems.empty()) return 0;
+    const document::ImportRequests imported = document::readImportDocument(text);
+    if (!imported.problems.empty()) return 0;
     Opened edited = opened();
-    const cli::EditOutcome outcome = cli::applyEdits(document.requests, edited.party, edited.inventory);
-    (void)cli::formatChanges(outcome.changes);
+    const state::EditOutcome outcome = state::applyEdits(imported.requests, edited.party, edited.inventory);
+    (void)state::formatChanges(outcome.changes);
     return 0;
 }

@@ -1,8 +1,5 @@
 #include "savestate/SaveStateFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <cerrno>
 #include <cstring>
 
@@ -13,32 +10,6 @@
 namespace quillmoor::savestate {
 
 namespace {
-
-int openHandle(const std::filesystem::path& path, int flags)
-{
-    int handle;
-    do {
-        handle = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-    } while (handle < 0 && errno == EINTR);
-    return handle;
-}
-
-// Writes what the system takes of `width` bytes at `offset`, going on after
-// interruptions and short writes; the number of bytes that got through.
-int writeAsMuchAsTaken(int handle, const std::uint8_t* bytes, int width, std::uint32_t offset)
-{
-    int written = 0;
-    while (written < width) {
-        const ssize_t put = ::pwrite(handle, bytes + written, static_cast<size_t>(width - written),
-                                     static_cast<off_t>(offset) + written);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) break;
-        written += static_cast<int>(put);
-    }
-    return written;
-}
-
-bool isPermissionProblem(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
 template <typename Unsigned>
 Unsigned littleEndian(const std::uint8_t* bytes, int width)
@@ -57,7 +28,7 @@ void toLittleEndian(Unsigned value, std::uint8_t* bytes, int width)
     }
 }
 
-// The most one read asks of the system at a time.
+// The most one read asks of the file at a time.
 constexpr std::size_t kLargestStep = std::size_t{1} << 30;
 
 // The bytes of a save state held in memory, owned by the handle: a save run
@@ -97,18 +68,6 @@ bool SaveStateFile::injectedFailure(FileOperation operation, std::uint32_t offse
     return faults_ != nullptr && faults_->shouldFail(FileStep{operation, offset, width});
 }
 
-PathKind pathKind(const std::filesystem::path& path)
-{
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return errno == ENOENT ? PathKind::Missing : PathKind::Unknown;
-    if (S_ISREG(status.st_mode)) return PathKind::RegularFile;
-    if (S_ISDIR(status.st_mode)) return PathKind::Folder;
-    if (S_ISFIFO(status.st_mode)) return PathKind::NamedPipe;
-    if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) return PathKind::Device;
-    if (S_ISSOCK(status.st_mode)) return PathKind::Socket;
-    return PathKind::Unknown;
-}
-
 bool SaveStateFile::open(const std::filesystem::path& path, OpenPurpose purpose)
 {
     close();
@@ -116,50 +75,25 @@ bool SaveStateFile::open(const std::filesystem::path& path, OpenPurpose purpose)
         lastError_ = std::strerror(EIO);
         return false;
     }
+    std::unique_ptr<StoredFile> file;
     if (store_ != nullptr) {
-        stored_ = store_->open(path, purpose, readOnly_);
-        if (!stored_) {
-            lastError_ = std::strerror(errno);
-            return false;
-        }
-        length_ = stored_->length();
-        return true;
-    }
-
-    // Without O_NONBLOCK, opening a named pipe waits for a writer; whatever
-    // the path names by now, the handle is checked before anything is read.
-    if (purpose == OpenPurpose::Read) {
-        handle_ = openHandle(path, O_RDONLY | O_NONBLOCK);
-        readOnly_ = handle_ >= 0;
+        file = store_->open(path, purpose, readOnly_);
+        if (!file) lastError_ = std::strerror(errno);
     } else {
-        handle_ = openHandle(path, O_RDWR | O_NONBLOCK);
-        if (handle_ < 0 && purpose == OpenPurpose::Load && isPermissionProblem(errno)) {
-            handle_ = openHandle(path, O_RDONLY | O_NONBLOCK);
-            readOnly_ = handle_ >= 0;
-        }
+        file = openDiskFile(path, purpose, readOnly_, lastError_);
     }
-    if (handle_ < 0) {
-        lastError_ = std::strerror(errno);
+    if (!file) {
+        readOnly_ = false;
         return false;
     }
-
-    struct stat status {};
-    if (::fstat(handle_, &status) != 0 || !S_ISREG(status.st_mode)) {
-        close();
-        lastError_ = "not a regular file";
-        return false;
-    }
-    const int flags = ::fcntl(handle_, F_GETFL);
-    if (flags >= 0) ::fcntl(handle_, F_SETFL, flags & ~O_NONBLOCK);
-    length_ = static_cast<std::uint64_t>(status.st_size);
+    container_ = openContainer(std::move(file));
+    length_ = container_->length();
     return true;
 }
 
 void SaveStateFile::close()
 {
-    if (handle_ >= 0) ::close(handle_);
-    handle_ = -1;
-    stored_.reset();
+    container_.reset();
     readOnly_ = false;
     length_ = 0;
     written_.clear();
@@ -199,18 +133,12 @@ std::map<std::uint32_t, std::uint8_t> SaveStateFile::byOffset(const std::vector<
 
 int SaveStateFile::readAt(std::uint32_t offset, std::uint8_t* bytes, int width)
 {
-    if (stored_) return stored_->read(offset, bytes, width);
-    ssize_t got;
-    do {
-        got = ::pread(handle_, bytes, static_cast<size_t>(width), static_cast<off_t>(offset));
-    } while (got < 0 && errno == EINTR);
-    return static_cast<int>(got);
+    return container_->read(offset, bytes, width);
 }
 
 int SaveStateFile::writeAt(std::uint32_t offset, const std::uint8_t* bytes, int width)
 {
-    if (stored_) return stored_->write(offset, bytes, width);
-    return writeAsMuchAsTaken(handle_, bytes, width, offset);
+    return container_->write(offset, bytes, width);
 }
 
 bool SaveStateFile::readFully(std::uint64_t offset, std::uint8_t* bytes, std::size_t count, const char* endedEarly)
@@ -218,13 +146,7 @@ bool SaveStateFile::readFully(std::uint64_t offset, std::uint8_t* bytes, std::si
     std::size_t got = 0;
     while (got < count) {
         const std::size_t chunk = std::min<std::size_t>(count - got, kLargestStep);
-        ssize_t n;
-        if (stored_) {
-            n = stored_->read(static_cast<std::uint32_t>(offset + got), bytes + got, static_cast<int>(chunk));
-        } else {
-            n = ::pread(handle_, bytes + got, chunk, static_cast<off_t>(offset + got));
-            if (n < 0 && errno == EINTR) continue;
-        }
+        const int n = readAt(static_cast<std::uint32_t>(offset + got), bytes + got, static_cast<int>(chunk));
         if (n < 0) return failedWithSystemError();
         if (n == 0) return failed(endedEarly);
         got += static_cast<std::size_t>(n);
@@ -337,12 +259,7 @@ bool SaveStateFile::flush()
 {
     if (injectedFailure(FileOperation::Flush)) return failed(std::strerror(EIO));
     if (!isOpen()) return failed("the file is not open");
-    if (stored_) return stored_->flush() || failedWithSystemError();
-    int result;
-    do {
-        result = ::fsync(handle_);
-    } while (result != 0 && errno == EINTR);
-    return result == 0 || failedWithSystemError();
+    return container_->flush() || failedWithSystemError();
 }
 
 bool SaveStateFile::readBack()
@@ -356,7 +273,10 @@ bool SaveStateFile::readBack()
         written_.begin(), written_.end(), [](const ByteAt& a, const ByteAt& b) { return a.offset < b.offset; });
     const std::uint32_t first = lowest->offset;
     std::vector<std::uint8_t> bytes(std::size_t{highest->offset} - first + 1);
-    if (!readFully(first, bytes.data(), bytes.size(), "the file ended before the bytes written")) return false;
+    errno = 0;
+    if (!container_->readStored(first, bytes.data(), bytes.size())) {
+        return errno != 0 ? failedWithSystemError() : failed("the file ended before the bytes written");
+    }
     std::vector<std::int16_t> expected(bytes.size(), -1);
     for (const auto& byte : written_) expected[byte.offset - first] = byte.value;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -368,20 +288,20 @@ bool SaveStateFile::readBack()
 
 LockResult SaveStateFile::lockForWriting(std::chrono::milliseconds wait)
 {
-    if (stored_) return stored_->lockForWriting(wait);
-    return savestate::lockForWriting(handle_, wait);
+    if (!isOpen()) return LockResult::Failed;
+    return container_->lockForWriting(wait);
 }
 
 std::optional<FileIdentity> SaveStateFile::identity() const
 {
-    if (stored_) return stored_->identity();
-    return identityOfHandle(handle_);
+    if (!isOpen()) return std::nullopt;
+    return container_->identity();
 }
 
 bool SaveStateFile::openImage(const std::vector<std::uint8_t>& bytes)
 {
     close();
-    stored_ = std::make_unique<ImageFile>(bytes);
+    container_ = std::make_unique<ZsnesContainer>(std::make_unique<ImageFile>(bytes));
     length_ = bytes.size();
     return true;
 }
@@ -392,7 +312,7 @@ std::optional<std::vector<std::uint8_t>> SaveStateFile::wholeFile()
         failed("the file is not open");
         return std::nullopt;
     }
-    std::vector<std::uint8_t> bytes(length_);
+    std::vector<std::uint8_t> bytes(length_, 0);
     if (!readFully(0, bytes.data(), bytes.size(), "the file is shorter than when it was opened")) return std::nullopt;
     return bytes;
 }

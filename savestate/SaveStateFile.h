@@ -1,5 +1,7 @@
 #pragma once
 
+#include "savestate/Container.h"
+#include "savestate/DiskFile.h"
 #include "savestate/FaultInjector.h"
 #include "savestate/FileIdentity.h"
 #include "savestate/FileLock.h"
@@ -12,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillmoor::savestate {
@@ -22,8 +25,9 @@ namespace quillmoor::savestate {
 PathKind pathKind(const std::filesystem::path& path);
 
 // One handle on a save state for the length of one open or one save. Fields
-// are read and written one at a time at their offsets; no other byte of the
-// file is touched, and the file never grows or shrinks.
+// are read and written one at a time at their offsets, through the container
+// that knows where this kind of file keeps them; no other byte of the file is
+// touched, and the file never grows or shrinks.
 class SaveStateFile {
 public:
     // Without a store, the file lives on the file system.
@@ -33,7 +37,11 @@ public:
     SaveStateFile& operator=(const SaveStateFile&) = delete;
 
     bool open(const std::filesystem::path& path, OpenPurpose purpose);
-    bool isOpen() const { return handle_ >= 0 || stored_ != nullptr; }
+    bool isOpen() const { return container_ != nullptr; }
+    // The emulator whose save state is open ("ZSNES"); empty when none is.
+    std::string_view emulator() const { return container_ ? container_->emulator() : std::string_view{}; }
+    // Whether the opening checks of a ZSNES save state apply to the file.
+    bool hasZsnesHeader() const { return container_ && container_->hasZsnesHeader(); }
     bool isReadOnly() const { return readOnly_; }
     // The system's reason for the last operation on this handle that failed.
     const std::string& lastError() const { return lastError_; }
@@ -111,8 +119,7 @@ private:
 
     FaultInjector* faults_;
     FileStore* store_;
-    std::unique_ptr<StoredFile> stored_;  // a file of the store, or an image
-    int handle_ = -1;
+    std::unique_ptr<Container> container_;  // over a file on disk, of the store, or an image
     bool readOnly_ = false;
     std::uint64_t length_ = 0;
     static std::map<std::uint32_t, std::uint8_t> byOffset(const std::vector<ByteAt>& bytes);

@@ -19,6 +19,10 @@ done
 "$build/bench/startup_benchmark" "$runs" "${probes[@]}"
 
 echo
+echo "== A command that only looks: quillmoor-state show against cat of the same file"
+"$build/bench/read_command_benchmark" 200 "$build/bin/quillmoor-state"
+
+echo
 echo "== Core: load and save through the library against one pread/pwrite per field"
 "$build/bench/core_benchmark" --benchmark_min_time=0.5
 

@@ -1,8 +1,8 @@
 #include "catalogue/ItemCatalogue.h"
-#include "cli/BackupLookup.h"
 #include "cli/CommandError.h"
 #include "cli/DiffCommand.h"
 #include "cli/tests/PartyFixture.h"
+#include "state/BackupLookup.h"
 
 #include <gtest/gtest.h>
 
@@ -273,8 +273,8 @@ TEST(Diff, FilesThatCannotBeComparedAreBadFilesAndNeverCreated)
                 runDiff(second ? cli::DiffOptions{game, other, std::nullopt, false}
                                : cli::DiffOptions{other, game, std::nullopt, false});
                 ADD_FAILURE() << "compared";
-            } catch (const cli::CommandError& error) {
-                EXPECT_EQ(error.code(), cli::kBadFile);
+            } catch (const state::StateError& error) {
+                EXPECT_EQ(error.failure(), state::Failure::BadFile);
                 EXPECT_NE(std::string(error.what()).find(other.string()), std::string::npos) << error.what();
             }
         }
@@ -344,23 +344,23 @@ TEST(Backups, TheNthNewestOfAFileByTheTimeInItsName)
     std::filesystem::create_directory(backups.path() / "game.zst 2026-12-17 00-00-00.bak");
     const std::filesystem::path game = "/anywhere/saves/game.zst";
 
-    EXPECT_EQ(cli::nthNewestBackup(game, 1), backups.path() / "game.zst 2026-12-14 10-00-00.bak");
-    EXPECT_EQ(cli::nthNewestBackup(game, 2), backups.path() / "game.zst 2026-12-14 09-59-59.bak");
-    EXPECT_EQ(cli::nthNewestBackup(game, 3), backups.path() / "game.zst 2025-12-31 23-00-00.bak");
-    EXPECT_EQ(cli::nthNewestBackup(game, 4), std::nullopt);
-    EXPECT_EQ(cli::nthNewestBackup(game, 0), std::nullopt);
-    EXPECT_EQ(cli::nthNewestBackup("/anywhere/new.zst", 1), std::nullopt);
+    EXPECT_EQ(state::nthNewestBackup(game, 1), backups.path() / "game.zst 2026-12-14 10-00-00.bak");
+    EXPECT_EQ(state::nthNewestBackup(game, 2), backups.path() / "game.zst 2026-12-14 09-59-59.bak");
+    EXPECT_EQ(state::nthNewestBackup(game, 3), backups.path() / "game.zst 2025-12-31 23-00-00.bak");
+    EXPECT_EQ(state::nthNewestBackup(game, 4), std::nullopt);
+    EXPECT_EQ(state::nthNewestBackup(game, 0), std::nullopt);
+    EXPECT_EQ(state::nthNewestBackup("/anywhere/new.zst", 1), std::nullopt);
 }
 
 TEST(Backups, TheFolderIsUnderHomeWhenTheDataHomeIsUnsetOrRelative)
 {
     BackupFolder backups;
     ::setenv("HOME", "/home/player", 1);
-    EXPECT_EQ(cli::backupFolder(), backups.path());
+    EXPECT_EQ(state::backupFolder(), backups.path());
     ::setenv("XDG_DATA_HOME", "relative/data", 1);
-    EXPECT_EQ(cli::backupFolder(), std::filesystem::path("/home/player/.local/share/quillmoor/backups"));
+    EXPECT_EQ(state::backupFolder(), std::filesystem::path("/home/player/.local/share/quillmoor/backups"));
     ::unsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(cli::backupFolder(), std::filesystem::path("/home/player/.local/share/quillmoor/backups"));
+    EXPECT_EQ(state::backupFolder(), std::filesystem::path("/home/player/.local/share/quillmoor/backups"));
 }
 
 TEST(Backups, DiffComparesTheBackupWithTheFileAsItIsNow)

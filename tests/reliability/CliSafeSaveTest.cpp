@@ -2,11 +2,11 @@
 // of a save, the file changed or replaced between the read and the write, a
 // backup that cannot be made, and two programs writing one file at once.
 
-#include "cli/CommandError.h"
-#include "cli/EditPlan.h"
-#include "cli/Fields.h"
-#include "cli/SaveStateSession.h"
 #include "savestate/Backups.h"
+#include "state/EditPlan.h"
+#include "state/Fields.h"
+#include "state/SaveStateSession.h"
+#include "state/StateError.h"
 #include "tests/support/DataHome.h"
 #include "tests/support/SaveStateFixture.h"
 
@@ -27,17 +27,17 @@ namespace quillmoor::reliability {
 namespace {
 
 namespace fs = std::filesystem;
-using cli::EditRequest;
-using cli::EditTarget;
+using state::EditRequest;
+using state::EditTarget;
 using testing::Bytes;
 
 EditRequest request(const EditTarget& target, const std::string& field, const std::string& value)
 {
-    cli::EditField which = cli::PartyField::Fol;
+    state::EditField which = state::PartyField::Fol;
     switch (target.kind) {
-    case EditTarget::Kind::Character: which = *cli::findCharacterField(field); break;
-    case EditTarget::Kind::Party: which = *cli::findPartyField(field); break;
-    case EditTarget::Kind::Slot: which = *cli::findSlotField(field); break;
+    case EditTarget::Kind::Character: which = *state::findCharacterField(field); break;
+    case EditTarget::Kind::Party: which = *state::findPartyField(field); break;
+    case EditTarget::Kind::Slot: which = *state::findSlotField(field); break;
     }
     return {target, which, value, std::nullopt, field};
 }
@@ -56,13 +56,13 @@ const std::vector<EditRequest>& edits()
 
 // Opens the file, sets the edits and saves; `between` runs after the read and
 // before the save, as another program would.
-cli::WriteReport setAndSave(const fs::path& path, const cli::WriteOptions& options,
-                            const std::function<void()>& between = {})
+state::WriteReport setAndSave(const fs::path& path, const state::WriteOptions& options,
+                              const std::function<void()>& between = {})
 {
     std::ostringstream err;
-    cli::SaveStateSession session(path, err);
+    state::SaveStateSession session(path, err);
     session.open();
-    const auto outcome = cli::applyEdits(edits(), session.party(), session.inventory());
+    const auto outcome = state::applyEdits(edits(), session.party(), session.inventory());
     EXPECT_TRUE(outcome.problems.empty());
     if (between) between();
     return session.save(outcome.changes, options);
@@ -164,8 +164,8 @@ TEST_F(CliSafeSave, AFailureAtAnyStepIsNeverReportedAsSuccess)
         try {
             setAndSave(path, {false, &failure});
             ADD_FAILURE() << "reported success";
-        } catch (const cli::CommandError& error) {
-            EXPECT_EQ(error.code(), cli::kWriteFailed) << error.what();
+        } catch (const state::StateError& error) {
+            EXPECT_EQ(error.failure(), state::Failure::WriteFailed) << error.what();
         }
         const Bytes actual = testing::readFile(path);
         if (n < firstWrite) {
@@ -271,9 +271,9 @@ TEST_F(CliSafeSave, TheFileChangedOrReplacedBetweenTheReadAndTheSave)
                 changed = testing::readFile(path);
             });
             EXPECT_FALSE(c.refused) << "written although the file changed";
-        } catch (const cli::CommandError& error) {
+        } catch (const state::StateError& error) {
             EXPECT_TRUE(c.refused) << error.what();
-            EXPECT_EQ(error.code(), cli::kWriteFailed);
+            EXPECT_EQ(error.failure(), state::Failure::WriteFailed);
             EXPECT_EQ(std::string(error.what()), path.string() + " changed since it was read; nothing written");
         }
         const Bytes actual = testing::readFile(path);
@@ -308,8 +308,8 @@ TEST_F(CliSafeSave, ABackupThatCannotBeMadeWritesNothing)
     try {
         setAndSave(path, {true, nullptr});
         ADD_FAILURE() << "saved without a backup";
-    } catch (const cli::CommandError& error) {
-        EXPECT_EQ(error.code(), cli::kWriteFailed);
+    } catch (const state::StateError& error) {
+        EXPECT_EQ(error.failure(), state::Failure::WriteFailed);
         EXPECT_EQ(std::string(error.what()), "A backup copy of " + path.string() +
                                                  " could not be made (Not a directory); nothing written "
                                                  "(--no-backup writes without one)");

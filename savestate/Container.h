@@ -1,0 +1,62 @@
+#pragma once
+
+#include "savestate/FileStore.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillmoor::savestate {
+
+// One kind of save-state file as the fields see it. Fields are read and
+// written at the offsets the layouts give (a ZSNES save state's, see
+// WorkMemory.h); a container maps them to wherever its kind of file keeps
+// those bytes, and through it run the loads, the saves, the changed-on-disk
+// check, the write lock, the flush and the read-back. The file underneath
+// (on disk or in a store) is the container's own for as long as it is open.
+class Container : public StoredFile {
+public:
+    // The emulator whose save states these are, as a player names it.
+    virtual std::string_view emulator() const = 0;
+    // Whether the file begins with the ZSNES header that the opening checks
+    // read (signature and version).
+    virtual bool hasZsnesHeader() const = 0;
+    // For the read-back after a save: `count` bytes from `offset` as the
+    // file on disk holds them now, read anew rather than remembered. False,
+    // with errno set, when they cannot all be read.
+    virtual bool readStored(std::uint32_t offset, std::uint8_t* bytes, std::size_t count) = 0;
+};
+
+// A ZSNES save state: the fields lie at their offsets in the file itself,
+// uncompressed, and are read and written there in place, one at a time.
+class ZsnesContainer final : public Container {
+public:
+    explicit ZsnesContainer(std::unique_ptr<StoredFile> file) : file_(std::move(file)) {}
+
+    std::string_view emulator() const override { return "ZSNES"; }
+    bool hasZsnesHeader() const override { return true; }
+
+    std::uint64_t length() const override { return file_->length(); }
+    int read(std::uint32_t offset, std::uint8_t* bytes, int width) override
+    {
+        return file_->read(offset, bytes, width);
+    }
+    int write(std::uint32_t offset, const std::uint8_t* bytes, int width) override
+    {
+        return file_->write(offset, bytes, width);
+    }
+    bool flush() override { return file_->flush(); }
+    LockResult lockForWriting(std::chrono::milliseconds wait) override { return file_->lockForWriting(wait); }
+    std::optional<FileIdentity> identity() const override { return file_->identity(); }
+    bool readStored(std::uint32_t offset, std::uint8_t* bytes, std::size_t count) override;
+
+private:
+    std::unique_ptr<StoredFile> file_;
+};
+
+// The container for an opened file, chosen by what the file holds.
+std::unique_ptr<Container> openContainer(std::unique_ptr<StoredFile> file);
+
+}  // namespace quillmoor::savestate

@@ -1,0 +1,63 @@
+#include "state/ItemLookup.h"
+
+#include "catalogue/ItemCatalogue.h"
+#include "state/Text.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace quillmoor::state {
+
+namespace {
+
+bool allDigits(const std::string& text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+}  // namespace
+
+std::vector<int> itemsContaining(const std::string& text)
+{
+    const std::string wanted = lowerCase(text);
+    std::vector<int> codes;
+    for (int code = 0; code < catalogue::kItemCodeCount; ++code) {
+        if (lowerCase(catalogue::itemLabel(code)).find(wanted) != std::string::npos) codes.push_back(code);
+    }
+    return codes;
+}
+
+Checked<int> checkItem(const std::string& text)
+{
+    if (text.empty()) return Checked<int>::refuse("needs an item code or part of an item's label");
+    if (allDigits(text)) {
+        if (text.size() > 3 || std::stoi(text) >= catalogue::kItemCodeCount) {
+            return Checked<int>::refuse("\"" + text + "\" is not an item code (the codes run from 0 to 511)");
+        }
+        return Checked<int>::accept(std::stoi(text));
+    }
+    // A whole label picks its item even where the text is part of other labels.
+    std::vector<int> exact;
+    for (int code = 0; code < catalogue::kItemCodeCount; ++code) {
+        if (lowerCase(catalogue::itemLabel(code)) == lowerCase(text)) exact.push_back(code);
+    }
+    if (exact.size() == 1) return Checked<int>::accept(exact.front());
+
+    const auto codes = itemsContaining(text);
+    if (codes.size() == 1) return Checked<int>::accept(codes.front());
+    if (codes.empty()) return Checked<int>::refuse("no item label contains \"" + text + "\"");
+    std::string problem = std::to_string(codes.size()) + " item labels contain \"" + text + "\"; give the code of one:";
+    constexpr std::size_t kListed = 8;
+    for (std::size_t i = 0; i < codes.size() && i < kListed; ++i) problem += "\n    " + describeItem(codes[i]);
+    if (codes.size() > kListed) problem += "\n    ... (quillmoor-state items \"" + text + "\" lists them all)";
+    return Checked<int>::refuse(problem);
+}
+
+int sectionOf(int itemCode) { return itemCode < 256 ? 1 : 2; }
+
+std::string describeItem(int itemCode)
+{
+    return std::to_string(itemCode) + " (" + catalogue::itemLabel(itemCode) + ")";
+}
+
+}  // namespace quillmoor::state

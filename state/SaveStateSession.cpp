@@ -1,0 +1,114 @@
+#include "state/SaveStateSession.h"
+
+#include "savestate/HeldFile.h"
+#include "savestate/Messages.h"
+#include "savestate/SaveStateFile.h"
+#include "state/StateError.h"
+#include "state/Text.h"
+#include "state/WholeStateContent.h"
+
+#include <algorithm>
+#include <ostream>
+#include <utility>
+
+namespace quillmoor::state {
+
+// Message boxes stay silent: the command reports from the open's outcome.
+// The save question is answered Yes (the command line asked for the save); an
+// error question is answered No, so a failed read or write ends the command.
+class SaveStateSession::Ui final : public savestate::WorkflowUi {
+public:
+    void showMessage(const savestate::Message&) override {}
+
+    // A save asks its question before anything else; every later question is
+    // an error question.
+    bool askYesNo(const savestate::Message&) override { return std::exchange(saveAsked_, false); }
+    void setBusy(bool) override {}
+    void enableEditing() override {}
+    void setCaption(const std::string&) override {}
+    void refreshView() override {}
+
+    void expectSaveQuestion() { saveAsked_ = true; }
+
+private:
+    bool saveAsked_ = false;
+};
+
+std::string otherVersionWarning(const std::string& path)
+{
+    return "quillmoor-state: warning: " + path +
+           ": not the save-state version (V0.6) the editors were tested with; the command goes on, "
+           "but some values may not mean the same in the game\n";
+}
+
+SaveStateSession::SaveStateSession(std::filesystem::path file, std::ostream& err)
+    : file_(std::move(file)),
+      err_(err),
+      ui_(std::make_unique<Ui>()),
+      content_(std::make_unique<WholeStateContent>(party_, inventory_)),
+      workflow_(std::make_unique<savestate::OpenSaveWorkflow>(
+          savestate::ProgramIdentity{"quillmoor-state", savestate::messages::mainSaveSucceeded()}, *ui_, *content_))
+{
+}
+
+SaveStateSession::~SaveStateSession() = default;
+
+void SaveStateSession::open()
+{
+    const std::string path = file_.string();
+    std::error_code error;
+    const auto status = std::filesystem::status(file_, error);
+    if (!std::filesystem::exists(status)) throw StateError(Failure::BadFile, path + ": no such file");
+    if (const std::string kind = notARegularFile(status); !kind.empty()) {
+        throw StateError(Failure::BadFile, path + ": " + kind + ", not a save state file");
+    }
+    // One read of the whole file: the values are decoded from it, and a
+    // save later checks the file against it.
+    read_ = takeSnapshot(file_);
+    savestate::SnapshotStore snapshot(file_, read_.bytes, read_.identity);
+    workflow_->setFileStore(&snapshot);
+    opened_ = workflow_->openSaveState(file_, savestate::OpenPurpose::Read);
+    workflow_->setFileStore(nullptr);
+    if (opened_.otherVersion) {
+        err_ << otherVersionWarning(path);
+    }
+    switch (opened_.result) {
+    case savestate::OpenResult::Loaded: return;
+    case savestate::OpenResult::NotFound: throw StateError(Failure::BadFile, path + ": no such file");
+    case savestate::OpenResult::NotAFile: throw StateError(Failure::BadFile, path + ": not a file");
+    case savestate::OpenResult::Empty:
+        throw StateError(Failure::BadFile, path + ": the file is empty, not a save state");
+    case savestate::OpenResult::NotASaveState:
+        throw StateError(Failure::BadFile,
+                         path + ": not a ZSNES save state (it does not begin with \"ZSNES Save State File\")");
+    case savestate::OpenResult::Stopped: throw StateError(Failure::BadFile, path + ": the file could not be read");
+    }
+}
+
+void SaveStateSession::warnIfShort() const
+{
+    if (holdsEveryField()) return;
+    err_ << "quillmoor-state: warning: " << file_.string() << " is shorter than a save state (" << opened_.length
+         << " bytes); values past its end show as 0\n";
+}
+
+WriteReport SaveStateSession::save(const std::vector<Change>& changes, const WriteOptions& options)
+{
+    // The same save as the windows', run on a copy in memory of the file as it
+    // was read: what it would write there tells which fields change.
+    savestate::SaveStateFile image;
+    if (!image.openImage(read_.bytes)) throw StateError(Failure::Internal, "no memory for a copy of the file");
+    savestate::StepRunner steps([] { return false; });
+    savestate::FieldWriter writer(image, steps);
+    try {
+        content_->fillBlanks();
+        content_->save(writer);
+    } catch (const savestate::OperationStopped&) {
+        throw StateError(Failure::Internal, "a value could not be put into the copy of the file; nothing written");
+    }
+    const auto after = image.wholeFile();
+    if (!after) throw StateError(Failure::Internal, "the copy of the file could not be read; nothing written");
+    return writeFields(file_, read_, *after, fieldsToWrite(changes, read_.bytes, *after), options);
+}
+
+}  // namespace quillmoor::state

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "character/PartyContent.h"
+#include "character/PartyRecord.h"
+#include "items/InventoryContent.h"
+#include "items/InventoryRecord.h"
+#include "savestate/OpenSaveWorkflow.h"
+#include "state/FieldWrites.h"
+
+#include <filesystem>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+namespace quillmoor::state {
+
+class WholeStateContent;
+
+// One save state for the length of one command: opened through the same
+// checks, load and save as the windows, with a terminal in place of message
+// boxes. Any failure ends the command with a StateError.
+class SaveStateSession {
+public:
+    // Messages about the file (another version) go to `err`.
+    SaveStateSession(std::filesystem::path file, std::ostream& err);
+    ~SaveStateSession();
+
+    // The opening checks and the read of every character, party and inventory
+    // field. A missing file is an error here, not created as File > Open would.
+    void open();
+    bool otherVersion() const { return opened_.otherVersion; }
+
+    character::PartyRecord& party() { return party_; }
+    items::InventoryRecord& inventory() { return inventory_; }
+    const std::filesystem::path& file() const { return file_; }
+    std::uint64_t length() const { return opened_.length; }
+    // Whether the file holds every field; past its end fields read as 0 and
+    // only a change there needs the bytes, which a save cannot add.
+    bool holdsEveryField() const { return !opened_.shortFile; }
+    // The warning on `err` about a file too short to hold every field.
+    void warnIfShort() const;
+
+    // Writes the fields of these changes whose bytes the values set since the
+    // open change; nothing else of the file is written.
+    WriteReport save(const std::vector<Change>& changes, const WriteOptions& options = {});
+
+private:
+    class Ui;
+
+    std::filesystem::path file_;
+    std::ostream& err_;
+    savestate::OpenOutcome opened_;
+    ReadSnapshot read_;
+    character::PartyRecord party_;
+    items::InventoryRecord inventory_;
+    std::unique_ptr<Ui> ui_;
+    std::unique_ptr<WholeStateContent> content_;
+    std::unique_ptr<savestate::OpenSaveWorkflow> workflow_;
+};
+
+// The line every command prints on stderr for a save state of another version.
+std::string otherVersionWarning(const std::string& path);
+
+}  // namespace quillmoor::state

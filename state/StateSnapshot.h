@@ -1,0 +1,34 @@
+#pragma once
+
+// A save state read for looking only: the same opening checks and field
+// reads as the windows' open, on a file opened read-only, never created and
+// never written; with the file's bytes and which of them the fields own.
+
+#include "character/PartyRecord.h"
+#include "items/InventoryRecord.h"
+#include "state/Text.h"
+
+#include <filesystem>
+#include <iosfwd>
+#include <vector>
+
+namespace quillmoor::state {
+
+struct StateSnapshot {
+    std::filesystem::path file;
+    bool otherVersion = false;
+    character::PartyRecord party;
+    items::InventoryRecord inventory;
+    Bytes bytes;              // the whole file
+    std::vector<bool> owned;  // by offset: a byte that some field reads (may reach past the file's end)
+
+    std::uint64_t length() const { return bytes.size(); }
+    bool ownsByte(std::uint64_t offset) const { return offset < owned.size() && owned[offset]; }
+};
+
+// Throws a StateError (bad file) when the file is missing, not a file,
+// empty, not a save state or cannot be read; another version only warns on
+// `err`, as every command does.
+StateSnapshot readSnapshot(const std::filesystem::path& file, std::ostream& err);
+
+}  // namespace quillmoor::state

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "character/PartyContent.h"
+#include "items/InventoryContent.h"
+#include "savestate/OpenSaveWorkflow.h"
+
+namespace quillmoor::state {
+
+// Both editors' fields in one open and one save, as the command-line tool
+// reads and writes a save state: the main editor's, then the item editor's.
+class WholeStateContent final : public savestate::SaveStateContent {
+public:
+    WholeStateContent(character::PartyRecord& party, items::InventoryRecord& inventory)
+        : party_(party), inventory_(inventory)
+    {
+    }
+
+    void beginLoad() override;
+    void load(savestate::FieldReader& reader) override;
+    void fillBlanks() override;
+    void save(savestate::FieldWriter& writer) override;
+    void saved() override;
+    std::uint64_t extent() const override;
+
+private:
+    character::PartyContent party_;
+    items::InventoryContent inventory_;
+};
+
+}  // namespace quillmoor::state
