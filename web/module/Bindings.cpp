@@ -162,6 +162,7 @@ public:
         out.set("result", std::string(openResultName(report.result)));
         out.set("messages", toJs(report.messages));
         out.set("caption", report.caption);
+        out.set("emulator", session_.emulator());
         out.set("beeps", report.beeps);
         return out;
     }

@@ -7,10 +7,12 @@
 #include "savestate/Messages.h"
 #include "savestate/SaveStateFile.h"
 #include "savestate/StepRunner.h"
+#include "state/StateDiff.h"
+#include "state/StateError.h"
 
 #include <algorithm>
 #include <charconv>
-#include <set>
+#include <sstream>
 #include <string_view>
 
 namespace quillmoor::web {
@@ -126,7 +128,13 @@ OpenReport EditorSession::open(const Bytes& bytes, const std::string& fileName)
     report.messages = ui_.messages();
     if (outcome.result == savestate::OpenResult::Loaded) {
         opened_ = bytes;
+        std::ostringstream warnings;  // the open's own messages said it all
+        openedLook_ = state::readSnapshot(opened_, path_, warnings);
+        savestate::SaveStateFile file(nullptr, &store_);
+        emulator_ = file.open(path_, savestate::OpenPurpose::Read) ? std::string(file.emulator()) : std::string();
+        // The caption names the emulator when the state is not the editors' own kind.
         report.caption = ui_.caption();
+        if (!emulator_.empty() && emulator_ != "ZSNES") report.caption += " (" + emulator_ + ")";
         report.beeps = clampOnOpen();
         search_ = items::ItemSearch();
     }
@@ -285,11 +293,11 @@ bool EditorSession::checked(const FieldKey& key) const
 std::vector<ValueChange> EditorSession::changes() const
 {
     if (!isOpen()) return {};
-    // The save of the windows, run on copies of the values and of the file as
-    // opened: every byte it would write otherwise names a value that changed.
+    // The windows' save, run on copies of the values and of the file as
+    // opened, then both files looked at as the command line compares them.
     character::PartyRecord party = party_;
     items::InventoryRecord inventory = inventory_;
-    WholeContent content(party, inventory);
+    state::WholeStateContent content(party, inventory);
     savestate::SaveStateFile image;
     if (!image.openImage(opened_)) return {};
     savestate::StepRunner steps([] { return true; });
@@ -302,15 +310,17 @@ std::vector<ValueChange> EditorSession::changes() const
     }
     const auto after = image.wholeFile();
     if (!after) return {};
+    std::ostringstream warnings;
+    state::StateDiff diff;
+    try {
+        diff = state::compareStates(openedLook_, state::readSnapshot(*after, path_, warnings));
+    } catch (const state::StateError&) {
+        return {};
+    }
     std::vector<ValueChange> list;
-    std::set<std::string> listed;
-    const std::size_t length = std::min(after->size(), opened_.size());
-    for (std::size_t offset = 0; offset < length; ++offset) {
-        if ((*after)[offset] == opened_[offset]) continue;
-        const auto at = static_cast<std::uint32_t>(offset);
-        std::string label = content_.labelOf(at);
-        if (label.empty() || !listed.insert(label).second) continue;
-        list.push_back({label, content_.valueAt(at, opened_), content_.valueAt(at, *after)});
+    for (const state::Difference& difference : diff.values) {
+        list.push_back(
+            {state::targetHeading(difference.target) + ", " + difference.field, difference.a.text, difference.b.text});
     }
     return list;
 }

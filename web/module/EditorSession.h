@@ -11,8 +11,9 @@
 #include "items/ItemSearch.h"
 #include "savestate/MemoryFileStore.h"
 #include "savestate/OpenSaveWorkflow.h"
+#include "state/StateSnapshot.h"
+#include "state/WholeStateContent.h"
 #include "web/module/SessionUi.h"
-#include "web/module/WholeContent.h"
 
 #include <cstdint>
 #include <memory>
@@ -64,7 +65,7 @@ struct InsertVerdict {
 };
 
 struct ValueChange {
-    std::string label;  // "Character 5, HP", "Slot 12 item"
+    std::string label;  // "Character 1 (index 4), HP", "Slot 12, item"
     std::string before;
     std::string after;
 };
@@ -74,6 +75,8 @@ public:
     EditorSession();
 
     OpenReport open(const Bytes& bytes, const std::string& fileName);
+    // The emulator whose save state is open, as a player names it ("ZSNES").
+    const std::string& emulator() const { return emulator_; }
     bool isOpen() const { return workflow_->hasSaveTarget(); }
     // A value was set since the last open or completed save.
     bool unsaved() const { return isOpen() && (party_.anyChanged() || inventory_.anyChanged()); }
@@ -115,11 +118,13 @@ private:
     savestate::MemoryFileStore store_;
     character::PartyRecord party_;
     items::InventoryRecord inventory_;
-    WholeContent content_{party_, inventory_};
+    state::WholeStateContent content_{party_, inventory_};
     SessionUi ui_;
     std::unique_ptr<savestate::OpenSaveWorkflow> workflow_;
     std::string path_;
     Bytes opened_;
+    state::StateSnapshot openedLook_;  // the values as the file held them when opened
+    std::string emulator_;
     items::ItemSearch search_;
 };
 

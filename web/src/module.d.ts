@@ -47,6 +47,8 @@ export interface OpenReport {
   result: 'NotFound' | 'NotAFile' | 'Empty' | 'NotASaveState' | 'Loaded' | 'Stopped';
   messages: Message[];
   caption: string;
+  /** The emulator whose save state this is, as a player names it ("ZSNES"). */
+  emulator: string;
   beeps: number;
 }
 

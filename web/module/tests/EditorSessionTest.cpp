@@ -54,7 +54,7 @@ TEST(EditorSession, AnOpenClampsAsTheWindowsDoAndTheChangedListNamesIt)
     const auto changes = session.changes();
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_NE(changes[0].label.find("Stamina"), std::string::npos) << changes[0].label;
-    EXPECT_EQ(changes[0].before, "1200");
+    EXPECT_NE(changes[0].before.find("stored 1200"), std::string::npos) << changes[0].before;
     EXPECT_EQ(changes[0].after, "1000");
 }
 

@@ -56,7 +56,7 @@ test('edits of both halves save by download to the bytes the command line writes
     assert.equal(await page.inputValue('#txtQuantity_515'), '20', 'a letter never reaches a quantity');
 
     const changed = await page.locator('#changed-list li').allTextContents();
-    for (const label of ['Name', 'Level', 'Technique 1', 'Slot 3']) {
+    for (const label of ['Name', 'Level', 'Tech 1', 'Slot 3']) {
       assert.ok(changed.some((line) => line.includes(label)), `${label} in ${changed.join(' | ')}`);
     }
 
