@@ -66,9 +66,19 @@ async function start(): Promise<void> {
     if (byId('caption').textContent !== shown) byId('caption').textContent = shown;
     document.title = shown;
   };
+  // The changed list compares two whole looks at the file: it follows the
+  // edits once typing pauses, so that the fields never wait for it.
+  let changesDue = 0;
+  const scheduleChanges = () => {
+    clearTimeout(changesDue);
+    changesDue = window.setTimeout(() => {
+      showChanges(changedList, editor.session.isOpen() ? editor.session.changes() : []);
+      document.body.dataset.changesShown = String(Number(document.body.dataset.changesShown ?? '0') + 1);
+    }, 150);
+  };
   editor.onRefresh(() => {
     showCaption();
-    showChanges(changedList, editor.session.isOpen() ? editor.session.changes() : []);
+    scheduleChanges();
     undoButton.disabled = !editor.history.canUndo();
     redoButton.disabled = !editor.history.canRedo();
   });

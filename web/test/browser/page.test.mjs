@@ -55,6 +55,7 @@ test('edits of both halves save by download to the bytes the command line writes
     await retype(page, '#txtQuantity_515', 'x');
     assert.equal(await page.inputValue('#txtQuantity_515'), '20', 'a letter never reaches a quantity');
 
+    await page.waitForFunction(() => document.querySelectorAll('#changed-list li').length >= 5);
     const changed = await page.locator('#changed-list li').allTextContents();
     for (const label of ['Name', 'Level', 'Tech 1', 'Slot 3']) {
       assert.ok(changed.some((line) => line.includes(label)), `${label} in ${changed.join(' | ')}`);
