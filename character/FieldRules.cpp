@@ -2,11 +2,45 @@
 
 #include "character/NameCodec.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace quillmoor::character {
 
 bool filterNameKey(char32_t key) { return key == kBackspace || isNameCharacter(key); }
+
+namespace {
+
+bool isDigit(char32_t character) { return character >= U'0' && character <= U'9'; }
+
+}  // namespace
+
+TypedVerdict judgeTypedCharacter(const TextFieldRule& rule, char32_t character, int roomLeft)
+{
+    if (rule.keyRule == KeyRule::Digits) {
+        if (character == kBackspace) return TypedVerdict::Pass;
+        if (!isDigit(character)) return TypedVerdict::RefuseWithBeep;
+    } else {
+        if (!filterNameKey(character)) return TypedVerdict::Refuse;
+        if (character == kBackspace) return TypedVerdict::Pass;
+    }
+    return roomLeft > 0 ? TypedVerdict::Pass : TypedVerdict::Refuse;
+}
+
+PasteVerdict judgePaste(const TextFieldRule& rule, std::u32string_view pasted, int roomLeft)
+{
+    if (rule.keyRule == KeyRule::Digits) {
+        const bool digitsOnly = !pasted.empty() && std::all_of(pasted.begin(), pasted.end(), isDigit);
+        if (!digitsOnly || static_cast<int>(pasted.size()) > roomLeft) return {{}, true};
+        return {std::u32string(pasted), false};
+    }
+    std::u32string passed;
+    for (const char32_t character : pasted) {
+        if (character != kBackspace && filterNameKey(character)) passed += character;
+    }
+    passed.resize(std::min(passed.size(), static_cast<std::size_t>(std::max(0, roomLeft))));
+    return {passed, false};
+}
 
 std::optional<std::int64_t> parseWholeNumber(const std::string& text)
 {

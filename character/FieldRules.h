@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace quillmoor::character {
 
@@ -55,6 +56,21 @@ constexpr bool filterDigitKey(char32_t key) { return (key >= U'0' && key <= U'9'
 
 // The name key rule: true when the typed character may reach the field.
 bool filterNameKey(char32_t key);
+
+// What becomes of one typed character: it reaches the field, or it is
+// refused, with the beep or silently. `roomLeft` is how many characters may
+// still be added in place of the selection; Backspace always passes.
+enum class TypedVerdict { Pass, Refuse, RefuseWithBeep };
+TypedVerdict judgeTypedCharacter(const TextFieldRule& rule, char32_t character, int roomLeft);
+
+// What a paste puts in place of the selection. A numeric field takes digits
+// that fit, or nothing with a beep, so it never holds half a number; a name
+// takes the characters that could have been typed, as many as fit.
+struct PasteVerdict {
+    std::u32string inserted;
+    bool beep = false;
+};
+PasteVerdict judgePaste(const TextFieldRule& rule, std::u32string_view pasted, int roomLeft);
 
 // After every change of a clamped field's text: the text that replaces it, or
 // nullopt when it stays (empty, not a number, or not above the maximum).

@@ -55,6 +55,13 @@ struct InventoryRecord {
     friend bool operator==(const InventoryRecord&, const InventoryRecord&) = default;
 };
 
+// A quantity box holds at most two digits.
+inline constexpr int kQuantityLength = 2;
+
+// The key rule of a quantity box: digits and Backspace reach it; any other
+// typed character is refused with a beep.
+constexpr bool filterQuantityKey(char32_t key) { return (key >= U'0' && key <= U'9') || key == U'\b'; }
+
 // The change rule of a quantity box: a number above 20 becomes "20"; empty
 // and "0" to "20" (leading zero or not) stay. nullopt when the text stays.
 std::optional<std::string> clampQuantity(const std::string& text);

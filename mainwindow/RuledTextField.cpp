@@ -17,8 +17,6 @@ namespace quillmoor::mainwindow {
 
 namespace {
 
-using character::KeyRule;
-
 // The character a key press types, as a key rule sees it. Ctrl with a letter
 // types its control character (Ctrl+C is 3, Ctrl+V 22), so that copying and
 // pasting by keyboard meet the rule like any other key. Keys that move or
@@ -50,7 +48,6 @@ bool isPasteEntry(const QAction& action)
            action.text().section(QLatin1Char('\t'), 0, 0) == QLineEdit::tr("&Paste");
 }
 
-bool isDigit(char32_t character) { return character >= U'0' && character <= U'9'; }
 
 bool isUndoKey(const QKeyEvent& event)
 {
@@ -68,13 +65,13 @@ RuledTextField::RuledTextField(const character::TextFieldRule& rule, toolkit::Be
 {
     // Dropped text would pass no rule; the field takes text by typing and pasting only.
     setAcceptDrops(false);
-    if (rule_.keyRule == KeyRule::Digits) setInputMethodHints(Qt::ImhDigitsOnly);
+    if (rule_.keyRule == character::KeyRule::Digits) setInputMethodHints(Qt::ImhDigitsOnly);
     connect(this, &QLineEdit::textChanged, this, &RuledTextField::onTextChanged);
 }
 
 int RuledTextField::widthFor(int drawnWidth) const
 {
-    const bool digits = rule_.keyRule == KeyRule::Digits;
+    const bool digits = rule_.keyRule == character::KeyRule::Digits;
     const QFontMetrics metrics = fontMetrics();
     const QString longest(rule_.maxLength + (digits ? 1 : 0), digits ? QLatin1Char('0') : QLatin1Char('W'));
     return std::max(drawnWidth, metrics.horizontalAdvance(longest) + 2 * metrics.averageCharWidth());
@@ -82,14 +79,12 @@ int RuledTextField::widthFor(int drawnWidth) const
 
 RuledTextField::Verdict RuledTextField::judgeTypedCharacter(char32_t character, int roomLeft) const
 {
-    if (rule_.keyRule == KeyRule::Digits) {
-        if (character == character::kBackspace) return Verdict::Pass;
-        if (!isDigit(character)) return Verdict::RefuseWithBeep;
-    } else {
-        if (!character::filterNameKey(character)) return Verdict::Refuse;
-        if (character == character::kBackspace) return Verdict::Pass;
+    switch (character::judgeTypedCharacter(rule_, character, roomLeft)) {
+    case character::TypedVerdict::Pass: return Verdict::Pass;
+    case character::TypedVerdict::RefuseWithBeep: return Verdict::RefuseWithBeep;
+    case character::TypedVerdict::Refuse: break;
     }
-    return roomLeft > 0 ? Verdict::Pass : Verdict::Refuse;
+    return Verdict::Refuse;
 }
 
 int RuledTextField::room() const { return rule_.maxLength - static_cast<int>(text().size() - selectedText().size()); }
@@ -177,27 +172,13 @@ void RuledTextField::pasteFromClipboard()
 
 void RuledTextField::pasteByRule(const QString& pasted)
 {
-    if (rule_.keyRule == KeyRule::Digits) {
-        // Digits that fit, or nothing: a paste never leaves a field half a number.
-        const QList<uint> characters = pasted.toUcs4();
-        const bool digitsOnly = !characters.isEmpty() && std::all_of(characters.begin(), characters.end(), [](uint c) {
-            return isDigit(static_cast<char32_t>(c));
-        });
-        if (!digitsOnly || characters.size() > room()) {
-            beeper_.beep();
-            return;
-        }
-        insert(pasted);
-        return;
+    const QList<uint> characters = pasted.toUcs4();
+    const std::u32string text(characters.begin(), characters.end());
+    const character::PasteVerdict verdict = character::judgePaste(rule_, text, room());
+    if (verdict.beep) beeper_.beep();
+    if (!verdict.inserted.empty()) {
+        insert(QString::fromUcs4(verdict.inserted.data(), static_cast<qsizetype>(verdict.inserted.size())));
     }
-    // A name takes the pasted characters that could have been typed, as many as fit.
-    QString passed;
-    for (const uint character : pasted.toUcs4()) {
-        const auto typed = static_cast<char32_t>(character);
-        if (typed != character::kBackspace && character::filterNameKey(typed)) passed += QString::fromUcs4(&typed, 1);
-    }
-    passed.truncate(std::max(0, room()));
-    if (!passed.isEmpty()) insert(passed);
 }
 
 void RuledTextField::onTextChanged(const QString& text)

@@ -19,7 +19,14 @@ packages=(
   # (lintian, the AppStream metadata) and the completion check.
   help2man lintian appstream bash-completion
   xvfb x11-utils xdotool
+  # The browser page: the core as WebAssembly, its TypeScript build and
+  # tests, and the headless browser they run in.
+  emscripten nodejs chromium
 )
+# npm comes with some builds of nodejs; Debian's own nodejs needs it apart.
+if ! command -v npm >/dev/null 2>&1; then
+  packages+=(npm)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

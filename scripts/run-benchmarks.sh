@@ -42,3 +42,7 @@ if [[ -x "$build/bench/window_fill_benchmark" ]]; then
   echo "== Windows: open a save state and save it back, message boxes excluded"
   "$build/bench/window_fill_benchmark" --benchmark_min_time=0.5
 fi
+
+echo
+echo "== Browser page: code size, start, open and save in headless Chromium"
+"$root/scripts/run-web-benchmark.sh"

@@ -15,6 +15,7 @@ export QT_QPA_PLATFORM=offscreen
 
 "$root/scripts/build.sh" "$root/build"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
+QUILLMOOR_STATE="$root/build/bin/quillmoor-state" "$root/scripts/run-web-tests.sh"
 
 sanitize_flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 BUILD_TYPE=Debug "$root/scripts/build.sh" "$root/build-sanitize" \

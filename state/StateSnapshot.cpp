@@ -3,6 +3,7 @@
 #include "character/PartyContent.h"
 #include "items/InventoryContent.h"
 #include "savestate/FieldAccess.h"
+#include "savestate/MemoryFileStore.h"
 #include "savestate/Messages.h"
 #include "savestate/OpeningChecks.h"
 #include "savestate/SaveStateFile.h"
@@ -38,18 +39,12 @@ private:
     std::vector<bool> owned_;
 };
 
-}  // namespace
-
-StateSnapshot readSnapshot(const std::filesystem::path& file, std::ostream& err)
+// The opening checks and both editors' loads on a file not yet opened,
+// noting which bytes the loads read.
+StateSnapshot readOpened(savestate::SaveStateFile& saveState, ReadRecorder& recorder, const std::filesystem::path& file,
+                         std::ostream& err)
 {
     const std::string path = file.string();
-    std::error_code error;
-    const auto status = std::filesystem::status(file, error);
-    if (!std::filesystem::exists(status)) throw StateError(Failure::BadFile, path + ": no such file");
-    if (!std::filesystem::is_regular_file(status)) throw StateError(Failure::BadFile, path + ": not a file");
-
-    ReadRecorder recorder;
-    savestate::SaveStateFile saveState(&recorder);
     if (!saveState.open(file, savestate::OpenPurpose::Read)) {
         if (!saveState.refusal().empty()) {
             throw StateError(Failure::BadFile, path + ": " + saveState.refusal() +
@@ -102,6 +97,30 @@ StateSnapshot readSnapshot(const std::filesystem::path& file, std::ostream& err)
     snapshot.owned = recorder.take();
     snapshot.bytes = std::move(*bytes);
     return snapshot;
+}
+
+}  // namespace
+
+StateSnapshot readSnapshot(const std::filesystem::path& file, std::ostream& err)
+{
+    const std::string path = file.string();
+    std::error_code error;
+    const auto status = std::filesystem::status(file, error);
+    if (!std::filesystem::exists(status)) throw StateError(Failure::BadFile, path + ": no such file");
+    if (!std::filesystem::is_regular_file(status)) throw StateError(Failure::BadFile, path + ": not a file");
+
+    ReadRecorder recorder;
+    savestate::SaveStateFile saveState(&recorder);
+    return readOpened(saveState, recorder, file, err);
+}
+
+StateSnapshot readSnapshot(const Bytes& bytes, const std::string& name, std::ostream& err)
+{
+    savestate::MemoryFileStore store;
+    store.put(name, bytes);
+    ReadRecorder recorder;
+    savestate::SaveStateFile saveState(&recorder, &store);
+    return readOpened(saveState, recorder, name, err);
 }
 
 }  // namespace quillmoor::state

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <string>
 #include <vector>
 
 namespace quillmoor::state {
@@ -30,5 +31,7 @@ struct StateSnapshot {
 // empty, not a save state or cannot be read; another version only warns on
 // `err`, as every command does.
 StateSnapshot readSnapshot(const std::filesystem::path& file, std::ostream& err);
+// The same look at a save state held in memory; `name` stands for its path.
+StateSnapshot readSnapshot(const Bytes& bytes, const std::string& name, std::ostream& err);
 
 }  // namespace quillmoor::state

@@ -36,4 +36,16 @@ void WholeStateContent::saved()
 
 std::uint64_t WholeStateContent::extent() const { return std::max(party_.extent(), inventory_.extent()); }
 
+std::string WholeStateContent::labelOf(std::uint32_t offset) const
+{
+    std::string label = party_.labelOf(offset);
+    return label.empty() ? inventory_.labelOf(offset) : label;
+}
+
+std::string WholeStateContent::valueAt(std::uint32_t offset, const std::vector<std::uint8_t>& bytes) const
+{
+    if (!party_.labelOf(offset).empty()) return party_.valueAt(offset, bytes);
+    return inventory_.valueAt(offset, bytes);
+}
+
 }  // namespace quillmoor::state

@@ -21,6 +21,10 @@ public:
     void save(savestate::FieldWriter& writer) override;
     void saved() override;
     std::uint64_t extent() const override;
+    // The byte's value as the editor that owns it names it, for the question
+    // about a file changed on disk.
+    std::string labelOf(std::uint32_t offset) const override;
+    std::string valueAt(std::uint32_t offset, const std::vector<std::uint8_t>& bytes) const override;
 
 private:
     character::PartyContent party_;

@@ -72,5 +72,46 @@ TEST(FieldRules, WholeNumbersAndTheWidthsTheyFit)
     for (const auto& c : cases) EXPECT_EQ(fitsEncoding(c.value, c.encoding), c.fits) << c.value;
 }
 
+TEST(FieldRules, TypedCharactersMeetTheKeyRuleAndTheRoomLeft)
+{
+    const TextFieldRule& level = ruleOf(NumberField::Level);
+    struct Case {
+        const TextFieldRule& rule;
+        char32_t typed;
+        int roomLeft;
+        TypedVerdict verdict;
+    };
+    const std::vector<Case> cases{
+        {level, U'7', 1, TypedVerdict::Pass},
+        {level, U'7', 0, TypedVerdict::Refuse},  // a fourth digit: refused without a beep
+        {level, U'a', 3, TypedVerdict::RefuseWithBeep},
+        {level, U'\r', 3, TypedVerdict::RefuseWithBeep},
+        {level, 22, 3, TypedVerdict::RefuseWithBeep},  // Ctrl+V
+        {level, kBackspace, 0, TypedVerdict::Pass},
+        {kNameRule, U'A', 1, TypedVerdict::Pass},
+        {kNameRule, U'A', 0, TypedVerdict::Refuse},
+        {kNameRule, U' ', 8, TypedVerdict::Refuse},  // silently
+        {kNameRule, U'@', 8, TypedVerdict::Refuse},
+        {kNameRule, kBackspace, 0, TypedVerdict::Pass},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(judgeTypedCharacter(c.rule, c.typed, c.roomLeft), c.verdict)
+            << "character " << static_cast<int>(c.typed) << ", room " << c.roomLeft;
+    }
+}
+
+TEST(FieldRules, APasteTakesWholeNumbersOrNameCharactersThatFit)
+{
+    const TextFieldRule& hp = ruleOf(NumberField::HP);
+    EXPECT_EQ(judgePaste(hp, U"123", 4).inserted, U"123");
+    EXPECT_FALSE(judgePaste(hp, U"123", 4).beep);
+    EXPECT_TRUE(judgePaste(hp, U"12345", 4).beep) << "more digits than fit: nothing";
+    EXPECT_EQ(judgePaste(hp, U"12345", 4).inserted, U"");
+    EXPECT_TRUE(judgePaste(hp, U"1 2", 4).beep);
+    EXPECT_TRUE(judgePaste(hp, U"", 4).beep);
+    EXPECT_EQ(judgePaste(kNameRule, U"Al ice@Bob", 6).inserted, U"AliceB");
+    EXPECT_FALSE(judgePaste(kNameRule, U"Al ice", 6).beep);
+}
+
 }  // namespace
 }  // namespace quillmoor::character

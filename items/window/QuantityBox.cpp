@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QValidator>
 
+#include <algorithm>
+
 namespace quillmoor::items {
 
 namespace {
@@ -50,7 +52,7 @@ bool isEditingShortcut(const QKeyEvent* event)
 
 QuantityBox::QuantityBox(toolkit::Beeper& beeper, QWidget* parent) : QLineEdit(parent), beeper_(beeper)
 {
-    setMaxLength(2);
+    setMaxLength(kQuantityLength);
     setValidator(new DigitsOnly(beeper, this));
     connect(this, &QLineEdit::textChanged, this, &QuantityBox::applyChangeRule);
 }
@@ -65,7 +67,10 @@ void QuantityBox::keyPressEvent(QKeyEvent* event)
     }
     const QString typed = event->text();
     const bool typesCharacter = !typed.isEmpty() && event->key() != Qt::Key_Delete && !isEditingShortcut(event);
-    if (typesCharacter && !allDigits(typed) && typed != QStringLiteral("\b")) {
+    const QList<uint> characters = typed.toUcs4();
+    const bool refused = std::any_of(characters.begin(), characters.end(),
+                                     [](uint c) { return !filterQuantityKey(static_cast<char32_t>(c)); });
+    if (typesCharacter && refused) {
         // Enter included: the character never reaches the box.
         beeper_.beep();
         event->accept();

@@ -1,0 +1,68 @@
+// The page's figures in real headless Chromium, served from web/dist on a
+// local server: the gzipped size of its code, navigation to ready, a chosen
+// 267 KB save state to its values shown, and a save. Medians of N runs
+// (argument, default 7), each in a fresh browser profile.
+
+import { readFileSync, writeFileSync, mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { gzipSync } from 'node:zlib';
+
+import { answer, choose, launch, openThroughChooser, ready, serve } from '../test/browser/browser.mjs';
+import { zsnesFixture } from '../test/fixtures.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const dist = join(here, '..', 'dist');
+const runs = Number(process.argv[2] ?? 7);
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+};
+
+const code = ['quillmoor.wasm', 'quillmoor.js', 'app.js', 'app.css'];
+let total = 0;
+console.log('Transfer size of the page\'s code (gzip -9):');
+for (const name of code) {
+  const bytes = readFileSync(join(dist, name));
+  const gzipped = gzipSync(bytes, { level: 9 }).length;
+  total += gzipped;
+  console.log(`  ${name.padEnd(16)} ${(bytes.length / 1024).toFixed(1).padStart(7)} KB, gzipped ${(gzipped / 1024).toFixed(1).padStart(6)} KB`);
+}
+console.log(`  total gzipped    ${(total / 1024).toFixed(1)} KB (target <= 400 KB)`);
+
+const state = join(mkdtempSync(join(tmpdir(), 'quillmoor-bench-')), 'party.zst');
+writeFileSync(state, await zsnesFixture());
+const site = await serve();
+const figures = { ready: [], open: [], save: [] };
+for (let run = 0; run < runs; run++) {
+  const browser = await launch();
+  const { page } = browser;
+  try {
+    await ready(page, site.url);
+    figures.ready.push(await page.evaluate(() => performance.getEntriesByName('ready')[0].startTime));
+    await openThroughChooser(page, state);
+    await page.waitForFunction(() => performance.getEntriesByName('values-shown').length > 0);
+    figures.open.push(
+      await page.evaluate(
+        () => performance.getEntriesByName('values-shown')[0].startTime - performance.getEntriesByName('file-chosen')[0].startTime,
+      ),
+    );
+    await choose(page, '#cmbItems_1', '7');
+    await page.click('#save');
+    await answer(page, 'No');
+    const download = page.waitForEvent('download');
+    await answer(page, 'Yes');
+    await download;
+    await page.waitForFunction(() => performance.getEntriesByName('save').length > 0);
+    figures.save.push(await page.evaluate(() => performance.getEntriesByName('save')[0].duration));
+  } finally {
+    await browser.close();
+  }
+}
+site.server.close();
+console.log(`Median of ${runs} runs, each in a fresh profile:`);
+console.log(`  navigation to ready             ${median(figures.ready).toFixed(0).padStart(5)} ms (target <= 500 ms)`);
+console.log(`  267 KB state chosen to shown    ${median(figures.open).toFixed(0).padStart(5)} ms (target <= 100 ms)`);
+console.log(`  save (answers excluded)         ${median(figures.save).toFixed(0).padStart(5)} ms (target <= 100 ms)`);

@@ -1,0 +1,321 @@
+// The session as the page's JavaScript sees it: plain objects, arrays and
+// strings in, plain objects out. web/src/module.d.ts gives their types.
+
+#include "catalogue/ItemCatalogue.h"
+#include "character/CharacterFields.h"
+#include "character/CharacterLayout.h"
+#include "character/StatusCodes.h"
+#include "character/Talents.h"
+#include "items/InventoryLayout.h"
+#include "web/module/EditorSession.h"
+
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <string>
+#include <vector>
+
+namespace quillmoor::web {
+
+namespace {
+
+using emscripten::val;
+
+const char* openResultName(savestate::OpenResult result)
+{
+    switch (result) {
+    case savestate::OpenResult::NotFound: return "NotFound";
+    case savestate::OpenResult::NotAFile: return "NotAFile";
+    case savestate::OpenResult::Empty: return "Empty";
+    case savestate::OpenResult::NotASaveState: return "NotASaveState";
+    case savestate::OpenResult::Loaded: return "Loaded";
+    case savestate::OpenResult::Stopped: break;
+    }
+    return "Stopped";
+}
+
+const char* saveResultName(savestate::SaveResult result)
+{
+    switch (result) {
+    case savestate::SaveResult::NoSaveTarget: return "NoSaveTarget";
+    case savestate::SaveResult::Declined: return "Declined";
+    case savestate::SaveResult::ChangedOnDisk: return "ChangedOnDisk";
+    case savestate::SaveResult::Saved: return "Saved";
+    case savestate::SaveResult::Stopped: break;
+    }
+    return "Stopped";
+}
+
+const char* iconName(savestate::MessageIcon icon)
+{
+    switch (icon) {
+    case savestate::MessageIcon::Error: return "error";
+    case savestate::MessageIcon::Warning: return "warning";
+    case savestate::MessageIcon::Information: return "information";
+    case savestate::MessageIcon::Question: break;
+    }
+    return "question";
+}
+
+val toJs(const savestate::Message& message)
+{
+    val out = val::object();
+    out.set("text", message.text);
+    out.set("title", message.title);
+    out.set("icon", std::string(iconName(message.icon)));
+    out.set("yesNo", message.buttons == savestate::MessageButtons::YesNo);
+    out.set("defaultYes", message.defaultButton == savestate::DefaultButton::Yes);
+    out.set("details", message.informativeText);
+    return out;
+}
+
+val toJs(const std::vector<savestate::Message>& messages)
+{
+    val out = val::array();
+    for (const auto& message : messages) out.call<void>("push", toJs(message));
+    return out;
+}
+
+template <typename Container>
+val stringArray(const Container& texts)
+{
+    val out = val::array();
+    for (const auto& text : texts) out.call<void>("push", std::string(text));
+    return out;
+}
+
+val bytesToJs(const Bytes& bytes)
+{
+    // A copy that outlives the module's memory growing.
+    val view(emscripten::typed_memory_view(bytes.size(), bytes.data()));
+    return val::global("Uint8Array").new_(view);
+}
+
+Bytes bytesFromJs(const val& array) { return emscripten::convertJSArrayToNumberVector<std::uint8_t>(array); }
+
+FieldKey keyOf(const std::string& name)
+{
+    if (auto key = FieldKey::parse(name)) return *key;
+    throw std::invalid_argument("unknown field " + name);
+}
+
+std::u32string fromWide(const std::wstring& text) { return std::u32string(text.begin(), text.end()); }
+std::wstring toWide(const std::u32string& text) { return std::wstring(text.begin(), text.end()); }
+
+val ruleToJs(const character::TextFieldRule& rule)
+{
+    val out = val::object();
+    out.set("digits", rule.keyRule == character::KeyRule::Digits);
+    out.set("maxLength", rule.maxLength);
+    return out;
+}
+
+}  // namespace
+
+// What the page lays out: labels, lists and the tab order's facts, all from the core.
+val layout()
+{
+    val out = val::object();
+    val columns = val::array();
+    for (const auto& column : character::kFieldColumns) {
+        val cells = val::array();
+        for (const auto& cell : column) {
+            val entry = val::object();
+            entry.set("label", std::string(character::labelOf(cell)));
+            switch (cell.kind) {
+            case character::FieldKind::Name: entry.set("field", std::string("name")); break;
+            case character::FieldKind::Status: entry.set("field", std::string("status")); break;
+            default: entry.set("field", "number." + std::to_string(static_cast<int>(cell.field)));
+            }
+            cells.call<void>("push", entry);
+        }
+        columns.call<void>("push", cells);
+    }
+    out.set("columns", columns);
+    val equipment = val::array();
+    for (const auto& place : character::kEquipmentLayouts) equipment.call<void>("push", std::string(place.name));
+    out.set("equipment", equipment);
+    out.set("statusNames", stringArray(character::kStatusNames));
+    val talents = val::array();
+    for (const auto& talent : character::kTalents) talents.call<void>("push", std::string(talent.caption));
+    out.set("talents", talents);
+    out.set("techniqueCount", character::kTechniqueCount);
+    val tabs = val::array();
+    for (int tab = 1; tab <= character::kCharacterCount; ++tab) {
+        val entry = val::object();
+        entry.set("caption", character::tabCaption(tab));
+        entry.set("character", character::characterIndexOfTab(tab));
+        tabs.call<void>("push", entry);
+    }
+    out.set("tabs", tabs);
+    out.set("slotCount", items::kSlotCount);
+    out.set("itemLabels", stringArray(catalogue::itemLabels()));
+    return out;
+}
+
+class JsSession {
+public:
+    val open(const val& bytes, const std::string& fileName)
+    {
+        const OpenReport report = session_.open(bytesFromJs(bytes), fileName);
+        val out = val::object();
+        out.set("result", std::string(openResultName(report.result)));
+        out.set("messages", toJs(report.messages));
+        out.set("caption", report.caption);
+        out.set("emulator", session_.emulator());
+        out.set("beeps", report.beeps);
+        return out;
+    }
+
+    bool isOpen() const { return session_.isOpen(); }
+    bool unsaved() const { return session_.unsaved(); }
+
+    val rule(const std::string& field) const
+    {
+        const auto rule = session_.textRule(keyOf(field));
+        return rule ? ruleToJs(*rule) : val::null();
+    }
+
+    val insert(const std::string& field, const std::wstring& typed, int keptLength, bool paste) const
+    {
+        const InsertVerdict verdict = session_.insert(keyOf(field), fromWide(typed), keptLength, paste);
+        val out = val::object();
+        out.set("inserted", toWide(verdict.inserted));
+        out.set("beep", verdict.beep);
+        return out;
+    }
+
+    val setText(const std::string& field, const std::string& text)
+    {
+        const TextChange change = session_.setText(keyOf(field), text);
+        val out = val::object();
+        out.set("text", change.text);
+        out.set("beep", change.beep);
+        return out;
+    }
+
+    void setIndex(const std::string& field, int index) { session_.setIndex(keyOf(field), index); }
+    void setChecked(const std::string& field, bool checked) { session_.setChecked(keyOf(field), checked); }
+    void checkAll(int characterIndex) { session_.checkAll(characterIndex % character::kCharacterCount); }
+
+    // Every value as the page shows it, keyed like the fields.
+    val values() const
+    {
+        val out = val::object();
+        const FieldKey fol{FieldKey::Kind::Fol};
+        const FieldKey encounters{FieldKey::Kind::Encounters};
+        out.set("fol", session_.text(fol));
+        out.set("encounters", session_.text(encounters));
+        val characters = val::array();
+        for (int c = 0; c < character::kCharacterCount; ++c) {
+            const auto& record = session_.party().character(c);
+            val one = val::object();
+            one.set("name", record.name.shown);
+            val numbers = val::array();
+            for (const auto& value : record.numbers) numbers.call<void>("push", value.shown);
+            one.set("numbers", numbers);
+            one.set("status", record.status.shown);
+            val equipment = val::array();
+            for (const auto& item : record.equipment) equipment.call<void>("push", item.shown);
+            one.set("equipment", equipment);
+            val talents = val::array();
+            for (int t = 0; t < character::kTalentCount; ++t) talents.call<void>("push", record.talent(t));
+            one.set("talents", talents);
+            val techniques = val::array();
+            for (const auto& technique : record.techniques) techniques.call<void>("push", technique.shown);
+            one.set("techniques", techniques);
+            one.set("checkAllCaption", session_.checkAllCaption(c));
+            characters.call<void>("push", one);
+        }
+        out.set("characters", characters);
+        val slots = val::array();
+        for (const auto& slot : session_.inventory().slots) {
+            val one = val::object();
+            one.set("item", slot.itemCode);
+            one.set("quantity", slot.quantityText);
+            slots.call<void>("push", one);
+        }
+        out.set("slots", slots);
+        return out;
+    }
+
+    val changes() const
+    {
+        val out = val::array();
+        for (const auto& change : session_.changes()) {
+            val one = val::object();
+            one.set("label", change.label);
+            one.set("before", change.before);
+            one.set("after", change.after);
+            out.call<void>("push", one);
+        }
+        return out;
+    }
+
+    void replaceFile(const val& bytes) { session_.replaceFile(bytesFromJs(bytes)); }
+
+    val save(const val& answers)
+    {
+        std::vector<bool> given;
+        const auto count = answers["length"].as<unsigned>();
+        for (unsigned i = 0; i < count; ++i) given.push_back(answers[i].as<bool>());
+        const SaveReport report = session_.save(given);
+        val out = val::object();
+        out.set("result", std::string(saveResultName(report.result)));
+        out.set("messages", toJs(report.messages));
+        out.set("questions", toJs(report.questions));
+        out.set("unanswered", report.unanswered);
+        out.set("bytes", report.result == savestate::SaveResult::Saved ? bytesToJs(report.bytes) : val::null());
+        return out;
+    }
+
+    val search(const std::string& typed)
+    {
+        const items::SearchResult result = session_.search(typed);
+        val out = val::object();
+        switch (result.outcome) {
+        case items::SearchOutcome::Shown: out.set("outcome", std::string("shown")); break;
+        case items::SearchOutcome::NotFound:
+            out.set("outcome", std::string("notFound"));
+            out.set("message", toJs(items::searchNotFoundMessage()));
+            break;
+        case items::SearchOutcome::NoMore:
+            out.set("outcome", std::string("noMore"));
+            out.set("message", toJs(items::searchNoMoreMessage()));
+            break;
+        }
+        out.set("line", result.line);
+        out.set("place", items::describeItemPlace(result.line));
+        return out;
+    }
+
+    void resetSearch() { session_.resetSearch(); }
+
+private:
+    EditorSession session_;
+};
+
+}  // namespace quillmoor::web
+
+EMSCRIPTEN_BINDINGS(quillmoor)
+{
+    using namespace quillmoor::web;
+    emscripten::function("layout", &layout);
+    emscripten::class_<JsSession>("Session")
+        .constructor<>()
+        .function("open", &JsSession::open)
+        .function("isOpen", &JsSession::isOpen)
+        .function("unsaved", &JsSession::unsaved)
+        .function("rule", &JsSession::rule)
+        .function("insert", &JsSession::insert)
+        .function("setText", &JsSession::setText)
+        .function("setIndex", &JsSession::setIndex)
+        .function("setChecked", &JsSession::setChecked)
+        .function("checkAll", &JsSession::checkAll)
+        .function("values", &JsSession::values)
+        .function("changes", &JsSession::changes)
+        .function("replaceFile", &JsSession::replaceFile)
+        .function("save", &JsSession::save)
+        .function("search", &JsSession::search)
+        .function("resetSearch", &JsSession::resetSearch);
+}

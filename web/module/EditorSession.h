@@ -1,0 +1,131 @@
+#pragma once
+
+// Both editors over one save state held in memory, for the browser page: the
+// open and save of the windows on a memory file store, the windows' rules for
+// every change, the values that differ from the file as opened, and the item
+// search. Plain C++; Bindings.cpp hands it to JavaScript.
+
+#include "character/FieldRules.h"
+#include "character/PartyRecord.h"
+#include "items/InventoryRecord.h"
+#include "items/ItemSearch.h"
+#include "savestate/MemoryFileStore.h"
+#include "savestate/OpenSaveWorkflow.h"
+#include "state/StateSnapshot.h"
+#include "state/WholeStateContent.h"
+#include "web/module/SessionUi.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillmoor::web {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// One value of the page, named as the page names it: "fol", "encounters",
+// "c3.name", "c3.number.7" (a NumberField), "c3.status", "c3.equipment.2"
+// (an EquipmentPlace), "c3.talent.4" (position in kTalents), "c3.technique.32",
+// "slot.12.item", "slot.12.quantity".
+struct FieldKey {
+    enum class Kind { Fol, Encounters, Name, Number, Status, Equipment, Talent, Technique, SlotItem, SlotQuantity };
+    Kind kind = Kind::Fol;
+    int character = 0;  // character index, or the slot number
+    int which = 0;
+
+    static std::optional<FieldKey> parse(const std::string& text);
+    bool isText() const;
+};
+
+struct OpenReport {
+    savestate::OpenResult result = savestate::OpenResult::Stopped;
+    std::vector<savestate::Message> messages;
+    std::string caption;
+    int beeps = 0;  // values clamped on the way in, as the windows beep for them
+};
+
+struct SaveReport {
+    savestate::SaveResult result = savestate::SaveResult::Stopped;
+    std::vector<savestate::Message> messages;
+    std::vector<savestate::Message> questions;
+    bool unanswered = false;  // the page has to ask the last question and save again
+    Bytes bytes;              // the whole file after a completed save
+};
+
+struct TextChange {
+    std::string text;  // what the field holds once the clamp has had its say
+    bool beep = false;
+};
+
+struct InsertVerdict {
+    std::u32string inserted;  // what reaches the field in place of the selection
+    bool beep = false;
+};
+
+struct ValueChange {
+    std::string label;  // "Character 1 (index 4), HP", "Slot 12, item"
+    std::string before;
+    std::string after;
+};
+
+class EditorSession {
+public:
+    EditorSession();
+
+    OpenReport open(const Bytes& bytes, const std::string& fileName);
+    // The emulator whose save state is open, as a player names it ("ZSNES").
+    const std::string& emulator() const { return emulator_; }
+    bool isOpen() const { return workflow_->hasSaveTarget(); }
+    // A value was set since the last open or completed save.
+    bool unsaved() const { return isOpen() && (party_.anyChanged() || inventory_.anyChanged()); }
+
+    // The field's text rule (name, numbers, Fol, Encounters, quantities).
+    std::optional<character::TextFieldRule> textRule(const FieldKey& key) const;
+    // Characters typed (`paste` false: each meets the key rule) or pasted
+    // into a text field that keeps `keptLength` characters besides the selection.
+    InsertVerdict insert(const FieldKey& key, const std::u32string& typed, int keptLength, bool paste) const;
+    // A text field's new text, after the field's clamp.
+    TextChange setText(const FieldKey& key, const std::string& text);
+    void setIndex(const FieldKey& key, int index);
+    void setChecked(const FieldKey& key, bool checked);
+    // The Check All button of a character: its caption says what a click does.
+    void checkAll(int characterIndex);
+    std::string checkAllCaption(int characterIndex) const;
+
+    std::string text(const FieldKey& key) const;
+    int index(const FieldKey& key) const;
+    bool checked(const FieldKey& key) const;
+
+    // The values a save would write otherwise than the file held them when opened.
+    std::vector<ValueChange> changes() const;
+
+    // The file as it is now, read again just before a save: the save asks
+    // when a byte it writes was changed there since the open.
+    void replaceFile(const Bytes& bytes);
+    SaveReport save(const std::vector<bool>& answers);
+
+    items::SearchResult search(const std::string& typed) { return search_.press(typed); }
+    void resetSearch() { search_ = items::ItemSearch(); }
+
+    const character::PartyRecord& party() const { return party_; }
+    const items::InventoryRecord& inventory() const { return inventory_; }
+
+private:
+    int clampOnOpen();
+
+    savestate::MemoryFileStore store_;
+    character::PartyRecord party_;
+    items::InventoryRecord inventory_;
+    state::WholeStateContent content_{party_, inventory_};
+    SessionUi ui_;
+    std::unique_ptr<savestate::OpenSaveWorkflow> workflow_;
+    std::string path_;
+    Bytes opened_;
+    state::StateSnapshot openedLook_;  // the values as the file held them when opened
+    std::string emulator_;
+    items::ItemSearch search_;
+};
+
+}  // namespace quillmoor::web

@@ -1,0 +1,201 @@
+// The page: loads the module, lays out both halves, and runs Open, Save,
+// Undo and Redo with the windows' messages and questions.
+
+import { beep } from './beep';
+import { element } from './controls';
+import { question, showMessage } from './dialogs';
+import { Editor } from './editor';
+import {
+  canWriteBack,
+  download,
+  fromDrop,
+  fromFile,
+  pickFile,
+  readAgain,
+  writeBack,
+  type OpenedFile,
+} from './fileAccess';
+import { inventorySection } from './inventory';
+import type { Message, ModuleFactory, ValueChange } from './module';
+import { partySection } from './party';
+import { saveWithQuestions } from './saving';
+
+declare const createQuillmoorModule: ModuleFactory;
+
+const pageTitle = 'Quillmoor Save State Editor';
+
+function byId<T extends HTMLElement>(id: string): T {
+  return document.getElementById(id) as T;
+}
+
+function status(text: string): void {
+  byId('status').textContent = text;
+}
+
+async function report(messages: Message[]): Promise<void> {
+  // Finished operations are told in the status line; errors and warnings stop the player as the windows do.
+  for (const message of messages) {
+    if (message.icon === 'information') status(message.text);
+    else await showMessage(message);
+  }
+}
+
+function showChanges(list: HTMLElement, changes: ValueChange[]): void {
+  list.replaceChildren(
+    ...changes.map((change) => element('li', {}, `${change.label}: ${change.before} → ${change.after}`)),
+  );
+  byId('changed-count').textContent = changes.length === 0 ? 'none' : String(changes.length);
+}
+
+async function start(): Promise<void> {
+  const module = await createQuillmoorModule({ locateFile: (path) => path });
+  const layout = module.layout();
+  const editor = new Editor(new module.Session());
+  let opened: OpenedFile | null = null;
+  let copyOffered = false;
+
+  const main = byId('editor');
+  main.append(partySection(editor, layout), inventorySection(editor, layout));
+  const changedList = byId('changed-list');
+  const saveButton = byId<HTMLButtonElement>('save');
+  const undoButton = byId<HTMLButtonElement>('undo');
+  const redoButton = byId<HTMLButtonElement>('redo');
+  let caption = pageTitle;
+  const showCaption = () => {
+    const shown = editor.session.unsaved() ? `${caption}*` : caption;
+    if (byId('caption').textContent !== shown) byId('caption').textContent = shown;
+    document.title = shown;
+  };
+  // The changed list compares two whole looks at the file: it follows the
+  // edits once typing pauses, so that the fields never wait for it.
+  let changesDue = 0;
+  const scheduleChanges = () => {
+    clearTimeout(changesDue);
+    changesDue = window.setTimeout(() => {
+      showChanges(changedList, editor.session.isOpen() ? editor.session.changes() : []);
+      document.body.dataset.changesShown = String(Number(document.body.dataset.changesShown ?? '0') + 1);
+    }, 150);
+  };
+  editor.onRefresh(() => {
+    showCaption();
+    scheduleChanges();
+    undoButton.disabled = !editor.history.canUndo();
+    redoButton.disabled = !editor.history.canRedo();
+  });
+
+  // Another file replaces the edits: they are saved first or dropped, as the player chooses.
+  const settleUnsaved = async (): Promise<boolean> => {
+    if (!opened || !editor.session.unsaved()) return true;
+    const save = await showMessage(question(`Save the changes to ${opened.name} first?`, pageTitle));
+    if (!save) return true;
+    await saveFile();
+    return !editor.session.unsaved();
+  };
+
+  const open = async (file: OpenedFile | null) => {
+    if (!file) return;
+    const result = editor.session.open(file.bytes, file.name);
+    if (result.result === 'Loaded') {
+      opened = file;
+      copyOffered = false;
+      editor.history.clear();
+      for (const part of document.querySelectorAll('[data-editing]')) part.removeAttribute('disabled');
+      saveButton.disabled = false;
+      caption = result.caption;
+      editor.refresh();
+      for (let i = 0; i < result.beeps; i++) beep();
+      // The benchmark reads how long a chosen file took to show.
+      requestAnimationFrame(() => performance.mark('values-shown'));
+    }
+    await report(result.messages);
+  };
+
+  const input = byId<HTMLInputElement>('file');
+  input.addEventListener('change', async () => {
+    performance.mark('file-chosen');
+    const file = input.files?.[0];
+    input.value = '';
+    if (file) await open(await fromFile(file));
+  });
+  byId('open').addEventListener('click', async () => {
+    if (!(await settleUnsaved())) return;
+    if (canWriteBack()) await open(await pickFile());
+    else input.click();
+  });
+  document.addEventListener('dragover', (event) => event.preventDefault());
+  document.addEventListener('drop', async (event) => {
+    event.preventDefault();
+    if (!event.dataTransfer) return;
+    const dropped = await fromDrop(event.dataTransfer);
+    if (dropped && (await settleUnsaved())) await open(dropped);
+  });
+  window.addEventListener('beforeunload', (event) => {
+    if (editor.session.unsaved()) event.preventDefault();
+  });
+
+  async function saveFile(): Promise<void> {
+    if (!opened) return;
+    const file = opened;
+    if (!copyOffered) {
+      copyOffered = true;
+      const keep = await showMessage(
+        question(`Keep a copy of ${file.name} as it was opened? It downloads before the first save.`, 'Keep a Copy?'),
+      );
+      if (keep) download(file.bytes, `${file.name}.orig`);
+    }
+    try {
+      if (file.handle) editor.session.replaceFile(await readAgain(file.handle));
+      // The time the save takes, without the time the player spends answering.
+      let answering = 0;
+      const started = performance.now();
+      const result = await saveWithQuestions(editor.session, async (message) => {
+        const asked = performance.now();
+        const yes = await showMessage(message);
+        answering += performance.now() - asked;
+        return yes;
+      });
+      if (result.result === 'Saved' && result.bytes) {
+        if (file.handle) await writeBack(file.handle, result.bytes);
+        else download(result.bytes, file.name);
+        file.bytes = result.bytes;
+      }
+      editor.refresh();
+      performance.measure('save', { start: started, duration: performance.now() - started - answering });
+      await report(result.messages);
+    } catch (error) {
+      await showMessage({
+        text: `The file could not be written: ${(error as Error).message}`,
+        title: 'Error',
+        icon: 'error',
+        yesNo: false,
+        defaultYes: true,
+        details: '',
+      });
+    }
+  }
+  saveButton.addEventListener('click', () => void saveFile());
+
+  undoButton.addEventListener('click', () => editor.undo());
+  redoButton.addEventListener('click', () => editor.redo());
+  document.addEventListener('keydown', (event) => {
+    if (!(event.ctrlKey || event.metaKey) || event.altKey) return;
+    const key = event.key.toLowerCase();
+    if (key === 'z' && !event.shiftKey) editor.undo();
+    else if (key === 'y' || (key === 'z' && event.shiftKey)) editor.redo();
+    else if (key === 's') saveButton.click();
+    else if (key === 'o') byId('open').click();
+    else return;
+    event.preventDefault();
+  });
+
+  document.title = pageTitle;
+  document.body.dataset.ready = 'true';
+  performance.mark('ready');
+  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+    navigator.serviceWorker.register('sw.js').catch(() => undefined);
+  }
+}
+
+start().catch((error) => {
+  status(`The editor could not start: ${(error as Error).message}`);
+});

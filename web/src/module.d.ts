@@ -1,0 +1,101 @@
+// The WebAssembly module's interface (web/module/Bindings.cpp).
+
+export interface Message {
+  text: string;
+  title: string;
+  icon: 'error' | 'warning' | 'information' | 'question';
+  yesNo: boolean;
+  defaultYes: boolean;
+  details: string;
+}
+
+export interface FieldCell {
+  label: string;
+  /** "name", "status" or "number.N" */
+  field: string;
+}
+
+export interface Layout {
+  columns: FieldCell[][];
+  equipment: string[];
+  statusNames: string[];
+  talents: string[];
+  techniqueCount: number;
+  tabs: { caption: string; character: number }[];
+  slotCount: number;
+  itemLabels: string[];
+}
+
+export interface CharacterValues {
+  name: string;
+  numbers: string[];
+  status: number;
+  equipment: number[];
+  talents: boolean[];
+  techniques: boolean[];
+  checkAllCaption: string;
+}
+
+export interface StateValues {
+  fol: string;
+  encounters: string;
+  characters: CharacterValues[];
+  slots: { item: number; quantity: string }[];
+}
+
+export interface OpenReport {
+  result: 'NotFound' | 'NotAFile' | 'Empty' | 'NotASaveState' | 'Loaded' | 'Stopped';
+  messages: Message[];
+  caption: string;
+  /** The emulator whose save state this is, as a player names it ("ZSNES"). */
+  emulator: string;
+  beeps: number;
+}
+
+export interface SaveReport {
+  result: 'NoSaveTarget' | 'Declined' | 'ChangedOnDisk' | 'Saved' | 'Stopped';
+  messages: Message[];
+  questions: Message[];
+  unanswered: boolean;
+  bytes: Uint8Array | null;
+}
+
+export interface ValueChange {
+  label: string;
+  before: string;
+  after: string;
+}
+
+export interface SearchReport {
+  outcome: 'shown' | 'notFound' | 'noMore';
+  line: number;
+  place: string;
+  message?: Message;
+}
+
+export interface Session {
+  open(bytes: Uint8Array, fileName: string): OpenReport;
+  isOpen(): boolean;
+  /** A value was set since the last open or completed save. */
+  unsaved(): boolean;
+  rule(field: string): { digits: boolean; maxLength: number } | null;
+  insert(field: string, typed: string, keptLength: number, paste: boolean): { inserted: string; beep: boolean };
+  setText(field: string, text: string): { text: string; beep: boolean };
+  setIndex(field: string, index: number): void;
+  setChecked(field: string, checked: boolean): void;
+  checkAll(characterIndex: number): void;
+  values(): StateValues;
+  changes(): ValueChange[];
+  replaceFile(bytes: Uint8Array): void;
+  save(answers: boolean[]): SaveReport;
+  search(typed: string): SearchReport;
+  resetSearch(): void;
+  delete(): void;
+}
+
+export interface QuillmoorModule {
+  layout(): Layout;
+  Session: new () => Session;
+}
+
+export type ModuleFactory = (options?: { locateFile?: (path: string) => string }) => Promise<QuillmoorModule>;

@@ -1,0 +1,81 @@
+// Debian's Chromium, headless, driven by playwright-core: a fresh profile
+// each time, nothing downloaded, nothing sent anywhere.
+
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { chromium } from 'playwright-core';
+
+import { startServer } from '../../serve.mjs';
+
+export const chromiumPath = process.env.CHROMIUM ?? '/usr/bin/chromium';
+
+export async function launch({ width = 1280, height = 900, writeBack = false } = {}) {
+  const profile = mkdtempSync(join(tmpdir(), 'quillmoor-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: chromiumPath,
+    headless: true,
+    acceptDownloads: true,
+    viewport: { width, height },
+    args: [
+      '--headless',
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+    ],
+  });
+  // Without the File System Access API the page saves by download, as
+  // browsers other than Chromium do.
+  if (!writeBack) await context.addInitScript(() => delete window.showOpenFilePicker);
+  const page = context.pages()[0] ?? (await context.newPage());
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  return {
+    context,
+    page,
+    errors,
+    async close() {
+      await context.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+export async function serve() {
+  const server = await startServer(0);
+  return { server, url: `http://localhost:${server.address().port}/` };
+}
+
+export async function ready(page, url) {
+  await page.goto(url);
+  await page.waitForSelector('body[data-ready="true"]');
+}
+
+/** Opens a file through the page's file chooser. */
+export async function openThroughChooser(page, file) {
+  const chooser = page.waitForEvent('filechooser');
+  await page.click('#open');
+  await (await chooser).setFiles(file);
+}
+
+/** Answers the page's next message box with the button of this name. */
+export async function answer(page, button) {
+  const dialog = page.locator('dialog[open]');
+  await dialog.waitFor();
+  const shown = await dialog.elementHandle();
+  const text = await dialog.locator('#message-text').textContent();
+  await dialog.getByRole('button', { name: button, exact: true }).click();
+  // The next question may open at once: wait for this one to go.
+  await page.waitForFunction((element) => !element.isConnected, shown);
+  return text;
+}
+
+/** Picks an entry of a list as a player does: the list gets the focus first. */
+export async function choose(page, selector, value) {
+  await page.focus(selector);
+  await page.selectOption(selector, value);
+}

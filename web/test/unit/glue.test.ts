@@ -1,0 +1,191 @@
+// The page's glue over the real module (the node build of the same code).
+
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import { folKey, kindOf, nameKey, numberKey, slotItemKey, slotQuantityKey, techniqueKey, valueOf } from '../../src/fields';
+import type { Message, QuillmoorModule, SaveReport, Session } from '../../src/module';
+import { saveWithQuestions } from '../../src/saving';
+import { keptLength, spliceText } from '../../src/textEdit';
+// @ts-expect-error plain JavaScript helpers shared with the browser tests
+import { loadNodeModule, rawZsnesState, zsnesFixture } from '../fixtures.mjs';
+
+const module: QuillmoorModule = await loadNodeModule();
+const fixture: Uint8Array = await zsnesFixture();
+
+function opened(bytes: Uint8Array = fixture): Session {
+  const session = new module.Session();
+  assert.equal(session.open(bytes, 'party.zst').result, 'Loaded');
+  return session;
+}
+
+// The number field of a label, from the module's own layout.
+function numberField(label: string): string {
+  const cell = module.layout().columns.flat().find((entry) => entry.label === label);
+  assert.ok(cell, label);
+  return cell.field.split('.')[1];
+}
+
+test('every key the page makes names a value the module knows', () => {
+  const session = opened();
+  const values = session.values();
+  for (const key of [folKey, nameKey(7), numberKey(0, 15), techniqueKey(3, 32), slotItemKey(512), slotQuantityKey(1)]) {
+    const value = valueOf(values, key);
+    if (kindOf(key) === 'text') assert.equal(session.setText(key, String(value)).text, value, key);
+  }
+  assert.throws(() => session.setText('c8.name', 'x'));
+  assert.throws(() => session.setText('slot.513.quantity', '1'));
+  session.delete();
+});
+
+test('typed text meets the key rule and the longest text through the module', () => {
+  const session = opened();
+  const level = `c0.number.${numberField('Level')}`;
+  const cases: [string, string, number, boolean, string, boolean][] = [
+    // field, typed, kept length, paste, inserted, beep
+    [level, '9', 2, false, '9', false],
+    [level, '9', 3, false, '', false],
+    [level, 'a', 0, false, '', true],
+    [level, '1a2', 0, false, '12', true],
+    [level, '12', 0, true, '12', false],
+    [level, '1234', 0, true, '', true],
+    [nameKey(0), 'A b@', 0, false, 'Ab', false],
+    [nameKey(0), 'ABCDEFGHIJ', 0, true, 'ABCDEFGH', false],
+    [slotQuantityKey(4), '7', 1, false, '7', false],
+    [slotQuantityKey(4), '-', 0, false, '', true],
+    [slotQuantityKey(4), '\r', 0, false, '', true],
+  ];
+  for (const [field, typed, kept, paste, inserted, beep] of cases) {
+    assert.deepEqual(session.insert(field, typed, kept, paste), { inserted, beep }, `${field} <- ${JSON.stringify(typed)}`);
+  }
+  session.delete();
+});
+
+test('clamps run on every change: Level, Stamina, Encounters and quantities', () => {
+  const session = opened();
+  assert.deepEqual(session.setText(`c2.number.${numberField('Level')}`, '300'), { text: '255', beep: true });
+  assert.deepEqual(session.setText(`c2.number.${numberField('Stamina')}`, '1000'), { text: '1000', beep: false });
+  assert.deepEqual(session.setText(`c2.number.${numberField('Strength')}`, '9999'), { text: '9999', beep: false });
+  assert.deepEqual(session.setText('encounters', '99999'), { text: '65535', beep: true });
+  assert.deepEqual(session.setText(slotQuantityKey(9), '25'), { text: '20', beep: false });
+  assert.deepEqual(session.setText(slotQuantityKey(9), ''), { text: '', beep: false });
+  session.delete();
+});
+
+test('a stored value above its clamp shows clamped after the open, with a beep', () => {
+  const raw = rawZsnesState(11);
+  const session = new module.Session();
+  const report = session.open(raw, 'raw.zst');
+  assert.equal(report.result, 'Loaded');
+  assert.ok(report.beeps > 0, 'noise holds Staminas above 1000');
+  for (const character of session.values().characters) {
+    assert.ok(Number(character.numbers[Number(numberField('Stamina'))]) <= 1000);
+  }
+  session.delete();
+});
+
+test('Check All follows its caption; the changed list names what differs from the file as opened', () => {
+  const session = opened();
+  assert.deepEqual(session.changes(), []);
+  session.checkAll(5);
+  assert.equal(session.values().characters[5].checkAllCaption, 'Uncheck All');
+  assert.ok(session.values().characters[5].techniques.every(Boolean));
+  session.setText(nameKey(0), 'Quill');
+  const labels = session.changes().map((change) => change.label);
+  assert.ok(labels.some((label) => /Name/.test(label)), labels.join('; '));
+  session.checkAll(5);
+  assert.equal(session.values().characters[5].checkAllCaption, 'Check All');
+  assert.ok(session.values().characters[5].techniques.every((learned) => !learned));
+  session.setText(nameKey(0), valueOf(opened().values(), nameKey(0)) as string);
+  session.delete();
+});
+
+test('a save asks its question first and writes only after a Yes', async () => {
+  const session = opened();
+  session.setText(slotQuantityKey(1), '3');
+  const asked: Message[] = [];
+  const declined = await saveWithQuestions(session, async (question) => {
+    asked.push(question);
+    return false;
+  });
+  assert.equal(declined.result, 'Declined');
+  assert.equal(asked[0].text, 'Are you sure you want to save changes?');
+  const saved = await saveWithQuestions(session, async () => true);
+  assert.equal(saved.result, 'Saved');
+  assert.equal(saved.bytes?.length, fixture.length);
+  assert.equal(saved.messages[0].text, 'Saving was successful.');
+  session.delete();
+});
+
+test('a byte changed in the file since the open asks "File Changed"; No writes nothing', async () => {
+  const session = opened();
+  session.setText(slotQuantityKey(1), '3');
+  const changedOnDisk = new Uint8Array(fixture);
+  // Another program wrote the slot: find its bytes by saving a copy once.
+  const probe = opened();
+  probe.setText(slotQuantityKey(1), '4');
+  const probeBytes = (await saveWithQuestions(probe, async () => true)).bytes!;
+  const offset = probeBytes.findIndex((byte, i) => byte !== fixture[i]);
+  changedOnDisk[offset] ^= 0x01;
+  session.replaceFile(changedOnDisk);
+  const titles: string[] = [];
+  const report = await saveWithQuestions(session, async (question) => {
+    titles.push(question.title);
+    return question.title !== 'File Changed';
+  });
+  assert.deepEqual(titles, ['Save Changes?', 'File Changed']);
+  assert.equal(report.result, 'ChangedOnDisk');
+  const anyway = await saveWithQuestions(session, async () => true);
+  assert.equal(anyway.result, 'Saved');
+  session.delete();
+  probe.delete();
+});
+
+test('saveWithQuestions answers each question once, in order', async () => {
+  const question = (title: string): Message => ({ text: title, title, icon: 'question', yesNo: true, defaultYes: true, details: '' });
+  const runs: boolean[][] = [];
+  const saver = {
+    save(answers: boolean[]): SaveReport {
+      runs.push([...answers]);
+      const questions = [question('first'), question('second')].slice(0, answers.length + 1);
+      const unanswered = answers.length < 2;
+      return { result: unanswered ? 'Declined' : 'Saved', messages: [], questions, unanswered, bytes: null };
+    },
+  };
+  const asked: string[] = [];
+  const report = await saveWithQuestions(saver, async (q) => (asked.push(q.title), true));
+  assert.equal(report.result, 'Saved');
+  assert.deepEqual(asked, ['first', 'second']);
+  assert.deepEqual(runs, [[], [true], [true, true]]);
+});
+
+test('text goes in place of the selection', () => {
+  assert.deepEqual(spliceText('1234', 1, 3, '9'), { text: '194', caret: 2 });
+  assert.deepEqual(spliceText('12', 2, 2, '3'), { text: '123', caret: 3 });
+  assert.deepEqual(spliceText('12', 2, 0, ''), { text: '', caret: 0 });
+  assert.equal(keptLength('1234', 3, 1), 2);
+});
+
+test('the item search moves on to the next label and says when nothing more is found', () => {
+  const session = opened();
+  const labels = module.layout().itemLabels;
+  const first = session.search('sword');
+  assert.equal(first.outcome, 'shown');
+  assert.match(labels[first.line], /sword/i);
+  const next = session.search('sword');
+  assert.equal(next.outcome, 'shown');
+  assert.ok(next.line > first.line);
+  const missing = session.search('no such item anywhere');
+  assert.equal(missing.outcome, 'notFound');
+  assert.equal(missing.message?.title, 'Search Failed');
+  session.delete();
+});
+
+test('a file that is not a save state does not open, with the windows\' message', () => {
+  const session = new module.Session();
+  const report = session.open(new TextEncoder().encode('just some text, not a save state'), 'notes.txt');
+  assert.equal(report.result, 'NotASaveState');
+  assert.match(report.messages[0].text, /notes\.txt is not a valid ZSNES Save State File\./);
+  assert.equal(session.isOpen(), false);
+  session.delete();
+});
