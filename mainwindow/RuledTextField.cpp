@@ -48,7 +48,6 @@ bool isPasteEntry(const QAction& action)
            action.text().section(QLatin1Char('\t'), 0, 0) == QLineEdit::tr("&Paste");
 }
 
-
 bool isUndoKey(const QKeyEvent& event)
 {
     const QKeyCombination pressed = event.keyCombination();
