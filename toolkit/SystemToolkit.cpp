@@ -89,6 +89,7 @@ QString QtOpenFileDialog::chooseFile(QWidget* parent, const OpenDialogRequest& r
     // the files; the details in the last parentheses stay hidden.
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     QStringList filters{request.filterDescription + " (" + request.filterPattern + ")"};
+    for (const auto& [description, pattern] : request.moreFilters) filters << description + " (" + pattern + ")";
     if (request.offerAllFiles) filters << QStringLiteral("All Files (*) (*)");
     dialog.setNameFilters(filters);
     const bool lastChoiceIsThere =

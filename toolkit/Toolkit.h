@@ -34,7 +34,10 @@ struct OpenDialogRequest {
     QString filterDescription;   // shown in the file type list
     QString filterPattern;       // the files listed, e.g. "*.zs*"
     QString startFolder;         // where the dialog starts; empty: where it last was
-    bool offerAllFiles = false;  // "All Files (*)" after the filter
+    bool offerAllFiles = false;  // "All Files (*)" after the filters
+    // More entries of the file type list after the first: description and
+    // pattern, as above.
+    QList<QPair<QString, QString>> moreFilters = {};
 };
 
 class OpenFileDialog {

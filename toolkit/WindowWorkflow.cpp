@@ -178,8 +178,16 @@ void WindowWorkflow::fillRecentMenu(QMenu& menu)
 void WindowWorkflow::openCommand()
 {
     if (!settleUnsavedEdits()) return;
-    OpenDialogRequest request{view_.openDialogTitle, QStringLiteral("ZSNES Save State Files (*.zs)"),
-                              QStringLiteral("*.zs*"), recent_.lastFolder(), true};
+    // The other emulators' save states the editors open, after the ZSNES
+    // entry; the file's content, not its name, decides how it is read.
+    OpenDialogRequest request{view_.openDialogTitle,
+                              QStringLiteral("ZSNES Save State Files (*.zs)"),
+                              QStringLiteral("*.zs*"),
+                              recent_.lastFolder(),
+                              true,
+                              {{QStringLiteral("Snes9x Save States (*.000-*.009, *.frz)"),
+                                QStringLiteral("*.000 *.001 *.002 *.003 *.004 *.005 *.006 *.007 *.008 *.009 *.frz")},
+                               {QStringLiteral("RetroArch Save States (*.state)"), QStringLiteral("*.state*")}}};
     const QString chosen = toolkit_.openDialog.chooseFile(&window_, request);
     if (chosen.isEmpty()) return;
     openFile(chosen);
