@@ -8,6 +8,8 @@
 #include "state/WholeStateContent.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 #include <utility>
 
@@ -53,7 +55,12 @@ SaveStateSession::SaveStateSession(std::filesystem::path file, std::ostream& err
 
 SaveStateSession::~SaveStateSession() = default;
 
-void SaveStateSession::open()
+std::string interruptedSaveWarning(const std::string& path)
+{
+    return "quillmoor-state: " + savestate::messages::interruptedSaveUndone(path).text + "\n";
+}
+
+void SaveStateSession::open(Access access)
 {
     const std::string path = file_.string();
     std::error_code error;
@@ -62,9 +69,45 @@ void SaveStateSession::open()
     if (const std::string kind = notARegularFile(status); !kind.empty()) {
         throw StateError(Failure::BadFile, path + ": " + kind + ", not a save state file");
     }
+    if (access == Access::Write) {
+        writer_ = std::make_unique<savestate::SaveStateFile>();
+        errno = 0;
+        if (!writer_->open(file_, savestate::OpenPurpose::Save)) {
+            throw StateError(Failure::WriteFailed, path + ": the file could not be opened for writing" +
+                                                       (errno != 0 ? ": " + std::string(std::strerror(errno)) : "") +
+                                                       "; nothing written");
+        }
+        switch (writer_->lockForWriting()) {
+        case savestate::LockResult::Locked: break;
+        case savestate::LockResult::Busy:
+            throw StateError(Failure::WriteFailed, savestate::messages::fileBusy(path).text + " Nothing written.");
+        case savestate::LockResult::Failed:
+            throw StateError(Failure::WriteFailed,
+                             path + ": the file could not be locked for writing; nothing written");
+        }
+        recovery_ = savestate::recoverWithHandle(*writer_, file_, nullptr);
+    } else {
+        recovery_ = savestate::recoverInterruptedSave(file_);
+    }
+    switch (recovery_.result) {
+    case savestate::Recovery::Result::PutBack: err_ << interruptedSaveWarning(path); break;
+    case savestate::Recovery::Result::Failed:
+        throw StateError(Failure::WriteFailed, "The last save of " + path +
+                                                   " was interrupted, and the values it was writing could not be "
+                                                   "put back from the backup (" +
+                                                   recovery_.error + "); nothing else done");
+    case savestate::Recovery::Result::Nothing:
+    case savestate::Recovery::Result::Discarded:
+    case savestate::Recovery::Result::Busy: break;
+    }
     // One read of the whole file: the values are decoded from it, and a
     // save later checks the file against it.
-    read_ = takeSnapshot(file_);
+    if (writer_) {
+        // A new handle reads afresh what the recovery wrote.
+        read_ = takeSnapshot(*writer_, file_);
+    } else {
+        read_ = takeSnapshot(file_);
+    }
     savestate::SnapshotStore snapshot(file_, read_.bytes, read_.identity);
     workflow_->setFileStore(&snapshot);
     opened_ = workflow_->openSaveState(file_, savestate::OpenPurpose::Read);
@@ -108,7 +151,10 @@ WriteReport SaveStateSession::save(const std::vector<Change>& changes, const Wri
     }
     const auto after = image.wholeFile();
     if (!after) throw StateError(Failure::Internal, "the copy of the file could not be read; nothing written");
-    return writeFields(file_, read_, *after, fieldsToWrite(changes, read_.bytes, *after), options);
+    if (!writer_) throw StateError(Failure::Internal, "the file was opened for reading only; nothing written");
+    WriteOptions withLabels = options;
+    if (!withLabels.labelOf) withLabels.labelOf = [this](std::uint32_t offset) { return content_->labelOf(offset); };
+    return writeFields(*writer_, file_, read_, *after, fieldsToWrite(changes, read_.bytes, *after), withLabels);
 }
 
 }  // namespace quillmoor::state

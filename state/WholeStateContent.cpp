@@ -36,4 +36,10 @@ void WholeStateContent::saved()
 
 std::uint64_t WholeStateContent::extent() const { return std::max(party_.extent(), inventory_.extent()); }
 
+std::string WholeStateContent::labelOf(std::uint32_t offset) const
+{
+    std::string label = party_.labelOf(offset);
+    return label.empty() ? inventory_.labelOf(offset) : label;
+}
+
 }  // namespace quillmoor::state

@@ -21,6 +21,8 @@ public:
     void save(savestate::FieldWriter& writer) override;
     void saved() override;
     std::uint64_t extent() const override;
+    // The main editor's label of a byte, else the item editor's.
+    std::string labelOf(std::uint32_t offset) const override;
 
 private:
     character::PartyContent party_;
