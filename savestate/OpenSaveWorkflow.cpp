@@ -199,7 +199,9 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
                     journalled = writeJournal({saveTarget_, identity.value_or(FileIdentity{}),
                                                backup.made() ? backup.backup : std::filesystem::path(), fields},
                                               store_, error);
-                    steps.complete(journalled, {"the save journal", error});
+                    // Saving without a backup was already accepted: without
+                    // the data folder, no journal either, and no second question.
+                    if (backup.made()) steps.complete(journalled, {"the save journal", error});
                 }
             }
         }

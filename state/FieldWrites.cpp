@@ -199,8 +199,10 @@ WriteReport writeFields(savestate::SaveStateFile& handle, const std::filesystem:
         }
         journal.fields.push_back({field.offset, std::move(now)});
     }
+    // Without a backup (--no-backup) the user chose to save without the data
+    // folder's help: a journal that cannot be written there does not stop it.
     std::string journalError;
-    if (!savestate::writeJournal(journal, nullptr, journalError)) {
+    if (!savestate::writeJournal(journal, nullptr, journalError) && options.backup) {
         throw StateError(Failure::WriteFailed, "The save journal of " + path + " could not be written (" +
                                                    journalError + "); nothing written");
     }
