@@ -181,6 +181,11 @@ std::string encodeJournal(const Journal& journal)
 
 std::optional<Journal> decodeJournal(const std::string& text)
 {
+    // A whole journal ends with its last line, newline included.
+    const std::string ending = std::string("\n") + kLastLine + "\n";
+    if (text.size() < ending.size() || text.compare(text.size() - ending.size(), ending.size(), ending) != 0) {
+        return std::nullopt;
+    }
     std::istringstream in(text);
     std::string line;
     if (!std::getline(in, line) || line != kFirstLine) return std::nullopt;

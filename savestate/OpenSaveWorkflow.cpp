@@ -156,6 +156,9 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
         ui_.setBusy(false);
         return SaveOutcome{SaveResult::Stopped, steps.failures()};
     };
+    // Blanks get their fill first: the comparison and the journal must see
+    // the very bytes the save writes.
+    content_.fillBlanks();
     bool journalled = false;
     try {
         const bool opened = file.open(saveTarget_, OpenPurpose::Save);
@@ -205,7 +208,6 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
                 }
             }
         }
-        content_.fillBlanks();
         ui_.refreshView();
         content_.save(writer);
         // Nothing to flush when the file could not be opened and every write

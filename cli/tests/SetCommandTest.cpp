@@ -1,6 +1,8 @@
 #include "catalogue/ItemCatalogue.h"
 #include "cli/tests/PartyFixture.h"
 #include "cli/tests/ProgramRun.h"
+#include "savestate/Backups.h"
+#include "tests/support/DataHome.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +143,7 @@ TEST(SetCommand, ListsEachChangeWithItsOldAndNewValue)
 TEST(SetCommand, ValueTheFileHoldsDoesNotTouchTheFile)
 {
     TemporaryFolder folder;
+    ScopedDataHome home{folder.file("data")};
     const auto path = folder.write("game.zst", partySaveState());
     ageFile(path);
 
@@ -153,6 +156,32 @@ TEST(SetCommand, ValueTheFileHoldsDoesNotTouchTheFile)
     EXPECT_EQ(runCommand({"set", path.string(), "--character", "1", "level=12", "status=Normal"}).out,
               path.string() + ": no changes\n");
     EXPECT_FALSE(wasWritten(path));
+    // Only the first command, which wrote, made a backup.
+    EXPECT_EQ(savestate::listBackups(path).size(), 1u);
+}
+
+TEST(SetCommand, AFieldThatEndsTheFileIsWrittenAndOneByteShorterRefused)
+{
+    // Technique 32 of index 7 is the last byte either editor reaches.
+    const std::uint32_t last = 0x90F3;
+    for (const bool holdsIt : {true, false}) {
+        SCOPED_TRACE(holdsIt ? "the file ends with the field" : "the file ends one byte before");
+        TemporaryFolder folder;
+        Bytes before = partySaveState();
+        before.resize(holdsIt ? last + 1 : last);
+        const auto path = folder.write("game.zst", before);
+        const auto result = runCommand({"set", path.string(), "--no-backup", "--index", "7", "tech32=yes"});
+        const Bytes after = readFile(path);
+        ASSERT_EQ(after.size(), before.size()) << "the file grew or shrank";
+        if (holdsIt) {
+            EXPECT_EQ(result.exitCode, 0) << result.err;
+            EXPECT_EQ(after[last], 0x01);
+        } else {
+            EXPECT_NE(result.exitCode, 0);
+            EXPECT_NE(result.err.find("lie past its end"), std::string::npos) << result.err;
+            EXPECT_TRUE(after == before);
+        }
+    }
 }
 
 TEST(SetCommand, DryRunListsTheChangesAndWritesNothing)

@@ -400,5 +400,40 @@ TEST_F(CliSafeSave, TwoProgramsWritingOneFileAtOnceLoseNothingSilently)
     EXPECT_EQ(savestate::listBackups(path).size(), savestate::kBackupsKept);
 }
 
+TEST_F(CliSafeSave, TwoCommandsChangingBitsOfOneByteBothSucceed)
+{
+    // Two talents of character 1 share one byte: each command applies its
+    // bit to what it reads under the lock, after the other one's write.
+    const std::vector<std::string> setOne{"--character", "1", "sixth_sense=yes"};
+    const std::vector<std::string> setOther{"--character", "1", "Blessing-of-Mana=yes"};
+    Bytes start = original;
+    start[character::characterOffset(character::kSecondTalentByteOffset, 4)] = 0;  // neither talent yet
+    auto command = [&](const std::vector<std::string>& what) {
+        std::vector<std::string> words{"set", path.string(), "--no-backup"};
+        words.insert(words.end(), what.begin(), what.end());
+        return words;
+    };
+    testing::writeFile(path, start);
+    ASSERT_EQ(exitStatusOf(startProgram(command(setOne))), 0);
+    const Bytes oneOnly = testing::readFile(path);
+    ASSERT_EQ(exitStatusOf(startProgram(command(setOther))), 0);
+    const Bytes both = testing::readFile(path);
+    ASSERT_EQ(testing::differingOffsets(start, oneOnly).size(), 1u);
+    ASSERT_EQ(testing::differingOffsets(start, both), testing::differingOffsets(start, oneOnly));
+    ASSERT_NE(both, oneOnly);
+
+    for (int pair = 0; pair < 20; ++pair) {
+        SCOPED_TRACE("pair " + std::to_string(pair));
+        testing::writeFile(path, start);
+        const pid_t a = startProgram(command(setOne));
+        const pid_t b = startProgram(command(setOther));
+        ASSERT_GT(a, 0);
+        ASSERT_GT(b, 0);
+        EXPECT_EQ(exitStatusOf(a), 0);
+        EXPECT_EQ(exitStatusOf(b), 0);
+        EXPECT_TRUE(testing::readFile(path) == both);
+    }
+}
+
 }  // namespace
 }  // namespace quillmoor::reliability
