@@ -2,6 +2,7 @@
 // never taken for a whole one, and where it lives.
 
 #include "savestate/Journal.h"
+#include "savestate/Messages.h"
 #include "tests/support/DataHome.h"
 #include "tests/support/SaveStateFixture.h"
 
@@ -30,6 +31,17 @@ TEST(Journal, KeepsEveryFieldAndPathAndNeverTakesAPartForTheWhole)
     Journal noBackup = sample();
     noBackup.backup.clear();
     EXPECT_EQ(decodeJournal(encodeJournal(noBackup)), noBackup);
+}
+
+TEST(Journal, TheMessageOfAnInterruptedSave)
+{
+    const Message m = messages::interruptedSaveUndone("/s/game.zs1");
+    EXPECT_EQ(m.text,
+              "The last save of /s/game.zs1 was interrupted; the values it was writing were put back from "
+              "the backup.");
+    EXPECT_EQ(m.title, "Error");
+    EXPECT_EQ(m.icon, MessageIcon::Warning);
+    EXPECT_EQ(m.buttons, MessageButtons::Ok);
 }
 
 TEST(Journal, LivesBesideTheBackupsOnePerFileWhateverPathNamesIt)
