@@ -218,9 +218,10 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
             steps.complete(flushed, {"the flush to disk", file.lastError()});
             const bool readBack = file.readBack();
             steps.complete(readBack, {"the check of the bytes written", file.lastError()});
-            // What was written is on the disk as written: nothing to undo.
-            // Otherwise the journal stays, and the next open puts it back.
-            if (journalled && flushed && readBack) removeJournal(saveTarget_, store_);
+            // The writes were flushed and read back, or the user chose to go
+            // on past a step that failed (No stops before this): the save is
+            // done and nothing is left to undo.
+            if (journalled) removeJournal(saveTarget_, store_);
             const auto written = file.identity();
             if (written && !pathStillNames(*written)) {
                 file.close();

@@ -184,7 +184,8 @@ WriteReport writeFields(savestate::SaveStateFile& handle, const std::filesystem:
     if (handle.identity() != std::optional(read.identity) || !savestate::stillNames(file, read.identity)) {
         throw StateError(Failure::WriteFailed, changedSinceRead);
     }
-    savestate::Journal journal{file, read.identity, report.backup.value_or(std::filesystem::path()), {}};
+    savestate::Journal journal{
+        savestate::originalPathOf(file), read.identity, report.backup.value_or(std::filesystem::path()), {}};
     for (const auto& field : fields) {
         if (std::uint64_t{field.offset} + field.width > read.identity.size)
             throw StateError(Failure::WriteFailed, changedSinceRead);

@@ -73,10 +73,15 @@ void SaveStateSession::open(Access access)
         writer_ = std::make_unique<savestate::SaveStateFile>();
         errno = 0;
         if (!writer_->open(file_, savestate::OpenPurpose::Save)) {
-            throw StateError(Failure::WriteFailed, path + ": the file could not be opened for writing" +
-                                                       (errno != 0 ? ": " + std::string(std::strerror(errno)) : "") +
-                                                       "; nothing written");
+            // A file that may only be read still shows and compares: the
+            // error waits for a save that has something to write.
+            cannotWrite_ = path + ": the file could not be opened for writing" +
+                           (errno != 0 ? ": " + std::string(std::strerror(errno)) : "") + "; nothing written";
+            writer_.reset();
+            access = Access::Read;
         }
+    }
+    if (access == Access::Write) {
         switch (writer_->lockForWriting()) {
         case savestate::LockResult::Locked: break;
         case savestate::LockResult::Busy:
@@ -151,7 +156,10 @@ WriteReport SaveStateSession::save(const std::vector<Change>& changes, const Wri
     }
     const auto after = image.wholeFile();
     if (!after) throw StateError(Failure::Internal, "the copy of the file could not be read; nothing written");
-    if (!writer_) throw StateError(Failure::Internal, "the file was opened for reading only; nothing written");
+    if (!writer_) {
+        if (!cannotWrite_.empty()) throw StateError(Failure::WriteFailed, cannotWrite_);
+        throw StateError(Failure::Internal, "the file was opened for reading only; nothing written");
+    }
     WriteOptions withLabels = options;
     if (!withLabels.labelOf) withLabels.labelOf = [this](std::uint32_t offset) { return content_->labelOf(offset); };
     return writeFields(*writer_, file_, read_, *after, fieldsToWrite(changes, read_.bytes, *after), withLabels);

@@ -66,6 +66,7 @@ private:
     std::unique_ptr<savestate::OpenSaveWorkflow> workflow_;
     std::unique_ptr<savestate::SaveStateFile> writer_;  // open and locked from the open of a command that writes
     savestate::Recovery recovery_;
+    std::string cannotWrite_;  // why a command that writes could not open the file for it
 };
 
 // The line every command prints on stderr when it put back an interrupted save.

@@ -393,12 +393,9 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfASave)
                 EXPECT_EQ(session.count(Editor::identity().saveSucceeded), 0);
                 EXPECT_TRUE(session.endedNamingFailures());
             } else {
-                // Exactly the steps before it took effect; nothing is undone.
+                // No stops the save and puts back what it wrote before the
+                // failed step: the file is as it was.
                 expected = target;
-                for (int before = 1; before < n; ++before) {
-                    const auto& done = steps[static_cast<std::size_t>(before)];
-                    for (int i = 0; i < done.width; ++i) expected[done.offset + i] = fullySaved[done.offset + i];
-                }
                 EXPECT_EQ(session.count(Editor::identity().saveSucceeded), 0);
                 EXPECT_TRUE(session.endedWith(savestate::messages::saveErrorQuestion()));
             }
