@@ -108,23 +108,36 @@ void saveName(savestate::FieldWriter& writer, const CharacterRecord& character, 
 {
     const std::uint32_t offset = characterOffset(kNameOffset, c);
     if (character.name.writesStored()) {
-        for (int k = 0; k < kNameLength; ++k) {
-            writer.u8(offset + static_cast<std::uint32_t>(k), (*character.name.stored)[static_cast<std::size_t>(k)]);
-        }
+        writer.bytes(offset, std::vector<std::uint8_t>(character.name.stored->begin(), character.name.stored->end()));
         return;
     }
     if (!character.name.writesShown()) return;
     const std::string& text = character.name.shown;
     const int length = std::min<int>(static_cast<int>(text.size()), kNameLength);
+    // A name shorter than eight characters ends in codes without a character.
+    std::vector<std::uint8_t> codes(kNameLength, 0);
+    bool whole = true;
     for (int k = 1; k <= length; ++k) {
-        if (auto code = encodeNameCharacter(text, k)) {
-            writer.u8(offset + static_cast<std::uint32_t>(k - 1), *code);
+        const auto code = encodeNameCharacter(text, k);
+        if (code) codes[static_cast<std::size_t>(k - 1)] = *code;
+        whole = whole && code.has_value();
+    }
+    // All eight bytes in one write, so a save cut short never leaves part
+    // of the old name under part of the new one.
+    if (whole) {
+        writer.bytes(offset, codes);
+        return;
+    }
+    // A character the name cannot hold is a failed step of its own; the user
+    // chose to go on, so the characters that can be written still are.
+    for (int k = 1; k <= kNameLength; ++k) {
+        const auto at = offset + static_cast<std::uint32_t>(k - 1);
+        if (k <= length && !encodeNameCharacter(text, k)) {
+            writer.fail(at, "a character names cannot hold");
         } else {
-            writer.fail(offset + static_cast<std::uint32_t>(k - 1), "a character names cannot hold");
+            writer.u8(at, codes[static_cast<std::size_t>(k - 1)]);
         }
     }
-    // A name shorter than eight characters ends in codes without a character.
-    for (int k = length + 1; k <= kNameLength; ++k) writer.u8(offset + static_cast<std::uint32_t>(k - 1), 0);
 }
 
 template <typename Shown>
@@ -136,6 +149,18 @@ void saveByte(savestate::FieldWriter& writer, const savestate::Tracked<Shown, st
     } else if (field.writesStored()) {
         writer.u8(offset, *field.stored);
     }
+}
+
+// The code byte and the bank flag after it make one item: one write.
+void writeEquipment(savestate::FieldWriter& writer, std::uint32_t codeOffset, std::uint32_t flagOffset,
+                    const EquipmentBytes& bytes)
+{
+    if (flagOffset == codeOffset + 1) {
+        writer.bytes(codeOffset, {bytes.codeByte, bytes.bankFlag});
+        return;
+    }
+    writer.u8(codeOffset, bytes.codeByte);
+    writer.u8(flagOffset, bytes.bankFlag);
 }
 
 void loadCharacter(savestate::FieldReader& reader, CharacterRecord& character, int c)
@@ -188,11 +213,9 @@ void saveCharacter(savestate::FieldWriter& writer, const CharacterRecord& charac
                 continue;
             }
             const EquipmentBytes bytes = equipmentBytesOf(item.shown);
-            writer.u8(codeOffset, bytes.codeByte);
-            writer.u8(flagOffset, bytes.bankFlag);
+            writeEquipment(writer, codeOffset, flagOffset, bytes);
         } else if (item.writesStored()) {
-            writer.u8(codeOffset, item.stored->codeByte);
-            writer.u8(flagOffset, item.stored->bankFlag);
+            writeEquipment(writer, codeOffset, flagOffset, *item.stored);
         }
     }
     saveByte(writer, character.firstTalentByte, characterOffset(kFirstTalentByteOffset, c),

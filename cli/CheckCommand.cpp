@@ -60,6 +60,20 @@ int runCheck(const std::filesystem::path& file, const Streams& streams)
                                                : ", version V0.6")
                     << "\n";
     }
+    switch (session.recovery().result) {
+    case savestate::Recovery::Result::PutBack:
+        streams.out << path << ": the last save was interrupted (its journal was pending); "
+                    << session.recovery().fields.size()
+                    << (session.recovery().fields.size() == 1 ? " field was" : " fields were")
+                    << " put back from the backup\n";
+        break;
+    case savestate::Recovery::Result::Busy:
+        streams.out << path << ": a save journal is pending: another program is saving the file now\n";
+        break;
+    case savestate::Recovery::Result::Nothing:
+    case savestate::Recovery::Result::Discarded:
+    case savestate::Recovery::Result::Failed: break;
+    }
     if (!session.holdsEveryField()) {
         streams.out << path << ": only " << session.length()
                     << " bytes long: the fields past its end show as 0 and cannot be changed\n";

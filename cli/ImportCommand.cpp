@@ -68,7 +68,7 @@ int runImport(const ImportOptions& options, const Streams& streams)
     const std::string sourceName = options.document == "-" ? "standard input" : options.document;
     const document::ImportRequests imported = document::readImportDocument(readDocument(options.document, streams.in));
     SaveStateSession session(options.file, streams.err);
-    session.open();
+    session.open(options.dryRun ? SaveStateSession::Access::Read : SaveStateSession::Access::Write);
     EditOutcome outcome;
     if (imported.problems.empty()) outcome = applyEdits(imported.requests, session.party(), session.inventory());
     outcome.problems.insert(outcome.problems.begin(), imported.problems.begin(), imported.problems.end());

@@ -205,7 +205,7 @@ int runSet(const SetOptions& options, const Streams& streams)
 {
     SetRequests set = requestsOf(options);
     SaveStateSession session(options.file, streams.err);
-    session.open();
+    session.open(options.dryRun ? SaveStateSession::Access::Read : SaveStateSession::Access::Write);
     EditOutcome outcome = applyEdits(set.requests, session.party(), session.inventory());
     outcome.problems = joinAcrossTargets(outcome.problems, set.requests);
     outcome.notes = joinAcrossTargets(outcome.notes, set.requests);

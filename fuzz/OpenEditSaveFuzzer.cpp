@@ -7,13 +7,16 @@
 // Whatever happens:
 // - the file keeps its length, and no byte outside the fields the editor
 //   owns changes;
-// - each field's bytes are either what the file held or what the save owes it;
+// - each field's bytes are either what the file held or what the save owes it,
+//   a field of bytes apart (a slot) too, unless the user went on past a
+//   failure between its writes;
 // - a save without a failed step writes exactly the edited values, and
 //   reopening the file shows what the save wrote;
 // - a backup holds the file as it was before the save; a file another
 //   writer holds is not written.
 #include "fuzz/FuzzInput.h"
 #include "savestate/FaultInjector.h"
+#include "savestate/Journal.h"
 #include "savestate/MemoryFileStore.h"
 #include "savestate/Messages.h"
 #include "tests/reliability/Oracle.h"
@@ -257,6 +260,14 @@ void run(FuzzInput& in)
     if (safe && otherWriter) require(store.bytes(kPath) == original, "a save wrote a file another writer holds");
     if (safe && result == SaveResult::Saved && !backupFails) require(backups.size() == 1, "a safe save made no backup");
 
+    // A save stopped part way whose put-back failed too leaves its journal:
+    // the next open puts the fields back, and the checks below see the file
+    // as the user then has it.
+    if (journalPending(kPath, &store)) {
+        const auto recovered = recoverInterruptedSave(kPath, &store).result;
+        require(recovered == Recovery::Result::PutBack || recovered == Recovery::Result::Discarded,
+                "a pending journal was not put back");
+    }
     const Bytes& saved = store.bytes(kPath);
     require(saved.size() == original.size(), "a save changed the file's length");
     for (std::size_t offset = 0; offset < saved.size(); ++offset) {
@@ -265,13 +276,31 @@ void run(FuzzInput& in)
         }
     }
     if (!cleanOpen) return;
+    // A field whose bytes lie apart (a slot's item and quantity bytes) is
+    // several writes: a failure between them that the user stopped at is put
+    // back by the journal of a safe save, so the whole field is old or new.
+    // Going on past a failure (Yes) leaves what was written, as asked.
+    const bool wholeFields = safe && (ui.errorQuestions == 0 || !ui.answerYes);
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const auto& field = fields[i];
         if (!writable[i]) continue;
+        if (wholeFields) {
+            bool asBefore = true;
+            bool asOwed = true;
+            for (const auto& range : field.ranges) {
+                asBefore = asBefore && holdsOldOrOwed(saved, before, before, range.offset, range.width);
+                asOwed = asOwed && holdsOldOrOwed(saved, expected, expected, range.offset, range.width);
+            }
+            if (!asBefore && !asOwed) {
+                std::fprintf(stderr, "%s (save result %d, %d questions)\n", field.label.c_str(),
+                             static_cast<int>(result), ui.errorQuestions);
+                require(false, "a field's bytes are torn: part old, part new");
+            }
+        }
         for (const auto& range : field.ranges) {
-            // A number is one write: all its bytes old or all new. A name is
-            // written byte by byte, each byte a step of its own.
-            const int unit = range.width <= 4 ? range.width : 1;
+            // Each range of a field (a number, a name, a slot's byte) is one
+            // write: all its bytes old or all new.
+            const int unit = range.width;
             for (int first = 0; first < range.width; first += unit) {
                 const std::uint32_t offset = range.offset + static_cast<std::uint32_t>(first);
                 if (!holdsOldOrOwed(saved, before, expected, offset, unit)) {

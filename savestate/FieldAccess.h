@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace quillmoor::savestate {
 
@@ -48,6 +49,12 @@ public:
     bool u16(std::uint32_t offset, std::uint16_t value) { return written(offset, file_.writeU16(offset, value)); }
     bool s16(std::uint32_t offset, std::int16_t value) { return written(offset, file_.writeS16(offset, value)); }
     bool s32(std::uint32_t offset, std::int32_t value) { return written(offset, file_.writeS32(offset, value)); }
+    // A field of several bytes (a name, an item's code and bank flag) in one
+    // write: a save cut short leaves it all old or all new.
+    bool bytes(std::uint32_t offset, const std::vector<std::uint8_t>& value)
+    {
+        return written(offset, file_.writeField(offset, value));
+    }
     bool fail(std::uint32_t offset, std::string reason) { return steps_.completeAt(false, offset, std::move(reason)); }
 
 private:

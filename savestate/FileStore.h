@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace quillmoor::savestate {
@@ -84,6 +85,17 @@ public:
     virtual std::optional<FileIdentity> identityOf(const std::filesystem::path& path) const = 0;
     // A copy of the whole file as it is now, kept apart from it.
     virtual BackupResult createBackup(const std::filesystem::path& path) = 0;
+
+    // The rollback journal of a save of a file (savestate/Journal.h), kept in
+    // the store: a store that keeps none (one only read) takes and forgets it.
+    virtual bool putJournal(const std::filesystem::path&, const std::string&) { return true; }
+    virtual std::optional<std::string> journalOf(const std::filesystem::path&) const { return std::nullopt; }
+    virtual void removeJournal(const std::filesystem::path&) {}
+    // The bytes of a backup this store made, by the name createBackup gave.
+    virtual std::optional<std::vector<std::uint8_t>> backupBytes(const std::filesystem::path&) const
+    {
+        return std::nullopt;
+    }
 };
 
 }  // namespace quillmoor::savestate

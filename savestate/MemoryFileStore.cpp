@@ -169,7 +169,30 @@ BackupResult MemoryFileStore::createBackup(const std::filesystem::path& path)
     auto& kept = backups_[file->first];
     kept.push_back(file->second.bytes);
     while (kept.size() > kBackupsKept) kept.pop_front();
-    return {path.string() + " (backup in memory)", {}};
+    const std::string name = path.string() + " (backup in memory)";
+    backupsByName_[name] = file->second.bytes;
+    return {name, {}};
+}
+
+bool MemoryFileStore::putJournal(const std::filesystem::path& path, const std::string& text)
+{
+    if (failJournals_) return false;
+    journals_[path.string()] = text;
+    return true;
+}
+
+std::optional<std::string> MemoryFileStore::journalOf(const std::filesystem::path& path) const
+{
+    const auto found = journals_.find(path.string());
+    if (found == journals_.end()) return std::nullopt;
+    return found->second;
+}
+
+std::optional<MemoryFileStore::Bytes> MemoryFileStore::backupBytes(const std::filesystem::path& backup) const
+{
+    const auto found = backupsByName_.find(backup.string());
+    if (found == backupsByName_.end()) return std::nullopt;
+    return found->second;
 }
 
 }  // namespace quillmoor::savestate

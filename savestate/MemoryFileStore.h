@@ -44,6 +44,12 @@ public:
     PathKind kindOf(const std::filesystem::path& path) const override;
     std::optional<FileIdentity> identityOf(const std::filesystem::path& path) const override;
     BackupResult createBackup(const std::filesystem::path& path) override;
+    bool putJournal(const std::filesystem::path& path, const std::string& text) override;
+    std::optional<std::string> journalOf(const std::filesystem::path& path) const override;
+    void removeJournal(const std::filesystem::path& path) override { journals_.erase(path.string()); }
+    std::optional<Bytes> backupBytes(const std::filesystem::path& backup) const override;
+    // Journals cannot be written, as when the data folder's disk is full.
+    void failJournals(bool fail) { failJournals_ = fail; }
 
 private:
     struct File {
@@ -57,6 +63,9 @@ private:
     std::map<std::string, std::deque<Bytes>> backups_;
     std::optional<int> bytesPerWrite_;
     bool failBackups_ = false;
+    bool failJournals_ = false;
+    std::map<std::string, std::string> journals_;
+    std::map<std::string, Bytes> backupsByName_;  // the newest backup under each name
     std::uint64_t nextInode_ = 1;
 };
 

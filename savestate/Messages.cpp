@@ -101,6 +101,12 @@ Message fileBusy(const std::string& file)
             MessageButtons::Ok};
 }
 
+Message interruptedSaveUndone(const std::string& file)
+{
+    return {"The last save of " + file + " was interrupted; the values it was writing were put back from the backup.",
+            kErrorTitle, MessageIcon::Warning, MessageButtons::Ok};
+}
+
 Message fileReplacedDuringSave(const std::string& file)
 {
     return {file +

@@ -38,6 +38,9 @@ Message itemSaveSucceeded();
 Message backupFailedQuestion(const std::string& file, const std::string& reason);
 // Another program held the file's write lock for the whole wait.
 Message fileBusy(const std::string& file);
+// An open or a command found the journal of a save of the file that never
+// ended, and put back what the fields held before it.
+Message interruptedSaveUndone(const std::string& file);
 // After its writes a save found another file at the path than the one it wrote.
 Message fileReplacedDuringSave(const std::string& file);
 

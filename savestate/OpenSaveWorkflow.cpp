@@ -76,6 +76,12 @@ OpenOutcome OpenSaveWorkflow::openSaveState(const std::filesystem::path& current
         return outcome;
     }
 
+    // A save of this file that was cut short is undone before anything is
+    // read, so the values shown are all from before it.
+    if (recoverInterruptedSave(currentFile, store_, faults_).result == Recovery::Result::PutBack) {
+        ui_.showMessage(messages::interruptedSaveUndone(path));
+    }
+
     try {
         const bool opened = file.open(currentFile, purpose);
         if (!opened && !file.refusal().empty()) {
@@ -164,10 +170,17 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
         ui_.setBusy(false);
         return SaveOutcome{SaveResult::Stopped, steps.failures()};
     };
+    // Blanks get their fill first: the comparison and the journal must see
+    // the very bytes the save writes.
+    content_.fillBlanks();
+    bool journalled = false;
     try {
         const bool opened = file.open(saveTarget_, OpenPurpose::Save);
         steps.complete(opened, {"", file.lastError()});
         if (safeSaving_) {
+            // The lock first, then the read, then the backup, then the check
+            // right before the first write: no other writer's save falls
+            // between the check and the writes.
             if (file.isOpen() && file.lockForWriting() == LockResult::Busy) {
                 ui_.refreshView();
                 ui_.setBusy(false);
@@ -175,7 +188,9 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
                 file.close();
                 return SaveOutcome{SaveResult::Stopped, steps.failures()};
             }
-            if (!fileUnchangedOrAccepted(file, steps)) {
+            std::vector<std::uint8_t> read;
+            std::vector<JournalField> fields;
+            if (!fileUnchangedOrAccepted(file, steps, known_, read, fields)) {
                 file.close();
                 ui_.refreshView();
                 ui_.setBusy(false);
@@ -186,8 +201,27 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
                 ui_.refreshView();
                 if (!ui_.askYesNo(messages::backupFailedQuestion(saveTarget_.string(), backup.error))) return stop();
             }
+            if (file.isOpen() && !read.empty()) {
+                std::vector<std::int16_t> asRead(read.begin(), read.end());
+                std::vector<std::uint8_t> now;
+                if (!fileUnchangedOrAccepted(file, steps, asRead, now, fields)) {
+                    file.close();
+                    ui_.refreshView();
+                    ui_.setBusy(false);
+                    return SaveOutcome{SaveResult::ChangedOnDisk, steps.failures()};
+                }
+                if (!fields.empty() && !now.empty()) {
+                    const auto identity = file.identity();
+                    std::string error;
+                    journalled = writeJournal({saveTarget_, identity.value_or(FileIdentity{}),
+                                               backup.made() ? backup.backup : std::filesystem::path(), fields},
+                                              store_, error);
+                    // Saving without a backup was already accepted: without
+                    // the data folder, no journal either, and no second question.
+                    if (backup.made()) steps.complete(journalled, {"the save journal", error});
+                }
+            }
         }
-        content_.fillBlanks();
         ui_.refreshView();
         content_.save(writer);
         // Nothing to flush when the file could not be opened and every write
@@ -199,6 +233,10 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
             steps.complete(flushed, {"the flush to disk", file.lastError()});
             const bool readBack = file.readBack();
             steps.complete(readBack, {"the check of the bytes written", file.lastError()});
+            // The writes were flushed and read back, or the user chose to go
+            // on past a step that failed (No stops before this): the save is
+            // done and nothing is left to undo.
+            if (journalled) removeJournal(saveTarget_, store_);
             const auto written = file.identity();
             if (written && !pathStillNames(*written)) {
                 file.close();
@@ -217,6 +255,9 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
                                               : messages::saveFinishedWithFailures(failedValues(steps)));
         return {SaveResult::Saved, steps.failures()};
     } catch (const OperationStopped&) {
+        // The user stopped the save part way: the fields written so far go
+        // back to what they held, so the file is as it was before the save.
+        if (journalled && file.isOpen()) recoverWithHandle(file, saveTarget_, store_);
         file.close();
         ui_.refreshView();
         ui_.setBusy(false);
@@ -232,12 +273,20 @@ void OpenSaveWorkflow::remember(const std::vector<SaveStateFile::ByteAt>& bytes)
     for (const auto& byte : bytes) known_[byte.offset] = byte.value;
 }
 
-bool OpenSaveWorkflow::fileUnchangedOrAccepted(SaveStateFile& file, StepRunner& steps)
+bool OpenSaveWorkflow::fileUnchangedOrAccepted(SaveStateFile& file, StepRunner& steps,
+                                               const std::vector<std::int16_t>& base,
+                                               std::vector<std::uint8_t>& current, std::vector<JournalField>& fields)
 {
+    current.clear();
+    fields.clear();
     if (!file.isOpen()) return true;  // nothing will be written
     const std::string path = saveTarget_.string();
     const auto now = file.identity();
-    if (targetIdentity_ && now && (now->device != targetIdentity_->device || now->inode != targetIdentity_->inode)) {
+    // Another file at the path, or this one cut short or grown: a save would
+    // write into bytes that are not the ones read (or past the file's end).
+    if (targetIdentity_ && now &&
+        (now->device != targetIdentity_->device || now->inode != targetIdentity_->inode ||
+         now->size != targetIdentity_->size)) {
         ui_.refreshView();
         ui_.setBusy(false);
         ui_.showMessage(messages::fileReplacedSinceOpen(path));
@@ -246,6 +295,7 @@ bool OpenSaveWorkflow::fileUnchangedOrAccepted(SaveStateFile& file, StepRunner& 
     const auto bytes = file.wholeFile();
     const std::string reason = file.lastError();
     if (!steps.complete(bytes.has_value(), {"the comparison with the file", reason})) return true;
+    current = *bytes;
 
     // Which bytes this save is about to write: the same save run on a copy
     // of the file in memory. Bytes only the other editor writes never count.
@@ -255,13 +305,23 @@ bool OpenSaveWorkflow::fileUnchangedOrAccepted(SaveStateFile& file, StepRunner& 
     FieldWriter writer(image, quiet);
     content_.save(writer);
 
+    // The runs of bytes it writes, with what they hold now: the journal's.
+    const auto written = image.bytesWritten();
+    for (const auto& [offset, byte] : written) {
+        (void)byte;
+        if (offset >= bytes->size()) continue;
+        if (fields.empty() || fields.back().offset + fields.back().before.size() != offset) {
+            fields.push_back({offset, {}});
+        }
+        fields.back().before.push_back((*bytes)[offset]);
+    }
+
     const auto here = image.wholeFile().value_or(*bytes);
     std::vector<std::string> changed;
     std::set<std::string> seen;
-    for (const auto& [offset, byte] : image.bytesWritten()) {
+    for (const auto& [offset, byte] : written) {
         (void)byte;
-        if (offset >= known_.size() || known_[offset] < 0 || offset >= bytes->size() ||
-            (*bytes)[offset] == known_[offset]) {
+        if (offset >= base.size() || base[offset] < 0 || offset >= bytes->size() || (*bytes)[offset] == base[offset]) {
             continue;
         }
         std::string label = content_.labelOf(offset);

@@ -4,6 +4,7 @@
 #include "savestate/FieldAccess.h"
 #include "savestate/FileIdentity.h"
 #include "savestate/FileStore.h"
+#include "savestate/Journal.h"
 #include "savestate/Message.h"
 #include "savestate/SaveStateFile.h"
 #include "savestate/StepRunner.h"
@@ -142,9 +143,12 @@ private:
     SaveStateContent& content_;
     std::filesystem::path saveTarget_;
     std::optional<FileIdentity> targetIdentity_;
-    // Whether the file holds other bytes than this window last read or wrote
-    // at the bytes the coming save writes; asks, and false means do not write.
-    bool fileUnchangedOrAccepted(SaveStateFile& file, StepRunner& steps);
+    // Whether the file holds other bytes than `base` (by offset, -1 where
+    // nothing is known) at the bytes the coming save writes; asks, and false
+    // means do not write. `current` gets the file's bytes as read, and
+    // `fields` the runs of bytes the save writes with what they hold now.
+    bool fileUnchangedOrAccepted(SaveStateFile& file, StepRunner& steps, const std::vector<std::int16_t>& base,
+                                 std::vector<std::uint8_t>& current, std::vector<JournalField>& fields);
 
     FaultInjector* faults_ = nullptr;
     FileStore* store_ = nullptr;

@@ -37,6 +37,8 @@ public:
     SaveStateFile& operator=(const SaveStateFile&) = delete;
 
     bool open(const std::filesystem::path& path, OpenPurpose purpose);
+    // Tests make chosen operations of a handle held across steps fail.
+    void setFaultInjector(FaultInjector* faults) { faults_ = faults; }
     bool isOpen() const { return container_ != nullptr; }
     // The emulator whose save state is open ("ZSNES"); empty when none is.
     std::string_view emulator() const { return container_ ? container_->emulator() : std::string_view{}; }

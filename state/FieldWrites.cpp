@@ -2,6 +2,7 @@
 
 #include "savestate/Backups.h"
 #include "savestate/DiskFile.h"
+#include "savestate/Journal.h"
 #include "savestate/Messages.h"
 #include "savestate/SaveStateFile.h"
 #include "state/StateError.h"
@@ -19,9 +20,47 @@ bool sameBytes(const Bytes& a, const Bytes& b, const ByteRange& range)
     return std::equal(a.begin() + range.offset, a.begin() + range.offset + range.width, b.begin() + range.offset);
 }
 
-std::string countOf(std::size_t n, const char* one, const char* many)
+// The ranges in file order, except that the ranges of one change (a slot's
+// item and quantity bytes) follow the first of them: a write cut short
+// between them is then the only way to tear the change, and the journal
+// covers that.
+std::vector<ByteRange> inWritingOrder(const std::vector<ByteRange>& ranges, const std::vector<Change>& changes)
 {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
+    auto overlaps = [](const ByteRange& a, const ByteRange& b) {
+        return a.offset < b.offset + b.width && b.offset < a.offset + a.width;
+    };
+    std::vector<bool> placed(ranges.size(), false);
+    std::vector<ByteRange> ordered;
+    ordered.reserve(ranges.size());
+    auto place = [&](std::size_t i) {
+        if (placed[i]) return;
+        placed[i] = true;
+        ordered.push_back(ranges[i]);
+    };
+    // Which changes own each range, found once: slots run to hundreds.
+    std::vector<std::vector<std::size_t>> owners(ranges.size());
+    for (std::size_t c = 0; c < changes.size(); ++c) {
+        for (const auto& field : changes[c].fields) {
+            auto first =
+                std::lower_bound(ranges.begin(), ranges.end(), field,
+                                 [](const ByteRange& r, const ByteRange& f) { return r.offset + r.width <= f.offset; });
+            for (auto it = first; it != ranges.end() && it->offset < field.offset + field.width; ++it) {
+                if (overlaps(*it, field)) owners[static_cast<std::size_t>(it - ranges.begin())].push_back(c);
+            }
+        }
+    }
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        if (placed[i]) continue;
+        place(i);
+        for (const std::size_t c : owners[i]) {
+            for (const auto& field : changes[c].fields) {
+                for (std::size_t j = i + 1; j < ranges.size(); ++j) {
+                    if (overlaps(ranges[j], field)) place(j);
+                }
+            }
+        }
+    }
+    return ordered;
 }
 
 }  // namespace
@@ -75,54 +114,51 @@ std::vector<ByteRange> fieldsToWrite(const std::vector<Change>& changes, const B
         next = field.offset + field.width;
     }
     addStray(next, size);
-    return result;
+    return inWritingOrder(result, changes);
 }
 
 namespace {
 
-// ": No space left on device" when the system gave a reason for the last
-// failed call (errno cleared before it), empty otherwise.
-std::string systemReason()
+// "Slot 1 item, Slot 1 quantity and 3 more": each field once, in the order written.
+std::string fieldNames(const std::vector<ByteRange>& fields, const WriteOptions& options)
 {
-    const int error = errno;
-    return error != 0 ? ": " + std::generic_category().message(error) : std::string();
+    std::vector<std::string> names;
+    for (const auto& field : fields) {
+        for (std::uint32_t i = 0; i < field.width; ++i) {
+            std::string name = options.labelOf ? options.labelOf(field.offset + i) : std::string();
+            if (name.empty()) name = "the byte at offset " + std::to_string(field.offset + i);
+            if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+        }
+    }
+    std::string text;
+    const std::size_t shown = std::min<std::size_t>(names.size(), 10);
+    for (std::size_t i = 0; i < shown; ++i) text += (i == 0 ? "" : ", ") + names[i];
+    if (names.size() > shown) text += " and " + std::to_string(names.size() - shown) + " more";
+    return text;
+}
+
+// Puts back what the fields held when they were read, after a failed write,
+// flush or read-back; the journal goes once they are flushed.
+bool putBack(savestate::SaveStateFile& handle, const std::filesystem::path& file, const ReadSnapshot& read,
+             const std::vector<ByteRange>& fields)
+{
+    for (const auto& field : fields) {
+        const Bytes bytes(read.bytes.begin() + field.offset, read.bytes.begin() + field.offset + field.width);
+        if (!handle.writeField(field.offset, bytes)) return false;
+    }
+    return handle.flush() && handle.readBack() && savestate::removeJournal(file, nullptr);
 }
 
 }  // namespace
 
-WriteReport writeFields(const std::filesystem::path& file, const ReadSnapshot& read, const Bytes& after,
-                        const std::vector<ByteRange>& fields, const WriteOptions& options)
+WriteReport writeFields(savestate::SaveStateFile& handle, const std::filesystem::path& file, const ReadSnapshot& read,
+                        const Bytes& after, const std::vector<ByteRange>& fields, const WriteOptions& options)
 {
     const std::string path = file.string();
     const std::string changedSinceRead = path + " changed since it was read; nothing written";
     WriteReport report;
     if (fields.empty()) return report;
-
-    savestate::SaveStateFile handle(options.faults);
-    errno = 0;
-    if (!handle.open(file, savestate::OpenPurpose::Save)) {
-        throw StateError(Failure::WriteFailed,
-                         path + ": the file could not be opened for writing" + systemReason() + "; nothing written");
-    }
-    switch (handle.lockForWriting()) {
-    case savestate::LockResult::Locked: break;
-    case savestate::LockResult::Busy:
-        throw StateError(Failure::WriteFailed, savestate::messages::fileBusy(path).text + " Nothing written.");
-    case savestate::LockResult::Failed:
-        throw StateError(Failure::WriteFailed, path + ": the file could not be locked for writing; nothing written");
-    }
-    // Another file renamed over the path, or the file cut short or grown,
-    // is not the file that was read.
-    if (handle.identity() != std::optional(read.identity)) throw StateError(Failure::WriteFailed, changedSinceRead);
-    for (const auto& field : fields) {
-        for (std::uint32_t i = 0; i < field.width; ++i) {
-            const auto byte = handle.readU8(field.offset + i);
-            if (!byte)
-                throw StateError(Failure::WriteFailed,
-                                 path + ": the file could not be read before writing; nothing written");
-            if (*byte != read.bytes[field.offset + i]) throw StateError(Failure::WriteFailed, changedSinceRead);
-        }
-    }
+    handle.setFaultInjector(options.faults);
 
     if (options.backup) {
         const auto backup = savestate::createBackup(file);
@@ -133,32 +169,79 @@ WriteReport writeFields(const std::filesystem::path& file, const ReadSnapshot& r
         report.backup = backup.backup;
     }
 
+    // Checked after the backup, the slow step, and right before the first
+    // write: another file renamed over the path, the file cut short or grown,
+    // or another program's write into a field about to be written (one that
+    // ignores the lock) is not the file that was read.
+    if (handle.identity() != std::optional(read.identity) || !savestate::stillNames(file, read.identity)) {
+        throw StateError(Failure::WriteFailed, changedSinceRead);
+    }
+    savestate::Journal journal{
+        savestate::originalPathOf(file), read.identity, report.backup.value_or(std::filesystem::path()), {}};
+    for (const auto& field : fields) {
+        if (std::uint64_t{field.offset} + field.width > read.identity.size)
+            throw StateError(Failure::WriteFailed, changedSinceRead);
+        Bytes now(field.width);
+        for (std::uint32_t i = 0; i < field.width; ++i) {
+            const auto byte = handle.readU8(field.offset + i);
+            if (!byte)
+                throw StateError(Failure::WriteFailed,
+                                 path + ": the file could not be read before writing; nothing written");
+            if (*byte != read.bytes[field.offset + i]) throw StateError(Failure::WriteFailed, changedSinceRead);
+            now[i] = *byte;
+        }
+        journal.fields.push_back({field.offset, std::move(now)});
+    }
+    // Without a backup (--no-backup) the user chose to save without the data
+    // folder's help: a journal that cannot be written there does not stop it.
+    std::string journalError;
+    if (!savestate::writeJournal(journal, nullptr, journalError) && options.backup) {
+        throw StateError(Failure::WriteFailed, "The save journal of " + path + " could not be written (" +
+                                                   journalError + "); nothing written");
+    }
+
+    // What a failure leaves: the fields written so far put back at once, or,
+    // when even that fails, named, with the journal left for the next command.
+    std::vector<ByteRange> written;
+    auto failedAfterWrites = [&](const std::string& what) {
+        const int error = errno;
+        const std::string reason = error != 0 ? ": " + std::generic_category().message(error) : std::string();
+        if (written.empty()) {
+            savestate::removeJournal(file, nullptr);
+            return StateError(Failure::WriteFailed, path + ": " + what + reason + "; nothing written");
+        }
+        if (putBack(handle, file, read, written)) {
+            return StateError(Failure::WriteFailed, path + ": " + what + reason +
+                                                        "; no field holds a new value: the fields written (" +
+                                                        fieldNames(written, options) + ") were put back");
+        }
+        return StateError(Failure::WriteFailed,
+                          path + ": " + what + reason +
+                              "; these fields hold new values: " + fieldNames(written, options) +
+                              "; the others hold what they held before. The next command on the file puts them back.");
+    };
+
     for (const auto& field : fields) {
         const Bytes bytes(after.begin() + field.offset, after.begin() + field.offset + field.width);
         errno = 0;
-        if (!handle.writeField(field.offset, bytes)) {
-            throw StateError(Failure::WriteFailed, path + ": a write failed" + systemReason() + " after " +
-                                                       countOf(report.fieldsWritten, "field was", "fields were") +
-                                                       " written; the others hold what they held before");
-        }
+        if (!handle.writeField(field.offset, bytes)) throw failedAfterWrites("a write failed");
+        written.push_back(field);
         ++report.fieldsWritten;
     }
-    if (!handle.flush()) {
-        throw StateError(Failure::WriteFailed, path +
-                                                   ": the changes were written but could not be flushed to the disk; "
-                                                   "they may be lost if the system stops now");
-    }
-    if (!handle.readBack()) {
-        throw StateError(Failure::WriteFailed, path + ": reading the changes back did not give what was written");
-    }
+    errno = 0;
+    if (!handle.flush()) throw failedAfterWrites("the changes could not be flushed to the disk");
+    errno = 0;
+    if (!handle.readBack()) throw failedAfterWrites("reading the changes back did not give what was written");
     // A compressed save state was written anew under the same name: the path
     // must name the file just written.
     const auto written = handle.identity();
     if (!written || !savestate::stillNames(file, *written)) {
+        savestate::removeJournal(file, nullptr);
         throw StateError(Failure::WriteFailed, path +
                                                    " was replaced by another file while it was written; the changes "
                                                    "went into the file that was read, which is no longer at that path");
     }
+    savestate::removeJournal(file, nullptr);
     return report;
 }
 

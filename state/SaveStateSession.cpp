@@ -8,6 +8,8 @@
 #include "state/WholeStateContent.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 #include <utility>
 
@@ -53,7 +55,12 @@ SaveStateSession::SaveStateSession(std::filesystem::path file, std::ostream& err
 
 SaveStateSession::~SaveStateSession() = default;
 
-void SaveStateSession::open()
+std::string interruptedSaveWarning(const std::string& path)
+{
+    return "quillmoor-state: " + savestate::messages::interruptedSaveUndone(path).text + "\n";
+}
+
+void SaveStateSession::open(Access access)
 {
     const std::string path = file_.string();
     std::error_code error;
@@ -62,9 +69,52 @@ void SaveStateSession::open()
     if (const std::string kind = notARegularFile(status); !kind.empty()) {
         throw StateError(Failure::BadFile, path + ": " + kind + ", not a save state file");
     }
+    if (access == Access::Write) {
+        writer_ = std::make_unique<savestate::SaveStateFile>();
+        errno = 0;
+        if (!writer_->open(file_, savestate::OpenPurpose::Save)) {
+            // A file that may only be read still shows and compares: the
+            // error waits for a save that has something to write.
+            cannotWrite_ = path + ": the file could not be opened for writing" +
+                           (errno != 0 ? ": " + std::string(std::strerror(errno)) : "") + "; nothing written";
+            writer_.reset();
+            access = Access::Read;
+        }
+    }
+    if (access == Access::Write) {
+        switch (writer_->lockForWriting()) {
+        case savestate::LockResult::Locked: break;
+        case savestate::LockResult::Busy:
+            throw StateError(Failure::WriteFailed, savestate::messages::fileBusy(path).text + " Nothing written.");
+        case savestate::LockResult::Failed:
+            throw StateError(Failure::WriteFailed,
+                             path + ": the file could not be locked for writing; nothing written");
+        }
+        recovery_ = savestate::recoverWithHandle(*writer_, file_, nullptr);
+    } else {
+        recovery_ = savestate::recoverInterruptedSave(file_);
+    }
+    switch (recovery_.result) {
+    case savestate::Recovery::Result::PutBack: err_ << interruptedSaveWarning(path); break;
+    case savestate::Recovery::Result::Failed:
+        throw StateError(Failure::WriteFailed, "The last save of " + path +
+                                                   " was interrupted, and the values it was writing could not be "
+                                                   "put back from the backup (" +
+                                                   recovery_.error + "); nothing else done");
+    case savestate::Recovery::Result::Nothing:
+    case savestate::Recovery::Result::Discarded:
+    case savestate::Recovery::Result::Busy: break;
+    }
     // One read of the whole file: the values are decoded from it, and a
-    // save later checks the file against the fields' bytes in it.
+    // save later checks the file against the fields' bytes in it. A file
+    // opened for writing is read under its lock, as the recovery left it.
     ReadSnapshot fileRead = takeSnapshot(file_);
+    if (writer_) {
+        const auto held = writer_->identity();
+        if (!held || held->device != fileRead.identity.device || held->inode != fileRead.identity.inode) {
+            throw StateError(Failure::WriteFailed, path + " changed while it was read; nothing written");
+        }
+    }
     savestate::SnapshotStore snapshot(file_, fileRead.bytes, fileRead.identity);
     workflow_->setFileStore(&snapshot);
     opened_ = workflow_->openSaveState(file_, savestate::OpenPurpose::Read);
@@ -126,7 +176,13 @@ WriteReport SaveStateSession::save(const std::vector<Change>& changes, const Wri
     }
     const auto after = image.wholeFile();
     if (!after) throw StateError(Failure::Internal, "the copy of the file could not be read; nothing written");
-    return writeFields(file_, read_, *after, fieldsToWrite(changes, read_.bytes, *after), options);
+    if (!writer_) {
+        if (!cannotWrite_.empty()) throw StateError(Failure::WriteFailed, cannotWrite_);
+        throw StateError(Failure::Internal, "the file was opened for reading only; nothing written");
+    }
+    WriteOptions withLabels = options;
+    if (!withLabels.labelOf) withLabels.labelOf = [this](std::uint32_t offset) { return content_->labelOf(offset); };
+    return writeFields(*writer_, file_, read_, *after, fieldsToWrite(changes, read_.bytes, *after), withLabels);
 }
 
 }  // namespace quillmoor::state

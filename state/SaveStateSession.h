@@ -4,6 +4,7 @@
 #include "character/PartyRecord.h"
 #include "items/InventoryContent.h"
 #include "items/InventoryRecord.h"
+#include "savestate/Journal.h"
 #include "savestate/OpenSaveWorkflow.h"
 #include "state/FieldWrites.h"
 
@@ -27,7 +28,14 @@ public:
 
     // The opening checks and the read of every character, party and inventory
     // field. A missing file is an error here, not created as File > Open would.
-    void open();
+    // First, a save of the file that was cut short is undone (said on `err`).
+    // A command that will write takes the file's write lock before it reads,
+    // and holds it to the end: a second command waits, then reads what the
+    // first one wrote.
+    enum class Access { Read, Write };
+    void open(Access access = Access::Read);
+    // What the open found of an interrupted save.
+    const savestate::Recovery& recovery() const { return recovery_; }
     bool otherVersion() const { return opened_.otherVersion; }
     // Whose save state the file is ("ZSNES", "Snes9x", "RetroArch") and, for
     // another emulator's, its containers ("rzip, RASTATE, Snes9x snapshot
@@ -64,7 +72,13 @@ private:
     std::unique_ptr<Ui> ui_;
     std::unique_ptr<WholeStateContent> content_;
     std::unique_ptr<savestate::OpenSaveWorkflow> workflow_;
+    std::unique_ptr<savestate::SaveStateFile> writer_;  // open and locked from the open of a command that writes
+    savestate::Recovery recovery_;
+    std::string cannotWrite_;  // why a command that writes could not open the file for it
 };
+
+// The line every command prints on stderr when it put back an interrupted save.
+std::string interruptedSaveWarning(const std::string& path);
 
 // The line every command prints on stderr for a save state of another version.
 std::string otherVersionWarning(const std::string& path);

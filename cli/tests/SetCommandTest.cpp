@@ -1,6 +1,10 @@
 #include "catalogue/ItemCatalogue.h"
 #include "cli/tests/PartyFixture.h"
 #include "cli/tests/ProgramRun.h"
+#include "savestate/Backups.h"
+#include "savestate/FileIdentity.h"
+#include "savestate/Journal.h"
+#include "tests/support/DataHome.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +145,7 @@ TEST(SetCommand, ListsEachChangeWithItsOldAndNewValue)
 TEST(SetCommand, ValueTheFileHoldsDoesNotTouchTheFile)
 {
     TemporaryFolder folder;
+    ScopedDataHome home{folder.file("data")};
     const auto path = folder.write("game.zst", partySaveState());
     ageFile(path);
 
@@ -153,6 +158,63 @@ TEST(SetCommand, ValueTheFileHoldsDoesNotTouchTheFile)
     EXPECT_EQ(runCommand({"set", path.string(), "--character", "1", "level=12", "status=Normal"}).out,
               path.string() + ": no changes\n");
     EXPECT_FALSE(wasWritten(path));
+    // Only the first command, which wrote, made a backup.
+    EXPECT_EQ(savestate::listBackups(path).size(), 1u);
+}
+
+TEST(SetCommand, AnyCommandPutsBackAnInterruptedSaveAndCheckReportsIt)
+{
+    TemporaryFolder folder;
+    ScopedDataHome home{folder.file("data")};
+    const Bytes before = partySaveState();
+    const auto path = folder.write("game.zst", before);
+    // A save killed after writing Fol and slot 1's item byte, not its quantity byte.
+    savestate::Journal journal{path, *savestate::identityOf(path), {}, {}};
+    Bytes torn = before;
+    for (const auto& [offset, width] :
+         std::vector<std::pair<std::uint32_t, int>>{{0x0E86, 4}, {0x8BF4, 1}, {0x8DF4, 1}}) {
+        journal.fields.push_back({offset, Bytes(before.begin() + offset, before.begin() + offset + width)});
+        if (offset != 0x8DF4) torn[offset] ^= 0xFF;
+    }
+    writeFile(path, torn);
+    std::string error;
+    ASSERT_TRUE(savestate::writeJournal(journal, nullptr, error)) << error;
+
+    const auto result = runCommand({"check", path.string()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "quillmoor-state: The last save of " + path.string() +
+                              " was interrupted; the values it was writing were put back from the backup.\n");
+    EXPECT_NE(result.out.find("the last save was interrupted (its journal was pending); 3 fields were put back"),
+              std::string::npos)
+        << result.out;
+    EXPECT_TRUE(readFile(path) == before);
+    EXPECT_FALSE(savestate::journalPending(path, nullptr));
+    // Once put back, nothing more to report.
+    EXPECT_EQ(runCommand({"check", path.string()}).err, "");
+}
+
+TEST(SetCommand, AFieldThatEndsTheFileIsWrittenAndOneByteShorterRefused)
+{
+    // Technique 32 of index 7 is the last byte either editor reaches.
+    const std::uint32_t last = 0x90F3;
+    for (const bool holdsIt : {true, false}) {
+        SCOPED_TRACE(holdsIt ? "the file ends with the field" : "the file ends one byte before");
+        TemporaryFolder folder;
+        Bytes before = partySaveState();
+        before.resize(holdsIt ? last + 1 : last);
+        const auto path = folder.write("game.zst", before);
+        const auto result = runCommand({"set", path.string(), "--no-backup", "--index", "7", "tech32=yes"});
+        const Bytes after = readFile(path);
+        ASSERT_EQ(after.size(), before.size()) << "the file grew or shrank";
+        if (holdsIt) {
+            EXPECT_EQ(result.exitCode, 0) << result.err;
+            EXPECT_EQ(after[last], 0x01);
+        } else {
+            EXPECT_NE(result.exitCode, 0);
+            EXPECT_NE(result.err.find("lie past its end"), std::string::npos) << result.err;
+            EXPECT_TRUE(after == before);
+        }
+    }
 }
 
 TEST(SetCommand, DryRunListsTheChangesAndWritesNothing)

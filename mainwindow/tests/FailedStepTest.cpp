@@ -17,9 +17,9 @@ using toolkit::Answer;
 // File operations are counted from 0 as the file sees them. An open opens,
 // takes the length, reads 21 signature and 5 version bytes, then the eight
 // name bytes of character index 0 before its HP; a save opens, then writes
-// those eight name bytes before the HP.
+// the name, all eight bytes in one write, before the HP.
 constexpr int kReadOfFirstHP = 2 + 21 + 5 + 8;
-constexpr int kWriteOfFirstHP = 1 + 8;
+constexpr int kWriteOfFirstHP = 1 + 1;
 
 constexpr std::uint32_t kFirstHP = 0x7C42;
 constexpr std::uint32_t kFirstLevel = 0x7C4E;

@@ -115,6 +115,38 @@ TEST_F(ChangedOnDisk, AnOwnedByteChangedAsksNoKeepsTheOtherProgramsBytesYesWrite
     EXPECT_EQ(ui.questions, std::vector<Message>{messages::saveQuestion()});
 }
 
+TEST_F(ChangedOnDisk, TheFirstAndLastByteOfEachOwnedFieldCount)
+{
+    // 0x203 is the last byte the window knows: the end of what it compares.
+    for (const auto& [offset, label] :
+         std::vector<std::pair<std::uint32_t, std::string>>{{0x100, "Level"}, {0x200, "Fol"}, {0x203, "Fol"}}) {
+        SCOPED_TRACE(offset);
+        testing::writeFile(path, original);
+        ASSERT_EQ(workflow.openSaveState(path).result, OpenResult::Loaded);
+        writeByte(offset, static_cast<std::uint8_t>(original[offset] ^ 0x80));
+        ui.clear();
+        ui.answers = {true, false};
+        EXPECT_EQ(workflow.saveChanges().result, SaveResult::ChangedOnDisk);
+        EXPECT_EQ(ui.questions, (std::vector<Message>{messages::saveQuestion(), question({label})}));
+    }
+}
+
+TEST_F(ChangedOnDisk, AFileCutShortOrGrownIsNotTheFileRead)
+{
+    for (const std::size_t size : {original.size() - 1, original.size() + 1}) {
+        SCOPED_TRACE(size);
+        testing::writeFile(path, original);
+        ASSERT_EQ(workflow.openSaveState(path).result, OpenResult::Loaded);
+        Bytes changed = original;
+        changed.resize(size, 0);
+        testing::writeFile(path, changed);
+        ui.clear();
+        ui.answers = {true};
+        EXPECT_EQ(workflow.saveChanges().result, SaveResult::ChangedOnDisk);
+        EXPECT_TRUE(testing::readFile(path) == changed) << "written into a file of another length";
+    }
+}
+
 TEST_F(ChangedOnDisk, BytesTheOtherEditorOwnsNeverCount)
 {
     writeByte(0x300, static_cast<std::uint8_t>(original[0x300] ^ 0xFF));

@@ -106,7 +106,8 @@ TEST_F(SafeSaving, AFailedFlushOrReadBackIsNeverReportedAsSuccess)
                                                   {n == 3 ? "the flush to disk" : "the check of the bytes written"}));
             }
             EXPECT_FALSE(ui.busy);
-            EXPECT_TRUE(testing::readFile(path) == saved);
+            // No stops the save and puts back what it wrote; Yes keeps it.
+            EXPECT_TRUE(testing::readFile(path) == (yes ? saved : original));
         }
     }
 }

@@ -2,7 +2,9 @@
 // of a save, the file changed or replaced between the read and the write, a
 // backup that cannot be made, and two programs writing one file at once.
 
+#include "items/InventoryLayout.h"
 #include "savestate/Backups.h"
+#include "savestate/Journal.h"
 #include "state/EditPlan.h"
 #include "state/Fields.h"
 #include "state/SaveStateSession.h"
@@ -61,7 +63,7 @@ state::WriteReport setAndSave(const fs::path& path, const state::WriteOptions& o
 {
     std::ostringstream err;
     state::SaveStateSession session(path, err);
-    session.open();
+    session.open(state::SaveStateSession::Access::Write);
     const auto outcome = state::applyEdits(edits(), session.party(), session.inventory());
     EXPECT_TRUE(outcome.problems.empty());
     if (between) between();
@@ -143,13 +145,18 @@ TEST_F(CliSafeSave, WritesEachChangedFieldOnceAndWhole)
     const auto name =
         std::find_if(writes.begin(), writes.end(), [](const savestate::FileStep& s) { return s.width == 8; });
     EXPECT_NE(name, writes.end()) << "a name is written in one write";
+    // The slot's item byte and its quantity byte, which lie apart, one right after the other.
+    const auto item = std::find_if(writes.begin(), writes.end(),
+                                   [](const savestate::FileStep& s) { return s.offset == items::itemByteOffset(3); });
+    ASSERT_NE(item, writes.end());
+    ASSERT_NE(item + 1, writes.end());
+    EXPECT_EQ((item + 1)->offset, items::quantityByteOffset(3));
     EXPECT_EQ(testing::readFile(path), saved);
 }
 
 TEST_F(CliSafeSave, AFailureAtAnyStepIsNeverReportedAsSuccess)
 {
     const auto steps = recordedSteps(path, original);
-    const auto writes = writesOf(steps);
     const auto firstWrite =
         std::find_if(steps.begin(), steps.end(),
                      [](const savestate::FileStep& s) { return s.operation == savestate::FileOperation::Write; }) -
@@ -161,19 +168,21 @@ TEST_F(CliSafeSave, AFailureAtAnyStepIsNeverReportedAsSuccess)
         SCOPED_TRACE("step " + std::to_string(n));
         testing::writeFile(path, original);
         savestate::FailNthOperation failure(n);
+        std::string message;
         try {
             setAndSave(path, {false, &failure});
             ADD_FAILURE() << "reported success";
         } catch (const state::StateError& error) {
             EXPECT_EQ(error.failure(), state::Failure::WriteFailed) << error.what();
+            message = error.what();
         }
-        const Bytes actual = testing::readFile(path);
-        if (n < firstWrite) {
-            EXPECT_TRUE(actual == original) << "something was written before the checks passed";
-        } else if (steps[static_cast<std::size_t>(n)].operation == savestate::FileOperation::Write) {
-            expectEachFieldOldOrNew(actual, writes);
-        } else {
-            EXPECT_TRUE(actual == saved);  // a flush or read-back failure: written, but not reported as done
+        // Before the first write nothing is written; a write, flush or
+        // read-back that fails after it puts back what was written, and says so.
+        EXPECT_TRUE(testing::readFile(path) == original);
+        EXPECT_FALSE(savestate::journalPending(path, nullptr));
+        if (n > firstWrite) {
+            EXPECT_NE(message.find("; no field holds a new value: the fields written ("), std::string::npos) << message;
+            EXPECT_NE(message.find(") were put back"), std::string::npos) << message;
         }
     }
 }
@@ -215,6 +224,15 @@ TEST_F(CliSafeSave, AKillAtEachWriteLeavesEveryFieldOldOrNew)
                 const auto at = writes[i].offset;
                 EXPECT_EQ(actual[at], (i < k ? saved : original)[at]) << "write " << i;
             }
+            // The next command on the file finds the journal and puts back
+            // every field the killed save wrote.
+            std::ostringstream err;
+            state::SaveStateSession next(path, err);
+            next.open();
+            EXPECT_EQ(next.recovery().result, savestate::Recovery::Result::PutBack);
+            EXPECT_EQ(err.str(), state::interruptedSaveWarning(path.string()));
+            EXPECT_TRUE(testing::readFile(path) == original);
+            EXPECT_FALSE(savestate::journalPending(path, nullptr));
         } else {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
             EXPECT_TRUE(actual == saved);
@@ -380,6 +398,41 @@ TEST_F(CliSafeSave, TwoProgramsWritingOneFileAtOnceLoseNothingSilently)
     EXPECT_EQ(bothWritten, 50);
     // 100 saves of one file within a day keep its first and its newest 20 backups.
     EXPECT_EQ(savestate::listBackups(path).size(), savestate::kBackupsKept + 1);
+}
+
+TEST_F(CliSafeSave, TwoCommandsChangingBitsOfOneByteBothSucceed)
+{
+    // Two talents of character 1 share one byte: each command applies its
+    // bit to what it reads under the lock, after the other one's write.
+    const std::vector<std::string> setOne{"--character", "1", "sixth_sense=yes"};
+    const std::vector<std::string> setOther{"--character", "1", "Blessing-of-Mana=yes"};
+    Bytes start = original;
+    start[character::characterOffset(character::kSecondTalentByteOffset, 4)] = 0;  // neither talent yet
+    auto command = [&](const std::vector<std::string>& what) {
+        std::vector<std::string> words{"set", path.string(), "--no-backup"};
+        words.insert(words.end(), what.begin(), what.end());
+        return words;
+    };
+    testing::writeFile(path, start);
+    ASSERT_EQ(exitStatusOf(startProgram(command(setOne))), 0);
+    const Bytes oneOnly = testing::readFile(path);
+    ASSERT_EQ(exitStatusOf(startProgram(command(setOther))), 0);
+    const Bytes both = testing::readFile(path);
+    ASSERT_EQ(testing::differingOffsets(start, oneOnly).size(), 1u);
+    ASSERT_EQ(testing::differingOffsets(start, both), testing::differingOffsets(start, oneOnly));
+    ASSERT_NE(both, oneOnly);
+
+    for (int pair = 0; pair < 20; ++pair) {
+        SCOPED_TRACE("pair " + std::to_string(pair));
+        testing::writeFile(path, start);
+        const pid_t a = startProgram(command(setOne));
+        const pid_t b = startProgram(command(setOther));
+        ASSERT_GT(a, 0);
+        ASSERT_GT(b, 0);
+        EXPECT_EQ(exitStatusOf(a), 0);
+        EXPECT_EQ(exitStatusOf(b), 0);
+        EXPECT_TRUE(testing::readFile(path) == both);
+    }
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include "items/window/ItemWindow.h"
 #include "items/window/SlotPlacement.h"
 #include "mainwindow/MainWindow.h"
+#include "savestate/FileIdentity.h"
+#include "savestate/Journal.h"
 #include "tests/reliability/Harness.h"
+#include "tests/support/DataHome.h"
 #include "toolkit/testing/ScriptedToolkit.h"
 
 #include <QAction>
@@ -280,6 +283,42 @@ class WindowFailureSweep : public ::testing::Test {
 using Windows = ::testing::Types<MainEditor, ItemEditor>;
 TYPED_TEST_SUITE(WindowFailureSweep, Windows);
 
+// ---- a save cut short -------------------------------------------------------
+
+TYPED_TEST(WindowFailureSweep, AnInterruptedSaveIsPutBackWhenTheFileIsOpened)
+{
+    using Kind = TypeParam;
+    using Editor = typename Kind::Editor;
+    testing::TemporaryFolder folder;
+    testing::ScopedDataHome home{folder.file("data")};
+    const Bytes original = Editor::variedSaveState(78);
+    const auto path = folder.write("state.zs3", original);
+
+    // What a save killed between its writes leaves: its journal, and the
+    // fields it got to holding new bytes.
+    savestate::Journal journal{path, *savestate::identityOf(path), {}, {}};
+    Bytes torn = original;
+    for (std::size_t f = 0; f < 3; ++f) {
+        for (const auto& range : Editor::fields()[f].ranges) {
+            const auto from = original.begin() + range.offset;
+            journal.fields.push_back({range.offset, Bytes(from, from + range.width)});
+            for (int i = 0; i < range.width; ++i) torn[range.offset + static_cast<std::uint32_t>(i)] ^= 0xFF;
+        }
+    }
+    testing::writeFile(path, torn);  // in place: the same file
+    std::string error;
+    ASSERT_TRUE(savestate::writeJournal(journal, nullptr, error)) << error;
+
+    WindowSession<Kind> session;
+    session.open(path, nullptr, {});
+    // The warning box, titled "Error", before the open's own message.
+    EXPECT_EQ(session.count(savestate::messages::interruptedSaveUndone(path.string())), 1);
+    EXPECT_TRUE(session.endedWith(savestate::messages::openSucceeded()));
+    EXPECT_TRUE(testing::readFile(path) == original);
+    EXPECT_FALSE(savestate::journalPending(path, nullptr));
+    session.expectSettled();
+}
+
 // ---- the save --------------------------------------------------------------
 
 TYPED_TEST(WindowFailureSweep, SampledStepsOfASave)
@@ -354,12 +393,9 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfASave)
                 EXPECT_EQ(session.count(Editor::identity().saveSucceeded), 0);
                 EXPECT_TRUE(session.endedNamingFailures());
             } else {
-                // Exactly the steps before it took effect; nothing is undone.
+                // No stops the save and puts back what it wrote before the
+                // failed step: the file is as it was.
                 expected = target;
-                for (int before = 1; before < n; ++before) {
-                    const auto& done = steps[static_cast<std::size_t>(before)];
-                    for (int i = 0; i < done.width; ++i) expected[done.offset + i] = fullySaved[done.offset + i];
-                }
                 EXPECT_EQ(session.count(Editor::identity().saveSucceeded), 0);
                 EXPECT_TRUE(session.endedWith(savestate::messages::saveErrorQuestion()));
             }

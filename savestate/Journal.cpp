@@ -1,0 +1,334 @@
+#include "savestate/Journal.h"
+
+#include "savestate/Container.h"
+#include "savestate/HeldFile.h"
+
+#include "savestate/Backups.h"
+#include "savestate/DiskFile.h"
+#include "savestate/SaveStateFile.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <sstream>
+
+namespace quillmoor::savestate {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFirstLine = "quillmoor rollback journal 1";
+constexpr const char* kLastLine = "end";
+
+// FNV-1a: a short, stable file name for a path of any length.
+std::string hashOf(const std::string& text)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    static const char* digits = "0123456789abcdef";
+    std::string out(16, '0');
+    for (int i = 15; i >= 0; --i) {
+        out[static_cast<std::size_t>(i)] = digits[hash & 0xF];
+        hash >>= 4;
+    }
+    return out;
+}
+
+std::string hexOf(const std::vector<std::uint8_t>& bytes)
+{
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (const auto byte : bytes) {
+        out += digits[byte >> 4];
+        out += digits[byte & 0xF];
+    }
+    return out;
+}
+
+std::optional<std::vector<std::uint8_t>> bytesOfHex(const std::string& hex)
+{
+    if (hex.size() % 2 != 0) return std::nullopt;
+    auto nibble = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int high = nibble(hex[i]);
+        const int low = nibble(hex[i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        bytes.push_back(static_cast<std::uint8_t>(high << 4 | low));
+    }
+    return bytes;
+}
+
+// A path may hold any byte but NUL, a newline included: it is written as its
+// length and its bytes.
+void putPath(std::ostringstream& out, const char* key, const fs::path& path)
+{
+    const std::string text = path.string();
+    out << key << ' ' << text.size() << ' ' << text << '\n';
+}
+
+std::optional<fs::path> takePath(std::istringstream& in, const char* key)
+{
+    std::string word;
+    std::size_t length = 0;
+    if (!(in >> word) || word != key || !(in >> length) || in.get() != ' ') return std::nullopt;
+    std::string text(length, '\0');
+    if (!in.read(text.data(), static_cast<std::streamsize>(length)) || in.get() != '\n') return std::nullopt;
+    return fs::path(text);
+}
+
+bool writeAllTo(int handle, const std::string& text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const auto n = ::write(handle, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void syncFolderOf(const fs::path& path)
+{
+    const int handle = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0) return;
+    ::fsync(handle);
+    ::close(handle);
+}
+
+std::optional<std::string> readSmallFile(const fs::path& path)
+{
+    // Non-blocking, and only a regular file: a FIFO named like a journal
+    // must not hold up an open.
+    const int handle = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (handle < 0) return std::nullopt;
+    struct stat status {};
+    std::string text;
+    if (::fstat(handle, &status) == 0 && S_ISREG(status.st_mode)) {
+        char buffer[4096];
+        for (;;) {
+            const auto n = ::read(handle, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            text.append(buffer, static_cast<std::size_t>(n));
+            if (text.size() > (std::size_t{64} << 20)) break;
+        }
+    } else {
+        ::close(handle);
+        return std::nullopt;
+    }
+    ::close(handle);
+    return text;
+}
+
+// The bytes the fields held before the save: the backup's, when it is there
+// and of the file's size; otherwise the journal's own copy.
+std::vector<JournalField> fieldsFromBefore(const Journal& journal, FileStore* store)
+{
+    if (journal.backup.empty()) return journal.fields;
+    std::optional<std::vector<std::uint8_t>> backup;
+    if (store != nullptr) {
+        backup = store->backupBytes(journal.backup);
+    } else {
+        std::string error;
+        if (auto whole = readWholeFile(journal.backup, error)) backup = std::move(whole->bytes);
+    }
+    if (!backup || backup->size() != journal.identity.size) return journal.fields;
+    // The backup is the file as it was, in its own containers: its fields are
+    // read through the same container as the file's (in place for ZSNES).
+    auto opening = openContainer(std::make_unique<HeldFile>(std::move(*backup), std::nullopt));
+    if (!opening.container) return journal.fields;
+    std::vector<JournalField> fields = journal.fields;
+    for (auto& field : fields) {
+        const int width = static_cast<int>(field.before.size());
+        if (opening.container->read(field.offset, field.before.data(), width) != width) return journal.fields;
+    }
+    return fields;
+}
+
+}  // namespace
+
+fs::path journalFolder() { return backupFolder().parent_path() / "journal"; }
+
+fs::path journalPathOf(const fs::path& file)
+{
+    std::error_code error;
+    fs::path key = fs::weakly_canonical(originalPathOf(file), error);
+    if (error) key = originalPathOf(file);
+    return journalFolder() / (hashOf(key.string()) + ".journal");
+}
+
+std::string encodeJournal(const Journal& journal)
+{
+    std::ostringstream out;
+    out << kFirstLine << '\n';
+    putPath(out, "file", journal.file);
+    out << "device " << journal.identity.device << "\ninode " << journal.identity.inode << "\nsize "
+        << journal.identity.size << '\n';
+    putPath(out, "backup", journal.backup);
+    for (const auto& field : journal.fields) {
+        out << "field " << field.offset << ' ' << field.before.size() << ' ' << hexOf(field.before) << '\n';
+    }
+    out << kLastLine << '\n';
+    return out.str();
+}
+
+std::optional<Journal> decodeJournal(const std::string& text)
+{
+    // A whole journal ends with its last line, newline included.
+    const std::string ending = std::string("\n") + kLastLine + "\n";
+    if (text.size() < ending.size() || text.compare(text.size() - ending.size(), ending.size(), ending) != 0) {
+        return std::nullopt;
+    }
+    std::istringstream in(text);
+    std::string line;
+    if (!std::getline(in, line) || line != kFirstLine) return std::nullopt;
+    Journal journal;
+    auto file = takePath(in, "file");
+    if (!file) return std::nullopt;
+    journal.file = *file;
+    std::string word;
+    if (!(in >> word) || word != "device" || !(in >> journal.identity.device)) return std::nullopt;
+    if (!(in >> word) || word != "inode" || !(in >> journal.identity.inode)) return std::nullopt;
+    if (!(in >> word) || word != "size" || !(in >> journal.identity.size) || in.get() != '\n') return std::nullopt;
+    auto backup = takePath(in, "backup");
+    if (!backup) return std::nullopt;
+    journal.backup = *backup;
+    while (in >> word) {
+        if (word == kLastLine) return journal;
+        std::uint64_t offset = 0;
+        std::size_t width = 0;
+        std::string hex;
+        if (word != "field" || !(in >> offset >> width >> hex) || offset > 0xFFFFFFFFu) return std::nullopt;
+        auto bytes = bytesOfHex(hex);
+        if (!bytes || bytes->size() != width || width == 0) return std::nullopt;
+        journal.fields.push_back({static_cast<std::uint32_t>(offset), std::move(*bytes)});
+    }
+    return std::nullopt;  // no last line: cut short while it was written
+}
+
+bool writeJournal(const Journal& journal, FileStore* store, std::string& error)
+{
+    const std::string text = encodeJournal(journal);
+    if (store != nullptr) {
+        if (store->putJournal(journal.file, text)) return true;
+        error = std::strerror(ENOSPC);
+        return false;
+    }
+    const fs::path path = journalPathOf(journal.file);
+    std::error_code made;
+    fs::create_directories(path.parent_path(), made);
+    if (made) {
+        error = made.message();
+        return false;
+    }
+    // Written whole under another name and renamed into place, so a journal
+    // under its own name is never half written.
+    const fs::path temporary = path.string() + ".new";
+    const int handle = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (handle < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    const bool written = writeAllTo(handle, text) && ::fsync(handle) == 0;
+    const int reason = errno;
+    ::close(handle);
+    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = std::strerror(written ? errno : reason);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    syncFolderOf(path);
+    return true;
+}
+
+std::optional<std::string> readJournalText(const fs::path& file, FileStore* store)
+{
+    if (store != nullptr) return store->journalOf(file);
+    return readSmallFile(journalPathOf(file));
+}
+
+bool journalPending(const fs::path& file, FileStore* store) { return readJournalText(file, store).has_value(); }
+
+bool removeJournal(const fs::path& file, FileStore* store)
+{
+    if (store != nullptr) {
+        store->removeJournal(file);
+        return true;
+    }
+    const fs::path path = journalPathOf(file);
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
+    syncFolderOf(path);
+    return true;
+}
+
+Recovery recoverWithHandle(SaveStateFile& handle, const fs::path& file, FileStore* store)
+{
+    Recovery recovery;
+    const auto text = readJournalText(file, store);
+    if (!text) return recovery;
+    const auto journal = decodeJournal(*text);
+    const auto identity = handle.identity();
+    // A journal cut short was written before any field; one of another file
+    // (this path names a new file since) has nothing here to undo.
+    if (!journal || !identity || identity->device != journal->identity.device ||
+        identity->inode != journal->identity.inode) {
+        removeJournal(file, store);
+        recovery.result = Recovery::Result::Discarded;
+        return recovery;
+    }
+    recovery.fields = fieldsFromBefore(*journal, store);
+    for (const auto& field : recovery.fields) {
+        if (!handle.writeField(field.offset, field.before)) {
+            recovery.result = Recovery::Result::Failed;
+            recovery.error = handle.lastError();
+            return recovery;
+        }
+    }
+    if (!handle.flush() || !handle.readBack()) {
+        recovery.result = Recovery::Result::Failed;
+        recovery.error = handle.lastError();
+        return recovery;
+    }
+    if (!removeJournal(file, store)) {
+        recovery.result = Recovery::Result::Failed;
+        recovery.error = std::strerror(errno);
+        return recovery;
+    }
+    recovery.result = Recovery::Result::PutBack;
+    return recovery;
+}
+
+Recovery recoverInterruptedSave(const fs::path& file, FileStore* store, FaultInjector* faults)
+{
+    if (!journalPending(file, store)) return {};
+    SaveStateFile handle(faults, store);
+    if (!handle.open(file, OpenPurpose::Save)) {
+        // The file is gone or cannot be written: nothing to put back into.
+        Recovery recovery;
+        recovery.result = Recovery::Result::Failed;
+        recovery.error = handle.lastError();
+        return recovery;
+    }
+    switch (handle.lockForWriting()) {
+    case LockResult::Locked: break;
+    case LockResult::Busy: return {Recovery::Result::Busy, {}, {}};
+    case LockResult::Failed: return {Recovery::Result::Failed, {}, "the file could not be locked"};
+    }
+    return recoverWithHandle(handle, file, store);
+}
+
+}  // namespace quillmoor::savestate

@@ -1,0 +1,81 @@
+#pragma once
+
+// A rollback journal around every save that writes a save state in place.
+// Before the first write, a record of which file is written, which backup
+// holds its bytes from before and the bytes each field being written holds
+// now is flushed to the user's data folder; it is removed once the writes
+// were flushed and read back. A journal found later means a save was cut
+// short (the program killed, the system stopped): the fields it names are
+// put back as they were, so no field is left half old and half new.
+
+#include "savestate/FaultInjector.h"
+#include "savestate/FileIdentity.h"
+#include "savestate/FileStore.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillmoor::savestate {
+
+class SaveStateFile;
+
+struct JournalField {
+    std::uint32_t offset = 0;
+    std::vector<std::uint8_t> before;  // what the field held before the save
+
+    friend bool operator==(const JournalField&, const JournalField&) = default;
+};
+
+struct Journal {
+    std::filesystem::path file;    // as the save named it
+    FileIdentity identity;         // device and inode of the file written (and its size)
+    std::filesystem::path backup;  // the copy of the whole file from before; empty without one
+    std::vector<JournalField> fields;
+
+    friend bool operator==(const Journal&, const Journal&) = default;
+};
+
+// $XDG_DATA_HOME/quillmoor/journal, beside the backups.
+std::filesystem::path journalFolder();
+// Where the journal of a save of this file lives on disk.
+std::filesystem::path journalPathOf(const std::filesystem::path& file);
+
+std::string encodeJournal(const Journal& journal);
+// nullopt for a record that is not a whole journal (one cut short while it
+// was written: no field had been written yet).
+std::optional<Journal> decodeJournal(const std::string& text);
+
+// The journal is on disk when `store` is null, in the store otherwise. A
+// write flushes the record and its folder; false with the reason in `error`.
+bool writeJournal(const Journal& journal, FileStore* store, std::string& error);
+// Whether a journal (whole or not) is kept for the file.
+bool journalPending(const std::filesystem::path& file, FileStore* store);
+std::optional<std::string> readJournalText(const std::filesystem::path& file, FileStore* store);
+bool removeJournal(const std::filesystem::path& file, FileStore* store);
+
+struct Recovery {
+    enum class Result {
+        Nothing,    // no journal for the file
+        Discarded,  // a journal cut short, or of a file no longer at the path: removed, nothing written
+        PutBack,    // the journalled fields hold what they held before the save
+        Busy,       // another program is saving the file now: its journal is its own
+        Failed,     // the fields could not be put back; the journal stays for the next try
+    };
+    Result result = Result::Nothing;
+    std::vector<JournalField> fields;  // the fields put back
+    std::string error;                 // why it failed
+};
+
+// Undoes an interrupted save of `file`, if its journal is there. `handle` is
+// the file, open for saving and holding the write lock (so no save of
+// another program is in the middle of its writes).
+Recovery recoverWithHandle(SaveStateFile& handle, const std::filesystem::path& file, FileStore* store);
+// The same, opening and locking the file itself (the lock waited on as a
+// writer waits).
+Recovery recoverInterruptedSave(const std::filesystem::path& file, FileStore* store = nullptr,
+                                FaultInjector* faults = nullptr);
+
+}  // namespace quillmoor::savestate

@@ -1,0 +1,170 @@
+// A safe save of either editor cut short at each of its writes (the program
+// killed) or failing there and stopped by the user: after the next open
+// every field holds what it held before, and the user is told. The file and
+// its journal live in a memory store, so every point is tried in moments.
+
+#include "savestate/Journal.h"
+#include "savestate/MemoryFileStore.h"
+#include "tests/reliability/Harness.h"
+
+#include <gtest/gtest.h>
+
+namespace quillmoor::reliability {
+namespace {
+
+template <typename Editor>
+class InterruptedSave : public ::testing::Test {
+};
+
+using Editors = ::testing::Types<PartyEditor, InventoryEditor>;
+TYPED_TEST_SUITE(InterruptedSave, Editors);
+
+const std::string kPath = "/memory/state.zs3";
+
+// What a kill does to the program: nothing of the save runs after it.
+struct Killed {};
+
+// Kills the program as its k-th write (counted from 0) is about to run.
+class KillAtWrite final : public savestate::FaultInjector {
+public:
+    explicit KillAtWrite(int target) : target_(target) {}
+    bool shouldFail(const savestate::FileStep& step) override
+    {
+        if (step.operation == savestate::FileOperation::Write && seen_++ == target_) throw Killed{};
+        return false;
+    }
+    int writesSeen() const { return seen_; }
+
+private:
+    int target_;
+    int seen_ = 0;
+};
+
+// Opens the store's file in a new session with safe saving and makes the
+// same forty edits each time.
+template <typename Editor>
+void openAndEdit(Session<Editor>& session, savestate::MemoryFileStore& store, const Bytes& original)
+{
+    session.workflow.setFileStore(&store);
+    session.workflow.setSafeSaving(true);
+    ASSERT_EQ(session.open(kPath), savestate::OpenResult::Loaded);
+    runWindowRulesAfterOpen<Editor>(session.record);
+    EditScript<Editor> script(original, session.record);
+    std::mt19937 random(5);
+    for (int i = 0; i < 40; ++i) script.edit(session.record, random() % Editor::fields().size(), random);
+}
+
+TYPED_TEST(InterruptedSave, AKillAtAnyWriteIsPutBackAtTheNextOpen)
+{
+    using Editor = TypeParam;
+    const Bytes original = Editor::variedSaveState(31);
+    savestate::MemoryFileStore store;
+    store.put(kPath, original);
+
+    KillAtWrite never(-1);
+    {
+        Session<Editor> session;
+        openAndEdit(session, store, original);
+        ASSERT_EQ(session.save(&never), savestate::SaveResult::Saved);
+    }
+    const Bytes saved = store.bytes(kPath);
+    ASSERT_NE(saved, original);
+    EXPECT_FALSE(savestate::journalPending(kPath, &store)) << "a completed save leaves no journal";
+    ASSERT_GT(never.writesSeen(), 1);
+
+    for (int k = 0; k <= never.writesSeen(); ++k) {
+        SCOPED_TRACE(std::string(Editor::kName) + ", killed at write " + std::to_string(k));
+        store.put(kPath, original);
+        store.removeJournal(kPath);
+        Session<Editor> killed;
+        openAndEdit(killed, store, original);
+        KillAtWrite kill(k);
+        bool died = false;
+        try {
+            killed.save(&kill);
+        } catch (const Killed&) {
+            died = true;
+        }
+        ASSERT_EQ(died, k < never.writesSeen());
+
+        Session<Editor> next;
+        next.workflow.setFileStore(&store);
+        ASSERT_EQ(next.open(kPath), savestate::OpenResult::Loaded);
+        const bool told = next.ui.showed(savestate::messages::interruptedSaveUndone(kPath));
+        EXPECT_FALSE(savestate::journalPending(kPath, &store));
+        if (died) {
+            EXPECT_TRUE(told);
+            const auto differing = testing::differingOffsets(original, store.bytes(kPath));
+            EXPECT_TRUE(differing.empty()) << "a field the killed save wrote was not put back: " << differing.size()
+                                           << " bytes from offset " << (differing.empty() ? 0 : differing[0]);
+        } else {
+            EXPECT_FALSE(told);
+            EXPECT_TRUE(store.bytes(kPath) == saved);
+        }
+    }
+}
+
+TYPED_TEST(InterruptedSave, AFailedStepTheUserStopsAtLeavesTheFileAsItWas)
+{
+    using Editor = TypeParam;
+    const Bytes original = Editor::variedSaveState(32);
+    savestate::MemoryFileStore store;
+    store.put(kPath, original);
+
+    savestate::CountOperations counter;
+    {
+        Session<Editor> session;
+        openAndEdit(session, store, original);
+        ASSERT_EQ(session.save(&counter), savestate::SaveResult::Saved);
+    }
+    // Every write, the flush and the read-back (the open is step 0).
+    for (int n = 1; n < counter.operationsSeen(); ++n) {
+        SCOPED_TRACE(std::string(Editor::kName) + ", step " + std::to_string(n) + " fails, answered No");
+        store.put(kPath, original);
+        Session<Editor> session;
+        openAndEdit(session, store, original);
+        session.ui.answerErrorQuestions = false;
+        savestate::FailNthOperation failure(n);
+        EXPECT_EQ(session.save(&failure), savestate::SaveResult::Stopped);
+        // Stopping puts back what the save wrote; when that fails too (the
+        // failure fell on the put-back), the next open does it.
+        if (savestate::journalPending(kPath, &store)) {
+            Session<Editor> next;
+            next.workflow.setFileStore(&store);
+            ASSERT_EQ(next.open(kPath), savestate::OpenResult::Loaded);
+        }
+        EXPECT_TRUE(store.bytes(kPath) == original);
+        EXPECT_FALSE(savestate::journalPending(kPath, &store));
+    }
+}
+
+TYPED_TEST(InterruptedSave, AJournalOfAnotherFileAtThePathIsDroppedUnused)
+{
+    using Editor = TypeParam;
+    const Bytes original = Editor::variedSaveState(33);
+    savestate::MemoryFileStore store;
+    store.put(kPath, original);
+    Session<Editor> session;
+    openAndEdit(session, store, original);
+    KillAtWrite kill(1);
+    EXPECT_THROW(session.save(&kill), Killed);
+    ASSERT_TRUE(savestate::journalPending(kPath, &store));
+
+    // Another file renamed over the path since: its bytes are not the ones
+    // the journal remembers, and nothing is written into it.
+    const Bytes other = Editor::variedSaveState(34);
+    const std::string journal = *store.journalOf(kPath);
+    savestate::MemoryFileStore elsewhere;
+    elsewhere.put("/memory/taken-first", other);  // so the file at the path is another inode
+    elsewhere.put(kPath, other);
+    elsewhere.putJournal(kPath, journal);
+    Session<Editor> next;
+    next.workflow.setFileStore(&elsewhere);
+    ASSERT_EQ(next.open(kPath), savestate::OpenResult::Loaded);
+    EXPECT_FALSE(next.ui.showed(savestate::messages::interruptedSaveUndone(kPath)));
+    EXPECT_TRUE(elsewhere.bytes(kPath) == other);
+    EXPECT_FALSE(savestate::journalPending(kPath, &elsewhere));
+}
+
+}  // namespace
+}  // namespace quillmoor::reliability
