@@ -49,7 +49,7 @@ int runCopy(const CopyOptions& options, const Streams& streams)
     from.open();
     const document::ImportRequests imported = document::readImportDocument(copiedDocument(from, options));
     SaveStateSession session(options.to, streams.err);
-    session.open();
+    session.open(options.dryRun ? SaveStateSession::Access::Read : SaveStateSession::Access::Write);
     EditOutcome outcome;
     if (imported.problems.empty()) outcome = applyEdits(imported.requests, session.party(), session.inventory());
     outcome.problems.insert(outcome.problems.begin(), imported.problems.begin(), imported.problems.end());

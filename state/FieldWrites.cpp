@@ -234,8 +234,8 @@ WriteReport writeFields(savestate::SaveStateFile& handle, const std::filesystem:
     if (!handle.readBack()) throw failedAfterWrites("reading the changes back did not give what was written");
     // A compressed save state was written anew under the same name: the path
     // must name the file just written.
-    const auto written = handle.identity();
-    if (!written || !savestate::stillNames(file, *written)) {
+    const auto savedAs = handle.identity();
+    if (!savedAs || !savestate::stillNames(file, *savedAs)) {
         savestate::removeJournal(file, nullptr);
         throw StateError(Failure::WriteFailed, path +
                                                    " was replaced by another file while it was written; the changes "

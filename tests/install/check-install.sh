@@ -155,7 +155,8 @@ for pair in "main:$main" "item:$item"; do
   [[ -f $entry ]] || continue
   [[ $(entry_value "$entry" Exec) == "\"$programs/$program\" %f" ]] ||
     fail "$(basename "$entry"): Exec=$(entry_value "$entry" Exec) does not start $programs/$program with %f"
-  [[ $(entry_value "$entry" MimeType) == "$type;" ]] || fail "$(basename "$entry"): MimeType is not $type"
+  [[ $(entry_value "$entry" MimeType) == "$type;application/x-snes9x-save-state;application/x-retroarch-save-state;" ]] ||
+    fail "$(basename "$entry"): MimeType is not $type and the other emulators' save states"
   [[ $(entry_value "$entry" Icon) == quillmoor ]] || fail "$(basename "$entry"): Icon is not quillmoor"
   [[ $(entry_value "$entry" StartupWMClass) == "$program" ]] ||
     fail "$(basename "$entry"): StartupWMClass is not \"$program\""
