@@ -1,5 +1,6 @@
 #include "catalogue/ItemCatalogue.h"
 
+#include <bitset>
 #include <cstddef>
 
 namespace quillmoor::catalogue {
@@ -634,19 +635,51 @@ std::string composeLabel(const ItemRow& item)
 
 }  // namespace
 
-const std::array<std::string, kItemCodeCount>& itemLabels()
+namespace {
+
+std::string composeLabelOf(int code)
 {
-    static const auto labels = [] {
-        std::array<std::string, kItemCodeCount> result;
-        for (const auto& item : kItems) result[static_cast<std::size_t>(item.code)] = composeLabel(item);
-        for (const auto& irregular : kIrregularLabels)
-            result[static_cast<std::size_t>(irregular.code)] = std::string(irregular.label);
-        return result;
-    }();
-    return labels;
+    for (const auto& irregular : kIrregularLabels) {
+        if (irregular.code == code) return std::string(irregular.label);
+    }
+    return composeLabel(row(code));
 }
 
-const std::string& itemLabel(int code) { return itemLabels()[static_cast<std::size_t>(code)]; }
+// Labels are made as they are first asked for: a command that names a few
+// items composes only those, and the whole table is made once when a list or
+// the search wants it.
+struct Labels {
+    std::array<std::string, kItemCodeCount> text;
+    std::bitset<kItemCodeCount> made;
+};
+
+Labels& labels()
+{
+    static Labels held;
+    return held;
+}
+
+}  // namespace
+
+const std::array<std::string, kItemCodeCount>& itemLabels()
+{
+    Labels& held = labels();
+    if (!held.made.all()) {
+        for (int code = 0; code < kItemCodeCount; ++code) itemLabel(code);
+    }
+    return held.text;
+}
+
+const std::string& itemLabel(int code)
+{
+    Labels& held = labels();
+    const auto at = static_cast<std::size_t>(code);
+    if (!held.made[at]) {
+        held.text[at] = composeLabelOf(code);
+        held.made[at] = true;
+    }
+    return held.text[at];
+}
 
 const std::string& searchText()
 {

@@ -204,16 +204,14 @@ std::optional<WholeFile> readOpenFile(int handle, std::uint64_t length, std::str
         error = std::strerror(errno);
         return std::nullopt;
     }
-    // Read into memory that is not zeroed first: in a build for size the
-    // zeroing is a loop a byte at a time, while the copy into the vector is
-    // the library's block copy.
     std::size_t size = static_cast<std::size_t>(length);
-    const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[size > 0 ? size : 1]);
-    if (!readWhole(handle, buffer.get(), size)) {
+    std::vector<std::uint8_t> bytes(size);
+    if (!readWhole(handle, bytes.data(), size)) {
         error = std::strerror(errno);
         return std::nullopt;
     }
-    return WholeFile{std::vector<std::uint8_t>(buffer.get(), buffer.get() + size), *identity};
+    bytes.resize(size);
+    return WholeFile{std::move(bytes), *identity};
 }
 
 }  // namespace

@@ -128,7 +128,9 @@ OpenOutcome OpenSaveWorkflow::openSaveState(const std::filesystem::path& current
         known_.clear();
         content_.beginLoad();
         content_.load(reader);
-        remember(file.bytesReadInOrder());
+        // A look (the command line's reading) is never saved through this
+        // open, so it keeps nothing to compare a save with.
+        if (purpose != OpenPurpose::Read) remember(file.bytesReadInOrder());
         file.close();
         outcome.failedSteps = steps.failures();
         ui_.refreshView();
