@@ -1,6 +1,5 @@
 #include "savestate/Container.h"
 
-#include "formats/SaveStateCodec.h"
 #include "savestate/EmulatorContainer.h"
 
 #include <cerrno>
@@ -38,9 +37,9 @@ ContainerOpening openContainer(std::unique_ptr<StoredFile> file)
 {
     // A few bytes tell: a ZSNES save state is then read a field at a time,
     // never whole.
-    std::array<std::uint8_t, formats::kRecognitionPrefix> prefix{};
+    std::array<std::uint8_t, kEmulatorPrefix> prefix{};
     const int got = file->read(0, prefix.data(), static_cast<int>(prefix.size()));
-    if (got > 0 && formats::mayBeContainer(std::span(prefix.data(), static_cast<std::size_t>(got)))) {
+    if (got > 0 && mayBeEmulatorContainer(std::span(prefix.data(), static_cast<std::size_t>(got)))) {
         return openEmulatorContainer(std::move(file));
     }
     return {std::make_unique<ZsnesContainer>(std::move(file)), {}};

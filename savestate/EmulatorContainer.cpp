@@ -172,6 +172,10 @@ private:
 
 }  // namespace
 
+static_assert(kEmulatorPrefix >= formats::kRecognitionPrefix);
+
+bool mayBeEmulatorContainer(std::span<const std::uint8_t> prefix) { return formats::mayBeContainer(prefix); }
+
 ContainerOpening openEmulatorContainer(std::unique_ptr<StoredFile> file)
 {
     const auto raw = readAll(*file);

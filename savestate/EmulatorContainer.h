@@ -2,7 +2,10 @@
 
 #include "savestate/Container.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <span>
 
 namespace quillmoor::savestate {
 
@@ -14,5 +17,10 @@ namespace quillmoor::savestate {
 // moment. A file the codecs know but the editors do not edit is refused; one
 // they do not know is read as a ZSNES save state.
 ContainerOpening openEmulatorContainer(std::unique_ptr<StoredFile> file);
+
+// How many bytes from a file's start tell whether it may be such a save
+// state, and whether it may: when not, the file is read as a ZSNES one.
+inline constexpr std::size_t kEmulatorPrefix = 16;
+bool mayBeEmulatorContainer(std::span<const std::uint8_t> prefix);
 
 }  // namespace quillmoor::savestate

@@ -63,7 +63,8 @@ val toJs(const savestate::Message& message)
     out.set("text", message.text);
     out.set("title", message.title);
     out.set("icon", std::string(iconName(message.icon)));
-    out.set("yesNo", message.buttons == savestate::MessageButtons::YesNo);
+    // The windows' "File Changed" also offers Reload; the page opens the file again instead.
+    out.set("yesNo", message.buttons != savestate::MessageButtons::Ok);
     out.set("defaultYes", message.defaultButton == savestate::DefaultButton::Yes);
     out.set("details", message.informativeText);
     return out;

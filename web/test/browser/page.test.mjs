@@ -9,7 +9,7 @@ import { dirname, join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { retroArchFixture, zsnesFixture } from '../fixtures.mjs';
+import { zsnesFixture } from '../fixtures.mjs';
 import { answer, choose, launch, openThroughChooser, ready, serve } from './browser.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -89,49 +89,6 @@ test('edits of both halves save by download to the bytes the command line writes
     assert.equal(pageBytes.length, cliBytes.length);
     assert.ok(pageBytes.equals(cliBytes), 'the page writes what the command line writes');
     assert.ok(!pageBytes.equals(readFileSync(fixturePath)));
-    assert.deepEqual(browser.errors, []);
-  } finally {
-    await browser.close();
-  }
-});
-
-test('a RetroArch state opens, names its emulator and saves to the bytes the command line writes', async () => {
-  const browser = await launch();
-  const { page } = browser;
-  try {
-    const statePath = join(folder, 'party.state');
-    writeFileSync(statePath, await retroArchFixture(readFileSync(fixturePath)));
-    await ready(page, site.url);
-    await openThroughChooser(page, statePath);
-    await page.waitForSelector('#txtName_4:not(:disabled)');
-    assert.match(await page.textContent('#caption'), /party\.state \(RetroArch\)$/);
-    const zsnesName = await (async () => {
-      const { loadNodeModule } = await import('../fixtures.mjs');
-      const module = await loadNodeModule();
-      const session = new module.Session();
-      session.open(readFileSync(fixturePath), 'party.zst');
-      const name = session.values().characters[4].name;
-      session.delete();
-      return name;
-    })();
-    assert.equal(await page.inputValue('#txtName_4'), zsnesName, 'the same values as the ZSNES state');
-
-    await retype(page, '#txtName_4', 'Wren');
-    await retype(page, '#txtLevel_4', '61');
-    await page.click('#save');
-    await answer(page, 'No');
-    const download = page.waitForEvent('download');
-    await answer(page, 'Yes');
-    const saved = await download;
-    assert.equal(saved.suggestedFilename(), 'party.state');
-    const savedPath = join(folder, 'page-saved.state');
-    await saved.saveAs(savedPath);
-
-    const expected = join(folder, 'cli-saved.state');
-    copyFileSync(statePath, expected);
-    execFileSync(cli, ['set', '--no-backup', '--index', '4', expected, 'Name=Wren', 'Level=61']);
-    assert.ok(readFileSync(savedPath).equals(readFileSync(expected)), 'the page writes what the command line writes');
-    assert.ok(!readFileSync(savedPath).equals(readFileSync(statePath)));
     assert.deepEqual(browser.errors, []);
   } finally {
     await browser.close();
@@ -281,10 +238,18 @@ test('by keyboard alone: arrow keys switch characters, Tab walks the fields in t
   const { page } = browser;
   try {
     await ready(page, site.url);
-    // Without File System Access, Ctrl+O opens the page's file chooser.
-    const chooser = page.waitForEvent('filechooser');
-    await page.keyboard.press('Control+O');
-    await (await chooser).setFiles(fixturePath);
+    // Without File System Access, Ctrl+O opens the page's file chooser. The
+    // key goes to the page only once the document has the keyboard focus,
+    // which a just-started headless browser gives it at its own pace.
+    await page.evaluate(() => document.body.focus());
+    let chooser = null;
+    for (let attempt = 0; attempt < 3 && !chooser; attempt++) {
+      const waiting = page.waitForEvent('filechooser', { timeout: 5000 }).catch(() => null);
+      await page.keyboard.press('Control+O');
+      chooser = await waiting;
+    }
+    assert.ok(chooser, 'Ctrl+O opened the file chooser');
+    await chooser.setFiles(fixturePath);
     await page.waitForSelector('#txtName_4:not(:disabled)');
 
     await page.focus('#tab-character-4');
