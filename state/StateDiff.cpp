@@ -1,5 +1,7 @@
 #include "state/StateDiff.h"
 
+#include "savestate/WorkMemory.h"
+
 #include "character/Talents.h"
 #include "state/FieldValues.h"
 #include "state/Fields.h"
@@ -170,8 +172,14 @@ StateDiff compareStates(const StateSnapshot& a, const StateSnapshot& b)
     for (int tab = 1; tab <= character::kCharacterCount; ++tab)
         compareCharacter(a, b, characterIndexOfTab(tab), diff.values);
     for (int n = 1; n <= items::kSlotCount; ++n) compareSlot(a, b, n, diff.values);
-    const std::uint64_t common = std::min(diff.lengthA, diff.lengthB);
-    for (std::uint64_t offset = 0; offset < common; ++offset) {
+    std::uint64_t from = 0;
+    std::uint64_t to = std::min(diff.lengthA, diff.lengthB);
+    diff.workMemoryOnly = a.workMemoryOnly || b.workMemoryOnly;
+    if (diff.workMemoryOnly) {
+        from = savestate::kZsnesWorkMemoryOffset;
+        to = std::min<std::uint64_t>(to, savestate::kWorkMemoryEnd);
+    }
+    for (std::uint64_t offset = from; offset < to; ++offset) {
         if (a.bytes[offset] != b.bytes[offset] && !a.ownsByte(offset) && !b.ownsByte(offset)) ++diff.otherBytes;
     }
     return diff;
@@ -186,10 +194,12 @@ std::string formatDiff(const StateDiff& diff, const std::string& nameA, const st
     for (const auto& value : diff.values)
         lines.push_back({targetHeading(value.target), value.field, value.a.text, value.b.text, 0, {}});
     text += formatChanges(lines);
-    if (diff.otherBytes > 0 || diff.lengthA != diff.lengthB) {
+    const bool lengthsDiffer = !diff.workMemoryOnly && diff.lengthA != diff.lengthB;
+    if (diff.otherBytes > 0 || lengthsDiffer) {
         text += diff.otherBytes == 0 ? std::string("No other byte differs")
                                      : countOf(diff.otherBytes, "other byte differs", "other bytes differ");
-        if (diff.lengthA != diff.lengthB) {
+        if (diff.workMemoryOnly) text += " in the game's work memory";
+        if (lengthsDiffer) {
             text += " in the first " + std::to_string(std::min(diff.lengthA, diff.lengthB)) + " bytes; " + nameA +
                     " is " + std::to_string(diff.lengthA) + " bytes long, " + nameB + " " +
                     std::to_string(diff.lengthB);

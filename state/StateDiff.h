@@ -59,8 +59,11 @@ struct StateDiff {
     std::uint64_t otherBytes = 0;    // differing bytes that no field owns, within the shorter file
     std::uint64_t lengthA = 0;
     std::uint64_t lengthB = 0;
+    // Another emulator's file on either side: only the game's work memory is
+    // compared, since the rest of each file is its own emulator's.
+    bool workMemoryOnly = false;
 
-    bool any() const { return !values.empty() || otherBytes > 0 || lengthA != lengthB; }
+    bool any() const { return !values.empty() || otherBytes > 0 || (!workMemoryOnly && lengthA != lengthB); }
 };
 
 StateDiff compareStates(const StateSnapshot& a, const StateSnapshot& b);

@@ -56,6 +56,7 @@ StateSnapshot readOpened(savestate::SaveStateFile& saveState, ReadRecorder& reco
 
     StateSnapshot snapshot;
     snapshot.file = file;
+    snapshot.workMemoryOnly = !saveState.hasZsnesHeader();
     const auto length = saveState.length();
     if (!length) throw StateError(Failure::BadFile, path + ": the file could not be read");
     // Another emulator's save state was recognised by its containers.

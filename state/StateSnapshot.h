@@ -18,6 +18,9 @@ namespace quillmoor::state {
 struct StateSnapshot {
     std::filesystem::path file;
     bool otherVersion = false;
+    // Another emulator's save state: `bytes` is its work memory at the
+    // offsets of a ZSNES file, the bytes before it none of the file's.
+    bool workMemoryOnly = false;
     character::PartyRecord party;
     items::InventoryRecord inventory;
     Bytes bytes;              // the whole file

@@ -232,6 +232,30 @@ TEST(EmulatorForms, CopyMovesThePartyAndTheInventoryFromAnOldZsnesStateIntoARetr
     EXPECT_EQ(again.out.find("backup"), std::string::npos) << again.out;
 }
 
+TEST(EmulatorForms, DiffAcrossEmulatorsComparesTheGamesMemoryOnly)
+{
+    const TemporaryFolder folder;
+    const ScopedDataHome home(folder.path());
+    const Bytes wram = playerWram();
+    const auto zsnes = folder.file("old.zst");
+    const auto retroArch = folder.file("new.state");
+    writeFile(zsnes, zsnesWith(wram));
+    writeFile(retroArch, files::rzipFile(files::rastateFile(files::snes9xStream(wram))));
+
+    const auto same = runCommand({"diff", zsnes.string(), retroArch.string()});
+    EXPECT_EQ(same.exitCode, 0) << same.out;
+    EXPECT_EQ(same.out, zsnes.string() + " -> " + retroArch.string() + ": no values differ\n");
+
+    Bytes changed = wram;
+    changed[0x1F000] ^= 0xFF;  // a byte no field owns
+    writeFile(retroArch, files::rzipFile(files::rastateFile(files::snes9xStream(changed))));
+    ASSERT_EQ(runCommand({"set", retroArch.string(), "--character", "1", "level=77", "--no-backup"}).exitCode, 0);
+    const auto differ = runCommand({"diff", zsnes.string(), retroArch.string()});
+    EXPECT_EQ(differ.exitCode, 1);
+    EXPECT_NE(differ.out.find("Level  30 -> 77"), std::string::npos) << differ.out;
+    EXPECT_NE(differ.out.find("1 other byte differs in the game's work memory\n"), std::string::npos) << differ.out;
+}
+
 TEST(EmulatorForms, FilesTheEditorsDoNotEditAreRefusedAndNeverWritten)
 {
     const TemporaryFolder folder;
