@@ -53,29 +53,27 @@ QString differingCount(const state::BackupComparison& compared)
     return QString::number(compared.values.size());
 }
 
-// The window's values: the file as read, with what the window holds now.
-std::optional<state::StateSnapshot> windowSnapshot(const std::filesystem::path& file,
-                                                   const std::function<void(state::StateSnapshot&)>& windowValues,
-                                                   std::string& error)
+// The file as the window last read or wrote it.
+std::optional<state::StateSnapshot> fileSnapshot(const std::filesystem::path& file, std::string& error)
 {
     try {
         std::ostringstream warnings;
-        state::StateSnapshot snapshot = state::readSnapshot(file, warnings);
-        windowValues(snapshot);
-        return snapshot;
+        return state::readSnapshot(file, warnings);
     } catch (const state::StateError& failure) {
         error = failure.what();
         return std::nullopt;
     }
 }
 
-QDialog* openDialog(QWidget& window, toolkit::Toolkit& toolkit, toolkit::WindowWorkflow& workflow,
-                    state::ShownValues shown, const std::function<void(state::StateSnapshot&)>& windowValues)
+}  // namespace
+
+QDialog* openBackupsDialog(QWidget& window, toolkit::Toolkit& toolkit, toolkit::WindowWorkflow& workflow,
+                           state::ShownValues shown)
 {
     const std::filesystem::path file = workflow.workflow().saveTarget();
     const QString fileText = workflow.currentFile();
     std::string error;
-    const auto current = windowSnapshot(file, windowValues, error);
+    const auto current = fileSnapshot(file, error);
     if (!current) {
         toolkit.messages.show(&window, savestate::Message{error, "Backups", savestate::MessageIcon::Error});
         return nullptr;
@@ -91,9 +89,12 @@ QDialog* openDialog(QWidget& window, toolkit::Toolkit& toolkit, toolkit::WindowW
     dialog->resize(720, 480);
 
     auto* layout = new QVBoxLayout(dialog);
-    auto* heading = new QLabel(
-        compared->empty() ? QStringLiteral("No backups of this file yet.") : QStringLiteral("&Backups, newest first:"),
-        dialog);
+    QString headingText =
+        compared->empty() ? QStringLiteral("No backups of this file yet.") : QStringLiteral("&Backups, newest first:");
+    // The values compared are the file's: the window's own edits are not in it yet.
+    if (workflow.hasUnsavedEdits())
+        headingText.prepend(QStringLiteral("The window's unsaved edits are not compared. "));
+    auto* heading = new QLabel(headingText, dialog);
     heading->setObjectName(QStringLiteral("lblBackups"));
     layout->addWidget(heading);
 
@@ -112,8 +113,8 @@ QDialog* openDialog(QWidget& window, toolkit::Toolkit& toolkit, toolkit::WindowW
     list->resizeColumnsToContents();
 
     auto* comparison =
-        makeTable(splitter, "tblComparison", QStringLiteral("Values that differ from the window"),
-                  {QStringLiteral("Value"), QStringLiteral("In the window"), QStringLiteral("In the backup")});
+        makeTable(splitter, "tblComparison", QStringLiteral("Values that differ from the file"),
+                  {QStringLiteral("Value"), QStringLiteral("In the file"), QStringLiteral("In the backup")});
     layout->addWidget(splitter, 1);
 
     auto* buttons = new QDialogButtonBox(dialog);
@@ -165,22 +166,6 @@ QDialog* openDialog(QWidget& window, toolkit::Toolkit& toolkit, toolkit::WindowW
     dialog->show();
     list->setFocus();
     return dialog;
-}
-
-}  // namespace
-
-QDialog* openBackupsDialog(QWidget& window, toolkit::Toolkit& toolkit, toolkit::WindowWorkflow& workflow,
-                           const character::PartyRecord& party)
-{
-    return openDialog(window, toolkit, workflow, state::ShownValues::Party,
-                      [&party](state::StateSnapshot& snapshot) { snapshot.party = party; });
-}
-
-QDialog* openBackupsDialog(QWidget& window, toolkit::Toolkit& toolkit, toolkit::WindowWorkflow& workflow,
-                           const items::InventoryRecord& inventory)
-{
-    return openDialog(window, toolkit, workflow, state::ShownValues::Inventory,
-                      [&inventory](state::StateSnapshot& snapshot) { snapshot.inventory = inventory; });
 }
 
 }  // namespace quillmoor::shell

@@ -4,6 +4,7 @@
 // values beside the window's, only the values that editor shows.
 
 #include "savestate/Backups.h"
+#include "state/ShownValues.h"
 #include "state/StateDiff.h"
 #include "state/StateSnapshot.h"
 
@@ -12,10 +13,6 @@
 #include <vector>
 
 namespace quillmoor::state {
-
-// Which values an editor shows: the main editor the party and its
-// characters, the item editor the inventory's slots.
-enum class ShownValues { Party, Inventory };
 
 // Whether the editor showing these values shows this difference.
 bool isShownBy(ShownValues shown, const Difference& difference);
