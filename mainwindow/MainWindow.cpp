@@ -6,6 +6,7 @@
 #include "mainwindow/EtcFrame.h"
 #include "savestate/Messages.h"
 #include "savestate/ProgramNames.h"
+#include "shell/BackupsDialog.h"
 #include "toolkit/TwipScale.h"
 
 #include <QAction>
@@ -66,6 +67,9 @@ MainWindow::MainWindow(toolkit::Toolkit& toolkit, character::PartyRecord* party,
     menus_ = shell::installEditorMenus(*this, shell::EditorProgram::Main, toolkit_, std::move(environment));
     fileCommands_.connectMenu(*menus_.fileOpen, *menus_.fileSave, *menus_.fileOpenRecent);
     fileCommands_.connectReload(*menus_.fileReload);
+    fileCommands_.connectBackups(*menus_.fileBackups, [this] {
+        shell::openBackupsDialog(*this, toolkit_, fileCommands_, state::ShownValues::Party);
+    });
     fileCommands_.connectEditMenu(*menus_.editUndo, *menus_.editRedo);
     // Runs after the save command: a completed save wrote the lowered values,
     // so the file now holds what they show.

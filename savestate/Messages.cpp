@@ -78,6 +78,24 @@ Message saveErrorQuestion()
             MessageButtons::YesNo};
 }
 
+Message restoreQuestion(const std::string& time, const std::string& file)
+{
+    return {"Put the backup of " + time + " back into " + file + "? The file as it is now is kept as a backup first.",
+            "Restore", MessageIcon::Question, MessageButtons::YesNo, DefaultButton::No};
+}
+
+Message restoreFailed(const std::string& file, const std::string& detail)
+{
+    return {"The backup could not be put back into " + file + ": " + detail + ".", "Restore", MessageIcon::Error,
+            MessageButtons::Ok};
+}
+
+Message withBackupLine(Message succeeded, const std::string& backup)
+{
+    succeeded.text += "\nA copy of the file as it was is kept as " + backup + ".";
+    return succeeded;
+}
+
 Message mainSaveSucceeded()
 {
     return {"Saving was successful.", kSuccessTitle, MessageIcon::Information, MessageButtons::Ok};

@@ -31,6 +31,13 @@ Message saveQuestion();
 Message saveErrorQuestion();
 Message mainSaveSucceeded();
 Message itemSaveSucceeded();
+// Asked before a backup is put back into the open file; Yes/No, No the default.
+Message restoreQuestion(const std::string& time, const std::string& file);
+// A restore that did not happen (or did not complete); the detail is why.
+Message restoreFailed(const std::string& file, const std::string& detail);
+// A save's success message with a second line naming the backup copy the
+// save made of the file as it was.
+Message withBackupLine(Message succeeded, const std::string& backup);
 
 // Asked before the first write of a save when the backup copy could not be
 // made; the reason is the system's ("No space left on device"). Yes/No,

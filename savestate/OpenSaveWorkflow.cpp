@@ -157,6 +157,7 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
     if (!hasSaveTarget()) return {SaveResult::NoSaveTarget, 0};
     if (!ui_.askYesNo(messages::saveQuestion())) return {SaveResult::Declined, 0};
 
+    lastBackup_.clear();
     ui_.setBusy(true);
     SaveStateFile file(faults_, store_);
     StepRunner steps([this](const StepFailure& failure) {
@@ -199,6 +200,7 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
                 return SaveOutcome{SaveResult::ChangedOnDisk, steps.failures()};
             }
             const auto backup = store_ ? store_->createBackup(saveTarget_) : createBackup(saveTarget_);
+            if (backup.made() && !store_) lastBackup_ = backup.backup;
             if (!backup.made()) {
                 ui_.refreshView();
                 if (!ui_.askYesNo(messages::backupFailedQuestion(saveTarget_.string(), backup.error))) return stop();

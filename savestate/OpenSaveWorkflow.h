@@ -133,6 +133,9 @@ public:
     // error question and the save ends without its success message either way.
     void setSafeSaving(bool on) { safeSaving_ = on; }
     bool safeSaving() const { return safeSaving_; }
+    // The backup copy the last save made on disk; empty when it made none
+    // (safe saving off, the copy failed, or the file kept in a store).
+    const std::filesystem::path& lastBackup() const { return lastBackup_; }
 
 private:
     // Whether the save target still names the file of this identity.
@@ -153,6 +156,7 @@ private:
     FaultInjector* faults_ = nullptr;
     FileStore* store_ = nullptr;
     bool safeSaving_ = false;
+    std::filesystem::path lastBackup_;
     // What this window last read (at the open) or wrote (at a save) at each
     // byte of the file, to find bytes another program changed since.
     // By offset, -1 where nothing is known: one allocation, not one a byte.

@@ -19,6 +19,7 @@ enum class EditorProgram { Main, Item };
 struct EditorMenus {
     QAction* fileOpen = nullptr;
     QMenu* fileOpenRecent = nullptr;  // filled by the window's file commands
+    QAction* fileBackups = nullptr;   // unavailable until a file is open
     QAction* fileReload = nullptr;    // unavailable until a file is open
     QAction* fileSave = nullptr;
     QAction* fileExit = nullptr;

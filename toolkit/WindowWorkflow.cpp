@@ -1,5 +1,8 @@
 #include "toolkit/WindowWorkflow.h"
 
+#include "savestate/Backups.h"
+#include "savestate/Messages.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDropEvent>
@@ -104,6 +107,7 @@ WindowWorkflow::WindowWorkflow(Toolkit& toolkit, QWidget& window, savestate::Pro
       window_(window),
       view_(std::move(view)),
       programName_(QString::fromStdString(program.name)),
+      saveSucceeded_(program.saveSucceeded),
       workflow_(std::move(program), *this, content)
 {
     // A window's save locks the file, keeps a backup and checks what it wrote.
@@ -139,6 +143,21 @@ void WindowWorkflow::connectReload(QAction& fileReload)
     fileReload_ = &fileReload;
     fileReload.setEnabled(workflow_.hasSaveTarget());
     QObject::connect(&fileReload, &QAction::triggered, &window_, [this] { reloadCommand(); });
+}
+
+void WindowWorkflow::connectBackups(QAction& fileBackups, std::function<void()> show)
+{
+    fileBackups_ = &fileBackups;
+    fileBackups.setEnabled(workflow_.hasSaveTarget());
+    QObject::connect(&fileBackups, &QAction::triggered, &window_, [this, show = std::move(show)] {
+        if (workflow_.hasSaveTarget()) show();
+    });
+}
+
+void WindowWorkflow::updateFileActions()
+{
+    if (fileReload_ != nullptr) fileReload_->setEnabled(workflow_.hasSaveTarget());
+    if (fileBackups_ != nullptr) fileBackups_->setEnabled(workflow_.hasSaveTarget());
 }
 
 void WindowWorkflow::connectEditMenu(QAction& undo, QAction& redo)
@@ -228,6 +247,28 @@ void WindowWorkflow::reloadCommand()
     openFile(file);
 }
 
+bool WindowWorkflow::restoreCommand(const std::filesystem::path& backup, const QString& time)
+{
+    if (!workflow_.hasSaveTarget()) return false;
+    const QString file = currentFile();
+    if (!settleUnsavedEdits()) return false;
+    const savestate::Message question{savestate::messages::restoreQuestion(time.toStdString(), file.toStdString())};
+    if (toolkit_.messages.show(&window_, question) != Answer::Yes) return false;
+
+    setBusy(true);
+    const savestate::RestoreResult restored = savestate::restoreBackup(workflow_.saveTarget(), backup, false);
+    setBusy(false);
+    if (restored.outcome != savestate::RestoreOutcome::Restored) {
+        toolkit_.messages.show(&window_, restored.outcome == savestate::RestoreOutcome::Busy
+                                             ? savestate::messages::fileBusy(file.toStdString())
+                                             : savestate::messages::restoreFailed(file.toStdString(), restored.detail));
+        return false;
+    }
+    // The window shows the file as the backup left it, with a new history.
+    openFile(file);
+    return true;
+}
+
 void WindowWorkflow::undoCommand()
 {
     if (history_.undo()) showHistoryStep();
@@ -258,7 +299,7 @@ void WindowWorkflow::openFile(const QString& path)
     if (outcome.result == savestate::OpenResult::Loaded || outcome.result == savestate::OpenResult::Stopped) {
         history_.clear();
     }
-    if (fileReload_ != nullptr) fileReload_->setEnabled(workflow_.hasSaveTarget());
+    updateFileActions();
     updateUnsavedMark();
 }
 
@@ -304,7 +345,16 @@ void WindowWorkflow::updateUnsavedMark()
     if (window_.windowTitle() != caption) window_.setWindowTitle(caption);
 }
 
-void WindowWorkflow::showMessage(const savestate::Message& message) { toolkit_.messages.show(&window_, message); }
+void WindowWorkflow::showMessage(const savestate::Message& message)
+{
+    // The windows tell the player where the copy of the file before the save
+    // went, so it can be found again without a terminal.
+    if (message == saveSucceeded_ && !workflow_.lastBackup().empty()) {
+        toolkit_.messages.show(&window_, savestate::messages::withBackupLine(message, workflow_.lastBackup().string()));
+        return;
+    }
+    toolkit_.messages.show(&window_, message);
+}
 
 bool WindowWorkflow::askYesNo(const savestate::Message& message)
 {

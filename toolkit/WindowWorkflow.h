@@ -41,6 +41,8 @@ public:
     void connectMenu(QAction& fileOpen, QAction& fileSave, QMenu& openRecent);
     // File > Reload, available once a file is open.
     void connectReload(QAction& fileReload);
+    // File > Backups…, available once a file is open; `show` opens the dialog.
+    void connectBackups(QAction& fileBackups, std::function<void()> show);
     // Edit > Undo and Edit > Redo, each available while it has a step to take.
     void connectEditMenu(QAction& undo, QAction& redo);
 
@@ -58,6 +60,11 @@ public:
     // File > Reload: after the unsaved edits are settled, the open file read
     // again into the window, with a new history.
     void reloadCommand();
+    // Puts a backup (made at `time`) back into the open file: after the
+    // unsaved edits are settled and the player agreed, through the same safe
+    // restore as the command line's, then reads the file again. True when
+    // the backup was put back.
+    bool restoreCommand(const std::filesystem::path& backup, const QString& time);
     // Edit > Undo and Edit > Redo: one step of the history, shown at once.
     void undoCommand();
     void redoCommand();
@@ -83,6 +90,7 @@ private:
     void reloadIfAsked();
     void showHistoryStep();
     void updateEditActions();
+    void updateFileActions();
     void fillRecentMenu(QMenu& menu);
 
     void showMessage(const savestate::Message& message) override;
@@ -96,11 +104,13 @@ private:
     QWidget& window_;
     View view_;
     QString programName_;
+    savestate::Message saveSucceeded_;
     savestate::OpenSaveWorkflow workflow_;
     RecentFiles recent_;
     QString caption_;  // the workflow's caption, without the mark
     state::EditHistory history_;
     QAction* fileReload_ = nullptr;
+    QAction* fileBackups_ = nullptr;
     QAction* undo_ = nullptr;
     QAction* redo_ = nullptr;
     bool reloadAsked_ = false;  // "File Changed" was answered with Reload

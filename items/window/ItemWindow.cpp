@@ -5,6 +5,7 @@
 #include "items/window/SlotControls.h"
 #include "savestate/Messages.h"
 #include "savestate/ProgramNames.h"
+#include "shell/BackupsDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,6 +44,9 @@ ItemWindow::ItemWindow(toolkit::Toolkit& toolkit, QWidget* parent, shell::ShellE
     menus_ = shell::installEditorMenus(*this, shell::EditorProgram::Item, toolkit, std::move(environment));
     fileCommands_.connectMenu(*menus_.fileOpen, *menus_.fileSave, *menus_.fileOpenRecent);
     fileCommands_.connectReload(*menus_.fileReload);
+    fileCommands_.connectBackups(*menus_.fileBackups, [this] {
+        shell::openBackupsDialog(*this, toolkit_, fileCommands_, state::ShownValues::Inventory);
+    });
     fileCommands_.connectEditMenu(*menus_.editUndo, *menus_.editRedo);
     if (menus_.helpSearchForItem != nullptr) {
         connect(menus_.helpSearchForItem, &QAction::triggered, this, &ItemWindow::searchForItem);

@@ -2,6 +2,7 @@
 
 #include "character/EquipmentCode.h"
 #include "mainwindow/tests/MainWindowHarness.h"
+#include "savestate/Backups.h"
 #include "savestate/Messages.h"
 
 #include <QAction>
@@ -18,6 +19,16 @@ using toolkit::Answer;
 
 // What a save right after an open writes over the stored bytes: the values
 // above 1000 that the open clamped.
+// The success message a window shows after a save that kept a backup: the
+// newest backup of the file named on its second line.
+savestate::Message savedWithBackup(const std::filesystem::path& file)
+{
+    const auto backups = savestate::listBackups(file);
+    EXPECT_FALSE(backups.empty());
+    if (backups.empty()) return savestate::messages::mainSaveSucceeded();
+    return savestate::messages::withBackupLine(savestate::messages::mainSaveSucceeded(), backups.front().path.string());
+}
+
 Bytes withOpenClamps(Bytes bytes)
 {
     for (int c = 0; c < character::kCharacterCount; ++c) {
@@ -84,7 +95,10 @@ TEST(SaveChanges, WritesExactlyTheEditedBytesAndNothingElse)
     const Bytes saved = quillmoor::testing::readFile(path);
     EXPECT_TRUE(saved == expected) << describeDifferences(expected, saved);
     EXPECT_EQ(harness.field(QStringLiteral("txtStrength"), 0)->text(), QStringLiteral("0"));
-    EXPECT_EQ(harness.scripted().shownMessages.back(), savestate::messages::mainSaveSucceeded());
+    EXPECT_EQ(harness.scripted().shownMessages.back(), savedWithBackup(path));
+    EXPECT_TRUE(
+        harness.scripted().shownMessages.back().text.starts_with("Saving was successful.\nA copy of the file "
+                                                                 "as it was is kept as "));
 }
 
 TEST(SaveChanges, RightAfterAnOpenChangesOnlyTheClampedValues)
@@ -132,10 +146,9 @@ TEST(SaveChanges, CtrlSSavesFromInsideATextField)
 
     harness.scripted().answer({Answer::Yes});
     QTest::keyClick(hp, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(
-        harness.scripted().shownMessages,
-        (std::vector<savestate::Message>{savestate::messages::openSucceeded(), savestate::messages::saveQuestion(),
-                                         savestate::messages::mainSaveSucceeded()}));
+    EXPECT_EQ(harness.scripted().shownMessages,
+              (std::vector<savestate::Message>{savestate::messages::openSucceeded(),
+                                               savestate::messages::saveQuestion(), savedWithBackup(path)}));
     EXPECT_EQ(hp->text(), QStringLiteral("77"));
     EXPECT_EQ(harness.scripted().beeps, 0);
     EXPECT_EQ(numberAt(quillmoor::testing::readFile(path), 0x8042, character::Encoding::Signed16), 77);
@@ -172,7 +185,7 @@ TEST(SaveChanges, ARejectedOpenLeavesTheFirstFileAsTheSaveTarget)
     EXPECT_EQ(harness.field(QStringLiteral("txtLevel"), 4)->text(), QStringLiteral("9"));
 
     harness.save({Answer::Yes});
-    EXPECT_EQ(harness.scripted().shownMessages.back(), savestate::messages::mainSaveSucceeded());
+    EXPECT_EQ(harness.scripted().shownMessages.back(), savedWithBackup(first));
     EXPECT_EQ(quillmoor::testing::readFile(first)[0x804E], 9);
     EXPECT_EQ(quillmoor::testing::readFile(second), notASaveState);
 }

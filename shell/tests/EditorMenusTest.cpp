@@ -108,6 +108,7 @@ TEST_F(EditorMenusTest, BothMenuBarsHaveEveryEntryWithItsCaptionAndShortcut)
         "mnuFile &File",
         "  mnuFileOpen &Open Ctrl+O",
         "  mnuFileOpenRecent Open &Recent",
+        "  mnuFileBackups &Backups… (unavailable)",
         "  mnuFileReload Re&load Ctrl+R (unavailable)",
         "  mnuFileSave &Save Ctrl+S (unavailable)",
         "  mnuFileDash -",
@@ -126,6 +127,7 @@ TEST_F(EditorMenusTest, BothMenuBarsHaveEveryEntryWithItsCaptionAndShortcut)
         "mnuFile &File",
         "  mnuFileOpen &Open Ctrl+O",
         "  mnuFileOpenRecent Open &Recent",
+        "  mnuFileBackups &Backups… (unavailable)",
         "  mnuFileReload Re&load Ctrl+R (unavailable)",
         "  mnuFileSave &Save Ctrl+S (unavailable)",
         "  mnuFileDash -",
@@ -149,11 +151,12 @@ TEST_F(EditorMenusTest, BothMenuBarsHaveEveryEntryWithItsCaptionAndShortcut)
     // The entries handed back to the window are the ones in the menus.
     const EditorMenus& menus = itemEditor->menus;
     const std::pair<QAction*, const char*> handed[] = {
-        {menus.fileOpen, "mnuFileOpen"},   {menus.fileSave, "mnuFileSave"},
-        {menus.fileExit, "mnuFileExit"},   {menus.editorsOther, "mnuEditorsMain"},
-        {menus.helpHelp, "mnuHelpHelp"},   {menus.helpSearchForItem, "mnuHelpSearchForItem"},
-        {menus.helpAbout, "mnuHelpAbout"}, {menus.fileReload, "mnuFileReload"},
-        {menus.editUndo, "mnuEditUndo"},   {menus.editRedo, "mnuEditRedo"},
+        {menus.fileOpen, "mnuFileOpen"},       {menus.fileSave, "mnuFileSave"},
+        {menus.fileExit, "mnuFileExit"},       {menus.editorsOther, "mnuEditorsMain"},
+        {menus.helpHelp, "mnuHelpHelp"},       {menus.helpSearchForItem, "mnuHelpSearchForItem"},
+        {menus.helpAbout, "mnuHelpAbout"},     {menus.fileReload, "mnuFileReload"},
+        {menus.editUndo, "mnuEditUndo"},       {menus.editRedo, "mnuEditRedo"},
+        {menus.fileBackups, "mnuFileBackups"},
     };
     for (const auto& [action, name] : handed) {
         ASSERT_NE(action, nullptr) << name;

@@ -210,7 +210,11 @@ public:
     }
     bool endedWith(const savestate::Message& message) const
     {
-        return !scripted.shownMessages.empty() && scripted.shownMessages.back() == message;
+        if (scripted.shownMessages.empty()) return false;
+        const savestate::Message& last = scripted.shownMessages.back();
+        // A window's save success names the backup it kept on a second line.
+        return last == message || (last.title == message.title &&
+                                   last.text.starts_with(message.text + "\nA copy of the file as it was is kept as "));
     }
     // The closing message of a run with skipped steps: never the success message.
     bool endedNamingFailures() const

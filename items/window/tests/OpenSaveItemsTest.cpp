@@ -27,6 +27,17 @@ protected:
         return static_cast<std::size_t>(
             std::count(scripted.shownMessages.begin(), scripted.shownMessages.end(), message));
     }
+    // Success messages of saves, with or without the line naming the backup kept.
+    std::size_t savedCount() const
+    {
+        const savestate::Message succeeded = savestate::messages::itemSaveSucceeded();
+        return static_cast<std::size_t>(std::count_if(
+            scripted.shownMessages.begin(), scripted.shownMessages.end(), [&](const savestate::Message& shown) {
+                return shown == succeeded ||
+                       (shown.title == succeeded.title &&
+                        shown.text.starts_with(succeeded.text + "\nA copy of the file as it was is kept as "));
+            }));
+    }
 };
 
 TEST_F(OpenSaveItems, ShowsBothSectionsAndSavesEachChangedSlotAsItsTwoBytes)
@@ -71,7 +82,7 @@ TEST_F(OpenSaveItems, ShowsBothSectionsAndSavesEachChangedSlotAsItsTwoBytes)
     const Bytes saved = readFile(path);
     EXPECT_EQ(differingOffsets(bytes, saved).size(), 7u);
     EXPECT_TRUE(saved == expected);
-    EXPECT_TRUE(scripted.showed("Saving the data into the file was successful."));
+    EXPECT_EQ(savedCount(), 1u);
     EXPECT_EQ(text(512), "0") << "the save fills the emptied box";
     EXPECT_FALSE(scripted.busy);
 }
@@ -86,7 +97,7 @@ TEST_F(OpenSaveItems, SavingWithoutChangesLeavesEveryByteAsItWas)
     save();
     save();
     EXPECT_TRUE(readFile(path) == bytes);
-    EXPECT_EQ(messageCount(savestate::messages::itemSaveSucceeded()), 2u);
+    EXPECT_EQ(savedCount(), 2u);
 }
 
 TEST_F(OpenSaveItems, ASecondOpenShowsTheSecondFileAndBlanksWhatItCannotShow)
@@ -180,7 +191,7 @@ TEST_F(OpenSaveItems, AFailedWriteIsSkippedWithYesAndEndsTheSaveWithNo)
     putSlot(expected, 2, 0x42, 2);
     EXPECT_TRUE(readFile(path) == expected);
     EXPECT_EQ(messageCount(savestate::messages::saveErrorQuestion()), 1u);
-    EXPECT_EQ(messageCount(savestate::messages::itemSaveSucceeded()), 0u);
+    EXPECT_EQ(savedCount(), 0u);
     EXPECT_TRUE(scripted.showed("Saving finished, but 1 value(s) could not be written: Slot 1 item."));
 
     writeFile(path, bytes);
@@ -189,7 +200,7 @@ TEST_F(OpenSaveItems, AFailedWriteIsSkippedWithYesAndEndsTheSaveWithNo)
     scripted.answer({Answer::Yes, Answer::No});
     window->menus().fileSave->trigger();
     EXPECT_TRUE(readFile(path) == bytes) << "nothing is written after the stop";
-    EXPECT_EQ(messageCount(savestate::messages::itemSaveSucceeded()), 0u);
+    EXPECT_EQ(savedCount(), 0u);
     EXPECT_FALSE(scripted.busy);
 }
 
