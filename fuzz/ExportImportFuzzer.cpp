@@ -87,7 +87,7 @@ void documentThroughTheTool(FuzzInput& in)
     std::vector<std::string> arguments{"import", state.path(), "-"};
     if (dryRun) arguments.push_back("--dry-run");
 
-    const int status = fuzzing::runTool(arguments, document);
+    const int status = fuzzing::runTool(state.store(), arguments, document);
     require(status == 0 || status == 4, "import ended with an exit status other than 0 or 4");
     const Bytes after = state.current();
     require(after.size() == state.original().size(), "import changed the file's length");
