@@ -111,22 +111,30 @@ std::vector<int> nearestItemCodes(std::string_view typed, std::size_t limit)
     const std::string wanted = comparable(typed);
     const std::size_t wordCount = std::max<std::size_t>(1, wordsOf(std::string(typed)).size());
     if (wanted.empty()) return {};
+    const std::size_t allowed = allowedEdits(wanted);
     std::vector<std::size_t> distances;
     std::size_t best = std::numeric_limits<std::size_t>::max();
     for (const auto& label : catalogue::itemLabels()) {
         const std::string name = itemName(label);
         const auto words = wordsOf(name);
-        std::size_t distance = editDistance(wanted, comparable(name));
+        // Past the edits allowed, how far does not matter: the lengths alone
+        // rule out most names without the table.
+        auto within = [&](const std::string& candidate) {
+            const std::size_t apart =
+                candidate.size() > wanted.size() ? candidate.size() - wanted.size() : wanted.size() - candidate.size();
+            return apart > allowed ? allowed + 1 : editDistance(wanted, candidate);
+        };
+        std::size_t distance = within(comparable(name));
         for (std::size_t first = 0; first + wordCount <= words.size(); ++first) {
             std::string run;
             for (std::size_t i = first; i < first + wordCount; ++i) run += words[i];
-            distance = std::min(distance, editDistance(wanted, comparable(run)));
+            distance = std::min(distance, within(comparable(run)));
         }
         distances.push_back(distance);
         best = std::min(best, distance);
     }
     std::vector<int> nearest;
-    if (best > allowedEdits(wanted)) return nearest;
+    if (best > allowed) return nearest;
     std::vector<std::string> names;
     for (int code = 0; code < catalogue::kItemCodeCount && nearest.size() < limit; ++code) {
         const std::string name = itemName(catalogue::itemLabel(code));
