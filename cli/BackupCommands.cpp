@@ -147,7 +147,8 @@ int runRestore(const RestoreOptions& options, std::ostream& out, std::ostream& e
                     path + ": the restore failed (" + result.detail + ")" +
                         (result.backupOfCurrent.empty()
                              ? std::string()
-                             : "; " + result.backupOfCurrent.string() + " holds the file as it was before"));
+                             : "; " + result.backupOfCurrent.string() + " holds the file as it was before") +
+                        (result.journalLeft ? "; the next command on the file puts it back as it was" : ""));
     }
     return kInternalError;
 }

@@ -48,7 +48,7 @@ std::vector<Finding> findingsOf(SaveStateSession& session)
 
 int runCheck(const std::filesystem::path& file, const Streams& streams)
 {
-    SaveStateSession session(file, streams.err);
+    SaveStateSession session(file, streams.err, streams.files);
     session.open();
     session.warnIfShort();
     const std::string path = file.string();

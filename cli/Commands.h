@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace quillmoor::savestate {
+class FileStore;
+}
+
 namespace quillmoor::cli {
 
 // Where a command reads standard input and writes its output and its
@@ -16,6 +20,9 @@ struct Streams {
     std::istream& in;
     std::ostream& out;
     std::ostream& err;
+    // Where the save states live: on disk when null, in this store otherwise
+    // (fuzzing runs whole commands in memory, without a system call).
+    savestate::FileStore* files = nullptr;
 };
 
 struct ShowOptions {

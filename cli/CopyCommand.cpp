@@ -45,10 +45,10 @@ std::string copiedDocument(SaveStateSession& from, const CopyOptions& options)
 
 int runCopy(const CopyOptions& options, const Streams& streams)
 {
-    SaveStateSession from(options.from, streams.err);
+    SaveStateSession from(options.from, streams.err, streams.files);
     from.open();
     const document::ImportRequests imported = document::readImportDocument(copiedDocument(from, options));
-    SaveStateSession session(options.to, streams.err);
+    SaveStateSession session(options.to, streams.err, streams.files);
     session.open(options.dryRun ? SaveStateSession::Access::Read : SaveStateSession::Access::Write);
     EditOutcome outcome;
     if (imported.problems.empty()) outcome = applyEdits(imported.requests, session.party(), session.inventory());

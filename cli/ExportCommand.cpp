@@ -16,7 +16,7 @@ int runExport(const ExportOptions& options, const Streams& streams)
     if (options.output && std::filesystem::equivalent(*options.output, options.file, error)) {
         throw CommandError(kBadUsage, options.output->string() + ": is the save state itself; export to another file");
     }
-    SaveStateSession session(options.file, streams.err);
+    SaveStateSession session(options.file, streams.err, streams.files);
     session.open();
     // A file name need not be UTF-8; JSON text must be.
     const std::string text = document::exportDocument(session.party(), session.inventory(),

@@ -67,7 +67,7 @@ int runImport(const ImportOptions& options, const Streams& streams)
 {
     const std::string sourceName = options.document == "-" ? "standard input" : options.document;
     const document::ImportRequests imported = document::readImportDocument(readDocument(options.document, streams.in));
-    SaveStateSession session(options.file, streams.err);
+    SaveStateSession session(options.file, streams.err, streams.files);
     session.open(options.dryRun ? SaveStateSession::Access::Read : SaveStateSession::Access::Write);
     EditOutcome outcome;
     if (imported.problems.empty()) outcome = applyEdits(imported.requests, session.party(), session.inventory());

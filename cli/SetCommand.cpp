@@ -204,7 +204,7 @@ std::vector<std::string> joinAcrossTargets(const std::vector<std::string>& messa
 int runSet(const SetOptions& options, const Streams& streams)
 {
     SetRequests set = requestsOf(options);
-    SaveStateSession session(options.file, streams.err);
+    SaveStateSession session(options.file, streams.err, streams.files);
     session.open(options.dryRun ? SaveStateSession::Access::Read : SaveStateSession::Access::Write);
     EditOutcome outcome = applyEdits(set.requests, session.party(), session.inventory());
     outcome.problems = joinAcrossTargets(outcome.problems, set.requests);

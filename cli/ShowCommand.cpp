@@ -11,7 +11,7 @@ using namespace quillmoor::state;
 
 int runShow(const ShowOptions& options, const Streams& streams)
 {
-    SaveStateSession session(options.file, streams.err);
+    SaveStateSession session(options.file, streams.err, streams.files);
     session.open();
     session.warnIfShort();
     std::optional<int> only = options.index;

@@ -3,9 +3,7 @@
 #include "cli/CommandLine.h"
 #include "tests/reliability/Oracle.h"
 
-#include <unistd.h>
-#include <cstdlib>
-#include <filesystem>
+#include <algorithm>
 #include <ostream>
 #include <sstream>
 
@@ -20,27 +18,10 @@ protected:
     std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
 };
 
-// The tool's writes keep backups in the data folder: a run of millions must
-// never reach the user's. The test command sets one of its own; a fuzzing
-// run gets a scratch folder beside the scratch save states.
-void useScratchDataFolder()
-{
-    static const bool done = [] {
-        if (std::getenv("XDG_DATA_HOME") == nullptr) {
-            const std::string folder = "/dev/shm/quillmoor-fuzz-" + std::to_string(::getpid()) + "-data";
-            ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
-        }
-        return true;
-    }();
-    (void)done;
-}
-
 }  // namespace
 
-ScratchSaveState::ScratchSaveState(std::uint32_t seed)
-    : path_("/dev/shm/quillmoor-fuzz-" + std::to_string(::getpid()) + "-" + std::to_string(seed) + ".zst")
+ScratchSaveState::ScratchSaveState(std::uint32_t seed) : path_("state-" + std::to_string(seed) + ".zst")
 {
-    useScratchDataFolder();
     original_ = reliability::PartyEditor::variedSaveState(seed);
     const testing::Bytes inventory = reliability::InventoryEditor::variedSaveState(seed);
     for (auto offset : reliability::ownedOffsets<reliability::InventoryEditor>()) original_[offset] = inventory[offset];
@@ -56,21 +37,15 @@ ScratchSaveState::ScratchSaveState(std::uint32_t seed)
     // Every field, and not a byte more: each run reads the whole file back.
     original_.resize(fieldsEnd + 64);
     owned_.resize(original_.size());
-    testing::writeFile(path_, original_);
+    store_.put(path_, original_);
 }
 
-ScratchSaveState::~ScratchSaveState()
-{
-    ::unlink(path_.c_str());
-    std::error_code ignored;
-    std::filesystem::remove_all("/dev/shm/quillmoor-fuzz-" + std::to_string(::getpid()) + "-data", ignored);
-}
+testing::Bytes ScratchSaveState::current() const { return store_.bytes(path_); }
 
-testing::Bytes ScratchSaveState::current() const { return testing::readFile(path_); }
+// In place, as the file keeps its identity between runs.
+void ScratchSaveState::restore() { store_.put(path_, original_); }
 
-void ScratchSaveState::restore() { testing::writeFile(path_, original_); }
-
-int runTool(const std::vector<std::string>& arguments, const std::string& input)
+int runTool(savestate::FileStore& files, const std::vector<std::string>& arguments, const std::string& input)
 {
     static Discard discard;
     std::vector<std::string> words{"quillmoor-state"};
@@ -81,7 +56,7 @@ int runTool(const std::vector<std::string>& arguments, const std::string& input)
 
     std::istringstream in(input);
     std::ostream nowhere(&discard);
-    return cli::runCommandLine(static_cast<int>(words.size()), argv.data(), {in, nowhere, nowhere});
+    return cli::runCommandLine(static_cast<int>(words.size()), argv.data(), {in, nowhere, nowhere, &files});
 }
 
 }  // namespace quillmoor::fuzzing

@@ -1,8 +1,10 @@
 #pragma once
 
 // The command-line tool run in-process, as a fuzz target drives it: a save
-// state in a scratch file, the tool's output swallowed, its input given.
+// state in a store in memory (no file, no flush to a disk, so a run takes
+// microseconds), the tool's output swallowed, its input given.
 
+#include "savestate/MemoryFileStore.h"
 #include "tests/support/SaveStateFixture.h"
 
 #include <string>
@@ -11,15 +13,15 @@
 namespace quillmoor::fuzzing {
 
 // A varied save state (the party's and the inventory's fields both biased to
-// the values that matter) in a file of its own for this process.
+// the values that matter) in a store of its own, with its backups and journal.
 class ScratchSaveState {
 public:
     explicit ScratchSaveState(std::uint32_t seed);
-    ~ScratchSaveState();
     ScratchSaveState(const ScratchSaveState&) = delete;
     ScratchSaveState& operator=(const ScratchSaveState&) = delete;
 
     const std::string& path() const { return path_; }
+    savestate::MemoryFileStore& store() { return store_; }
     const testing::Bytes& original() const { return original_; }
     testing::Bytes current() const;
     // Puts the original bytes back after a run that wrote.
@@ -29,12 +31,14 @@ public:
 
 private:
     std::string path_;
+    savestate::MemoryFileStore store_;
     testing::Bytes original_;
     std::vector<bool> owned_;
 };
 
-// runCommandLine with `arguments` (without the program name), `input` as
-// standard input and nothing printed; the exit status.
-int runTool(const std::vector<std::string>& arguments, const std::string& input = {});
+// runCommandLine with `arguments` (without the program name) on the save
+// states of `files`, `input` as standard input and nothing printed; the exit
+// status.
+int runTool(savestate::FileStore& files, const std::vector<std::string>& arguments, const std::string& input = {});
 
 }  // namespace quillmoor::fuzzing

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    const int status = fuzzing::runTool(arguments);
+    const int status = fuzzing::runTool(state.store(), arguments);
     require(status == 0 || status == 2 || status == 4, "set ended with an exit status other than 0, 2 or 4");
     const testing::Bytes after = state.current();
     require(after.size() == state.original().size(), "set changed the file's length");

@@ -1,6 +1,10 @@
 #include "savestate/Backups.h"
 
+#include "savestate/Container.h"
+#include "savestate/FileIdentity.h"
 #include "savestate/FileLock.h"
+#include "savestate/HeldFile.h"
+#include "savestate/Journal.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -511,7 +515,25 @@ std::vector<BackupEntry> listUnrecordedBackups(const fs::path& file)
     return entries;
 }
 
-RestoreResult restoreBackup(const fs::path& target, const fs::path& backup, bool force)
+namespace {
+
+// Whether the bytes are a save state whose fields lie in place (a ZSNES
+// one): only there does the journal's put-back of the whole file, made
+// through the file's container, give back the bytes it recorded.
+bool fieldsInPlace(const std::vector<std::uint8_t>& bytes)
+{
+    const auto opening = openContainer(std::make_unique<HeldFile>(std::span<const std::uint8_t>(bytes), std::nullopt));
+    return opening.container && opening.container->emulator() == "ZSNES" && !opening.container->writesWhole();
+}
+
+// The restore's writes, a part at a time, so a test can cut it between two;
+// the journal records the file as fields of this size (a field's bytes are
+// put back in one write, which takes less than 64 KiB).
+constexpr std::size_t kRestorePart = 32 * 1024;
+
+}  // namespace
+
+RestoreResult restoreBackup(const fs::path& target, const fs::path& backup, bool force, FaultInjector* faults)
 {
     RestoreResult result;
     std::string reason;
@@ -554,17 +576,52 @@ RestoreResult restoreBackup(const fs::path& target, const fs::path& backup, bool
         result.backupOfCurrent = current.backup;
     }
 
-    if (!writeAll(handle.get(), bytes->data(), bytes->size(), 0) ||
-        ::ftruncate(handle.get(), static_cast<off_t>(bytes->size())) != 0 || ::fsync(handle.get()) != 0) {
+    // A restore killed halfway would leave a file of two times: journal what
+    // it holds now, as a save journals its fields.
+    bool journalled = false;
+    if (!result.backupOfCurrent.empty() && static_cast<std::uint64_t>(status.st_size) == bytes->size()) {
+        const auto now = readAll(handle.get());
+        const auto identity = identityOfHandle(handle.get());
+        if (now && identity && now->size() == bytes->size() && !now->empty() && fieldsInPlace(*now) &&
+            fieldsInPlace(*bytes)) {
+            std::string error;
+            Journal journal{original, *identity, result.backupOfCurrent, {}};
+            for (std::size_t offset = 0; offset < now->size(); offset += kRestorePart) {
+                const auto part = now->begin() + static_cast<std::ptrdiff_t>(offset);
+                const auto count = static_cast<std::ptrdiff_t>(std::min(kRestorePart, now->size() - offset));
+                journal.fields.push_back({static_cast<std::uint32_t>(offset), {part, part + count}});
+            }
+            if (!writeJournal(journal, nullptr, error)) {
+                return {RestoreOutcome::BackupFailed, "the save journal could not be written: " + error,
+                        result.backupOfCurrent};
+            }
+            journalled = true;
+        }
+    }
+    auto failed = [&](std::string detail) {
         result.outcome = RestoreOutcome::WriteFailed;
-        result.detail = reasonOf(errno);
+        result.detail = std::move(detail);
+        result.journalLeft = journalled;
         return result;
+    };
+    for (std::size_t offset = 0; offset < bytes->size(); offset += kRestorePart) {
+        const std::size_t count = std::min(kRestorePart, bytes->size() - offset);
+        if (faults &&
+            faults->shouldFail({FileOperation::Write, static_cast<std::uint32_t>(offset), static_cast<int>(count)})) {
+            return failed(reasonOf(EIO));
+        }
+        if (!writeAll(handle.get(), bytes->data() + offset, count, static_cast<off_t>(offset))) {
+            return failed(reasonOf(errno));
+        }
+    }
+    if (::ftruncate(handle.get(), static_cast<off_t>(bytes->size())) != 0 || ::fsync(handle.get()) != 0) {
+        return failed(reasonOf(errno));
     }
     const auto readBack = readAll(handle.get());
     if (!readBack || *readBack != *bytes) {
-        result.outcome = RestoreOutcome::WriteFailed;
-        result.detail = readBack ? "the file does not hold what was written" : reasonOf(errno);
+        return failed(readBack ? "the file does not hold what was written" : reasonOf(errno));
     }
+    if (journalled) removeJournal(original, nullptr);
     return result;
 }
 

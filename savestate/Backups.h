@@ -1,5 +1,7 @@
 #pragma once
 
+#include "savestate/FaultInjector.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -82,12 +84,19 @@ struct RestoreResult {
     RestoreOutcome outcome = RestoreOutcome::Restored;
     std::string detail;                     // the system's reason, or what differs
     std::filesystem::path backupOfCurrent;  // the copy of the file as it was before the restore
+    // A failed restore whose journal stays: the next command on the file puts
+    // back what it held before.
+    bool journalLeft = false;
 };
 
 // Puts the backup's bytes back into `target` in place (the same file, so an
 // emulator that has it open sees the restored bytes), after backing up what
 // the target holds now. A missing target is created from the backup only when
-// forced. Only regular files are read or written.
-RestoreResult restoreBackup(const std::filesystem::path& target, const std::filesystem::path& backup, bool force);
+// forced. Only regular files are read or written. A restore of a ZSNES save
+// state over one of its size is journalled as a save is (the whole file as
+// its fields), so one cut short is undone by the next command on the file.
+// `faults` (tests) fails chosen writes of the restore, as a kill there would.
+RestoreResult restoreBackup(const std::filesystem::path& target, const std::filesystem::path& backup, bool force,
+                            FaultInjector* faults = nullptr);
 
 }  // namespace quillmoor::savestate

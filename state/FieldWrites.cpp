@@ -65,8 +65,20 @@ std::vector<ByteRange> inWritingOrder(const std::vector<ByteRange>& ranges, cons
 
 }  // namespace
 
-ReadSnapshot takeSnapshot(const std::filesystem::path& file)
+ReadSnapshot takeSnapshot(const std::filesystem::path& file, savestate::FileStore* store)
 {
+    if (store != nullptr) {
+        bool readOnly = false;
+        const auto stored = store->open(file, savestate::OpenPurpose::Read, readOnly);
+        const auto identity = stored ? stored->identity() : std::nullopt;
+        if (identity) {
+            Bytes bytes(identity->size);
+            if (stored->read(0, bytes.data(), static_cast<int>(bytes.size())) == static_cast<int>(bytes.size())) {
+                return {*identity, std::move(bytes)};
+            }
+        }
+        throw StateError(Failure::BadFile, file.string() + ": the file could not be read");
+    }
     std::string error;
     auto whole = savestate::readWholeFile(file, error);
     if (whole && whole->bytes.size() == whole->identity.size) return {whole->identity, std::move(whole->bytes)};
@@ -140,13 +152,13 @@ std::string fieldNames(const std::vector<ByteRange>& fields, const WriteOptions&
 // Puts back what the fields held when they were read, after a failed write,
 // flush or read-back; the journal goes once they are flushed.
 bool putBack(savestate::SaveStateFile& handle, const std::filesystem::path& file, const ReadSnapshot& read,
-             const std::vector<ByteRange>& fields)
+             const std::vector<ByteRange>& fields, savestate::FileStore* store)
 {
     for (const auto& field : fields) {
         const Bytes bytes(read.bytes.begin() + field.offset, read.bytes.begin() + field.offset + field.width);
         if (!handle.writeField(field.offset, bytes)) return false;
     }
-    return handle.flush() && handle.readBack() && savestate::removeJournal(file, nullptr);
+    return handle.flush() && handle.readBack() && savestate::removeJournal(file, store);
 }
 
 }  // namespace
@@ -159,9 +171,13 @@ WriteReport writeFields(savestate::SaveStateFile& handle, const std::filesystem:
     WriteReport report;
     if (fields.empty()) return report;
     handle.setFaultInjector(options.faults);
+    savestate::FileStore* const store = options.store;
+    auto stillNamed = [&](const savestate::FileIdentity& identity) {
+        return store ? store->identityOf(file) == std::optional(identity) : savestate::stillNames(file, identity);
+    };
 
     if (options.backup) {
-        const auto backup = savestate::createBackup(file);
+        const auto backup = store ? store->createBackup(file) : savestate::createBackup(file);
         if (!backup.made()) {
             throw StateError(Failure::WriteFailed, "a backup copy of " + path + " could not be made (" + backup.error +
                                                        "); nothing written (--no-backup writes without one)");
@@ -173,11 +189,13 @@ WriteReport writeFields(savestate::SaveStateFile& handle, const std::filesystem:
     // write: another file renamed over the path, the file cut short or grown,
     // or another program's write into a field about to be written (one that
     // ignores the lock) is not the file that was read.
-    if (handle.identity() != std::optional(read.identity) || !savestate::stillNames(file, read.identity)) {
+    if (handle.identity() != std::optional(read.identity) || !stillNamed(read.identity)) {
         throw StateError(Failure::WriteFailed, changedSinceRead);
     }
-    savestate::Journal journal{
-        savestate::originalPathOf(file), read.identity, report.backup.value_or(std::filesystem::path()), {}};
+    savestate::Journal journal{store ? file : savestate::originalPathOf(file),
+                               read.identity,
+                               report.backup.value_or(std::filesystem::path()),
+                               {}};
     for (const auto& field : fields) {
         if (std::uint64_t{field.offset} + field.width > read.identity.size)
             throw StateError(Failure::WriteFailed, changedSinceRead);
@@ -195,7 +213,7 @@ WriteReport writeFields(savestate::SaveStateFile& handle, const std::filesystem:
     // Without a backup (--no-backup) the user chose to save without the data
     // folder's help: a journal that cannot be written there does not stop it.
     std::string journalError;
-    if (!savestate::writeJournal(journal, nullptr, journalError) && options.backup) {
+    if (!savestate::writeJournal(journal, store, journalError) && options.backup) {
         throw StateError(Failure::WriteFailed, "The save journal of " + path + " could not be written (" +
                                                    journalError + "); nothing written");
     }
@@ -207,10 +225,10 @@ WriteReport writeFields(savestate::SaveStateFile& handle, const std::filesystem:
         const int error = errno;
         const std::string reason = error != 0 ? ": " + std::generic_category().message(error) : std::string();
         if (written.empty()) {
-            savestate::removeJournal(file, nullptr);
+            savestate::removeJournal(file, store);
             return StateError(Failure::WriteFailed, path + ": " + what + reason + "; nothing written");
         }
-        if (putBack(handle, file, read, written)) {
+        if (putBack(handle, file, read, written, store)) {
             return StateError(Failure::WriteFailed, path + ": " + what + reason +
                                                         "; no field holds a new value: the fields written (" +
                                                         fieldNames(written, options) + ") were put back");
@@ -235,13 +253,13 @@ WriteReport writeFields(savestate::SaveStateFile& handle, const std::filesystem:
     // A compressed save state was written anew under the same name: the path
     // must name the file just written.
     const auto savedAs = handle.identity();
-    if (!savedAs || !savestate::stillNames(file, *savedAs)) {
-        savestate::removeJournal(file, nullptr);
+    if (!savedAs || !stillNamed(*savedAs)) {
+        savestate::removeJournal(file, store);
         throw StateError(Failure::WriteFailed, path +
                                                    " was replaced by another file while it was written; the changes "
                                                    "went into the file that was read, which is no longer at that path");
     }
-    savestate::removeJournal(file, nullptr);
+    savestate::removeJournal(file, store);
     return report;
 }
 

@@ -10,6 +10,7 @@
 
 #include "savestate/FaultInjector.h"
 #include "savestate/FileIdentity.h"
+#include "savestate/FileStore.h"
 #include "savestate/SaveStateFile.h"
 #include "state/EditPlan.h"
 
@@ -26,8 +27,9 @@ struct ReadSnapshot {
     Bytes bytes;
 };
 
-// Throws a StateError (bad file) when the file cannot be read.
-ReadSnapshot takeSnapshot(const std::filesystem::path& file);
+// Throws a StateError (bad file) when the file cannot be read. The file is
+// on disk when `store` is null, in the store otherwise.
+ReadSnapshot takeSnapshot(const std::filesystem::path& file, savestate::FileStore* store = nullptr);
 
 // The fields to write, in the order they are written: those of the changes
 // whose bytes differ between what was read and what the save would write
@@ -39,6 +41,8 @@ std::vector<ByteRange> fieldsToWrite(const std::vector<Change>& changes, const B
 struct WriteOptions {
     bool backup = true;
     savestate::FaultInjector* faults = nullptr;  // tests make chosen file operations fail
+    // Where the file, its backups and its journal live: on disk when null.
+    savestate::FileStore* store = nullptr;
     // What a byte of the file is to a player ("Slot 3 item"), for reports.
     std::function<std::string(std::uint32_t)> labelOf = {};
 };

@@ -24,19 +24,27 @@ std::string comparable(std::string_view text)
 // Single-letter edits from a to b, a swap of neighbours counting as one.
 std::size_t editDistance(const std::string& a, const std::string& b)
 {
-    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
-    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    // Three rows of the table suffice (a swap looks two rows back); kept
+    // between calls, as one suggestion compares a word with every item name.
+    const std::size_t width = b.size() + 1;
+    thread_local std::vector<std::size_t> rows;
+    rows.resize(3 * width);
+    auto row = [&](std::size_t i) { return rows.data() + (i % 3) * width; };
+    for (std::size_t j = 0; j < width; ++j) row(0)[j] = j;
     for (std::size_t i = 1; i <= a.size(); ++i) {
-        for (std::size_t j = 1; j <= b.size(); ++j) {
+        std::size_t* const d = row(i);
+        const std::size_t* const up = row(i - 1);
+        const std::size_t* const twoUp = row(i - 2 + 3);
+        d[0] = i;
+        for (std::size_t j = 1; j < width; ++j) {
             const std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+            d[j] = std::min({up[j] + 1, d[j - 1] + 1, up[j - 1] + change});
             if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
-                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+                d[j] = std::min(d[j], twoUp[j - 2] + 1);
             }
         }
     }
-    return d[a.size()][b.size()];
+    return row(a.size())[b.size()];
 }
 
 // One edit in four letters, at least one: "levle" finds "level", "x" finds
@@ -46,8 +54,15 @@ std::size_t allowedEdits(const std::string& wanted) { return std::max<std::size_
 std::vector<std::string> wordsOf(const std::string& text)
 {
     std::vector<std::string> words;
-    std::istringstream in(text);
-    for (std::string word; in >> word;) words.push_back(word);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+        while (start < text.size() && isSpace(text[start])) ++start;
+        std::size_t end = start;
+        while (end < text.size() && !isSpace(text[end])) ++end;
+        if (end > start) words.push_back(text.substr(start, end - start));
+        start = end;
+    }
     return words;
 }
 
@@ -96,22 +111,30 @@ std::vector<int> nearestItemCodes(std::string_view typed, std::size_t limit)
     const std::string wanted = comparable(typed);
     const std::size_t wordCount = std::max<std::size_t>(1, wordsOf(std::string(typed)).size());
     if (wanted.empty()) return {};
+    const std::size_t allowed = allowedEdits(wanted);
     std::vector<std::size_t> distances;
     std::size_t best = std::numeric_limits<std::size_t>::max();
     for (const auto& label : catalogue::itemLabels()) {
         const std::string name = itemName(label);
         const auto words = wordsOf(name);
-        std::size_t distance = editDistance(wanted, comparable(name));
+        // Past the edits allowed, how far does not matter: the lengths alone
+        // rule out most names without the table.
+        auto within = [&](const std::string& candidate) {
+            const std::size_t apart =
+                candidate.size() > wanted.size() ? candidate.size() - wanted.size() : wanted.size() - candidate.size();
+            return apart > allowed ? allowed + 1 : editDistance(wanted, candidate);
+        };
+        std::size_t distance = within(comparable(name));
         for (std::size_t first = 0; first + wordCount <= words.size(); ++first) {
             std::string run;
             for (std::size_t i = first; i < first + wordCount; ++i) run += words[i];
-            distance = std::min(distance, editDistance(wanted, comparable(run)));
+            distance = std::min(distance, within(comparable(run)));
         }
         distances.push_back(distance);
         best = std::min(best, distance);
     }
     std::vector<int> nearest;
-    if (best > allowedEdits(wanted)) return nearest;
+    if (best > allowed) return nearest;
     std::vector<std::string> names;
     for (int code = 0; code < catalogue::kItemCodeCount && nearest.size() < limit; ++code) {
         const std::string name = itemName(catalogue::itemLabel(code));

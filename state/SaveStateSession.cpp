@@ -43,9 +43,10 @@ std::string otherVersionWarning(const std::string& path)
            "but some values may not mean the same in the game\n";
 }
 
-SaveStateSession::SaveStateSession(std::filesystem::path file, std::ostream& err)
+SaveStateSession::SaveStateSession(std::filesystem::path file, std::ostream& err, savestate::FileStore* store)
     : file_(std::move(file)),
       err_(err),
+      store_(store),
       ui_(std::make_unique<Ui>()),
       content_(std::make_unique<WholeStateContent>(party_, inventory_)),
       workflow_(std::make_unique<savestate::OpenSaveWorkflow>(
@@ -63,14 +64,19 @@ std::string interruptedSaveWarning(const std::string& path)
 void SaveStateSession::open(Access access)
 {
     const std::string path = file_.string();
-    std::error_code error;
-    const auto status = std::filesystem::status(file_, error);
-    if (!std::filesystem::exists(status)) throw StateError(Failure::BadFile, path + ": no such file");
-    if (const std::string kind = notARegularFile(status); !kind.empty()) {
-        throw StateError(Failure::BadFile, path + ": " + kind + ", not a save state file");
+    if (store_ != nullptr) {
+        if (store_->kindOf(file_) != savestate::PathKind::RegularFile)
+            throw StateError(Failure::BadFile, path + ": no such file");
+    } else {
+        std::error_code error;
+        const auto status = std::filesystem::status(file_, error);
+        if (!std::filesystem::exists(status)) throw StateError(Failure::BadFile, path + ": no such file");
+        if (const std::string kind = notARegularFile(status); !kind.empty()) {
+            throw StateError(Failure::BadFile, path + ": " + kind + ", not a save state file");
+        }
     }
     if (access == Access::Write) {
-        writer_ = std::make_unique<savestate::SaveStateFile>();
+        writer_ = std::make_unique<savestate::SaveStateFile>(nullptr, store_);
         errno = 0;
         if (!writer_->open(file_, savestate::OpenPurpose::Save)) {
             // A file that may only be read still shows and compares: the
@@ -90,9 +96,9 @@ void SaveStateSession::open(Access access)
             throw StateError(Failure::WriteFailed,
                              path + ": the file could not be locked for writing; nothing written");
         }
-        recovery_ = savestate::recoverWithHandle(*writer_, file_, nullptr);
+        recovery_ = savestate::recoverWithHandle(*writer_, file_, store_);
     } else {
-        recovery_ = savestate::recoverInterruptedSave(file_);
+        recovery_ = savestate::recoverInterruptedSave(file_, store_);
     }
     switch (recovery_.result) {
     case savestate::Recovery::Result::PutBack: err_ << interruptedSaveWarning(path); break;
@@ -108,7 +114,7 @@ void SaveStateSession::open(Access access)
     // One read of the whole file: the values are decoded from it, and a
     // save later checks the file against the fields' bytes in it. A file
     // opened for writing is read under its lock, as the recovery left it.
-    ReadSnapshot fileRead = takeSnapshot(file_);
+    ReadSnapshot fileRead = takeSnapshot(file_, store_);
     if (writer_) {
         const auto held = writer_->identity();
         if (!held || held->device != fileRead.identity.device || held->inode != fileRead.identity.inode) {
@@ -181,6 +187,7 @@ WriteReport SaveStateSession::save(const std::vector<Change>& changes, const Wri
         throw StateError(Failure::Internal, "the file was opened for reading only; nothing written");
     }
     WriteOptions withLabels = options;
+    if (!withLabels.store) withLabels.store = store_;
     if (!withLabels.labelOf) withLabels.labelOf = [this](std::uint32_t offset) { return content_->labelOf(offset); };
     return writeFields(*writer_, file_, read_, *after, fieldsToWrite(changes, read_.bytes, *after), withLabels);
 }

@@ -22,8 +22,10 @@ class WholeStateContent;
 // boxes. Any failure ends the command with a StateError.
 class SaveStateSession {
 public:
-    // Messages about the file (another version) go to `err`.
-    SaveStateSession(std::filesystem::path file, std::ostream& err);
+    // Messages about the file (another version) go to `err`. The file, its
+    // backups and its journal are on disk when `store` is null, in the store
+    // otherwise (fuzzing runs whole commands in memory).
+    SaveStateSession(std::filesystem::path file, std::ostream& err, savestate::FileStore* store = nullptr);
     ~SaveStateSession();
 
     // The opening checks and the read of every character, party and inventory
@@ -65,6 +67,7 @@ private:
 
     std::filesystem::path file_;
     std::ostream& err_;
+    savestate::FileStore* store_;
     savestate::OpenOutcome opened_;
     ReadSnapshot read_;
     character::PartyRecord party_;

@@ -5,7 +5,8 @@
 
 namespace quillmoor::testing {
 
-ProgramResult runCommand(const std::vector<std::string>& arguments, const std::string& input)
+ProgramResult runCommand(const std::vector<std::string>& arguments, const std::string& input,
+                         savestate::FileStore* files)
 {
     std::vector<std::string> words{"quillmoor-state"};
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -17,7 +18,7 @@ ProgramResult runCommand(const std::vector<std::string>& arguments, const std::s
     std::ostringstream out;
     std::ostringstream err;
     ProgramResult result;
-    result.exitCode = cli::runCommandLine(static_cast<int>(words.size()), argv.data(), {in, out, err});
+    result.exitCode = cli::runCommandLine(static_cast<int>(words.size()), argv.data(), {in, out, err, files});
     result.out = out.str();
     result.err = err.str();
     return result;

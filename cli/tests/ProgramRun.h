@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace quillmoor::savestate {
+class FileStore;
+}
+
 namespace quillmoor::testing {
 
 struct ProgramResult {
@@ -15,7 +19,9 @@ struct ProgramResult {
     std::string err;
 };
 
-ProgramResult runCommand(const std::vector<std::string>& arguments, const std::string& input = {});
+// `files` is where the save states live (in memory); the disk when null.
+ProgramResult runCommand(const std::vector<std::string>& arguments, const std::string& input = {},
+                         savestate::FileStore* files = nullptr);
 ProgramResult runProgram(const std::vector<std::string>& arguments, const std::string& input = {});
 // The program with its standard output on this handle (/dev/full, a pipe
 // nobody reads); `out` of the result stays empty.

@@ -4,6 +4,7 @@
 #include "savestate/Backups.h"
 #include "savestate/FileIdentity.h"
 #include "savestate/Journal.h"
+#include "savestate/MemoryFileStore.h"
 #include "tests/support/DataHome.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +192,38 @@ TEST(SetCommand, AnyCommandPutsBackAnInterruptedSaveAndCheckReportsIt)
     EXPECT_FALSE(savestate::journalPending(path, nullptr));
     // Once put back, nothing more to report.
     EXPECT_EQ(runCommand({"check", path.string()}).err, "");
+}
+
+TEST(SetCommand, RunsOnSaveStatesInMemoryWithTheirBackupsAndJournalsThere)
+{
+    TemporaryFolder folder;
+    ScopedDataHome home{folder.file("data")};
+    savestate::MemoryFileStore store;
+    const Bytes before = partySaveState();
+    store.put("game.zst", before);
+
+    const auto result = runCommand({"set", "game.zst", "--character", "1", "level=50"}, {}, &store);
+
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    expectChangedBytes(before, store.bytes("game.zst"), {{0x804E, 50}});
+    ASSERT_EQ(store.backups("game.zst").size(), 1u);
+    EXPECT_TRUE(store.backups("game.zst")[0] == before);
+    EXPECT_FALSE(savestate::journalPending("game.zst", &store));
+    // No backup, journal or lock of the command reached the disk.
+    EXPECT_FALSE(std::filesystem::exists(folder.file("data")));
+
+    // A save cut short in the store is put back by the next command there.
+    const std::string backup = result.out.substr(result.out.rfind(": ") + 2, std::string::npos);
+    savestate::Journal journal{
+        "game.zst", *store.identityOf("game.zst"), backup.substr(0, backup.size() - 1), {{0x804E, {12}}}};
+    std::string error;
+    ASSERT_TRUE(savestate::writeJournal(journal, &store, error)) << error;
+    const auto next = runCommand({"show", "game.zst"}, {}, &store);
+    EXPECT_EQ(next.err,
+              "quillmoor-state: The last save of game.zst was interrupted; the values it was writing were "
+              "put back from the backup.\n");
+    EXPECT_TRUE(store.bytes("game.zst") == before);
+    EXPECT_FALSE(savestate::journalPending("game.zst", &store));
 }
 
 TEST(SetCommand, AFieldThatEndsTheFileIsWrittenAndOneByteShorterRefused)

@@ -1,5 +1,6 @@
 #include "savestate/Backups.h"
 #include "savestate/FileIdentity.h"
+#include "savestate/Journal.h"
 #include "tests/support/DataHome.h"
 #include "tests/support/SaveStateFixture.h"
 
@@ -141,6 +142,37 @@ TEST_F(Backups, RestorePutsTheBytesBackAfterBackingUpTheCurrentFile)
     // In place: the same file, so a program that has it open sees the restore.
     EXPECT_EQ(identityOf(file), before);
     EXPECT_EQ(listBackups(file).size(), 2u);
+}
+
+TEST_F(Backups, ARestoreCutAtAnyWriteIsUndoneByTheNextCommand)
+{
+    // Several parts long, so the restore takes several writes.
+    const Bytes restored = testing::randomSaveState(5, 200000);
+    const Bytes current = testing::randomSaveState(6, 200000);
+    testing::writeFile(file, restored);
+    const auto backup = createBackup(file).backup;
+    savestate::CountOperations count;
+    testing::writeFile(file, current);
+    ASSERT_EQ(restoreBackup(file, backup, false, &count).outcome, RestoreOutcome::Restored);
+    EXPECT_FALSE(journalPending(file, nullptr));
+    ASSERT_GE(count.operationsSeen(), 3);
+
+    for (int cut = 0; cut < count.operationsSeen(); ++cut) {
+        SCOPED_TRACE("cut at write " + std::to_string(cut));
+        testing::writeFile(file, current);
+        savestate::FailNthOperation fault(cut);
+        const auto result = restoreBackup(file, backup, false, &fault);
+        ASSERT_EQ(result.outcome, RestoreOutcome::WriteFailed);
+        EXPECT_TRUE(result.journalLeft);
+        if (cut > 0) {
+            EXPECT_FALSE(testing::readFile(file) == current) << "the cut left nothing to undo";
+        }
+
+        const auto recovery = recoverInterruptedSave(file);
+        EXPECT_EQ(recovery.result, Recovery::Result::PutBack) << recovery.error;
+        EXPECT_TRUE(testing::readFile(file) == current);
+        EXPECT_FALSE(journalPending(file, nullptr));
+    }
 }
 
 TEST_F(Backups, RestoreRefusesAnotherOriginalOrSizeUnlessForced)
