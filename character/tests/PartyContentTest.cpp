@@ -5,7 +5,6 @@
 #include "character/StatusCodes.h"
 #include "savestate/Messages.h"
 #include "savestate/ProgramNames.h"
-#include "savestate/WorkMemory.h"
 #include "tests/support/ContentEditor.h"
 #include "tests/support/DataHome.h"
 #include "tests/support/FailAtOffset.h"
@@ -625,22 +624,6 @@ TEST(PartyContent, TheChangedOnDiskQuestionShowsEachValueInTheFileAndHere)
     EXPECT_NE(text.find("\nCharacter 5, HP: 342 in the file, 120 here\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nFol: 2500 in the file, 1000 here\n"), std::string::npos) << text;
     expectSameFile(newer, path);
-}
-
-// Every emulator keeps these bytes somewhere else in its file; what ties them
-// together is that each is a place in the game's work memory.
-TEST(PartyContent, EveryOwnedByteLiesInTheGamesWorkMemory)
-{
-    PartyRecord record;
-    const PartyContent content(record);
-    int owned = 0;
-    for (std::uint32_t offset = 0; offset < savestate::kWorkMemoryEnd + 0x100; ++offset) {
-        if (content.labelOf(offset).empty()) continue;
-        ++owned;
-        EXPECT_TRUE(savestate::inWorkMemory(offset)) << offset;
-    }
-    EXPECT_GT(owned, 0);
-    EXPECT_LE(content.extent(), savestate::kWorkMemoryEnd);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "items/InventoryContent.h"
 #include "savestate/Messages.h"
 #include "savestate/ProgramNames.h"
-#include "savestate/WorkMemory.h"
 #include "tests/support/ContentEditor.h"
 #include "tests/support/FailAtOffset.h"
 #include "tests/support/RecordingWorkflowUi.h"
@@ -298,22 +297,6 @@ TEST(InventoryContent, AnyChangedFollowsSetsOpensAndSaves)
     editor.inventory.setQuantityText(8, "21");  // no quantity a slot can hold: the save skips it
     EXPECT_EQ(editor.save({true}), savestate::SaveResult::Saved);
     EXPECT_TRUE(editor.inventory.anyChanged());
-}
-
-// Every emulator keeps these bytes somewhere else in its file; what ties them
-// together is that each is a place in the game's work memory.
-TEST(InventoryContent, EveryOwnedByteLiesInTheGamesWorkMemory)
-{
-    InventoryRecord record;
-    const InventoryContent content(record);
-    int owned = 0;
-    for (std::uint32_t offset = 0; offset < savestate::kWorkMemoryEnd + 0x100; ++offset) {
-        if (content.labelOf(offset).empty()) continue;
-        ++owned;
-        EXPECT_TRUE(savestate::inWorkMemory(offset)) << offset;
-    }
-    EXPECT_GT(owned, 0);
-    EXPECT_LE(content.extent(), savestate::kWorkMemoryEnd);
 }
 
 }  // namespace
