@@ -3,6 +3,7 @@
 #include "savestate/FileIdentity.h"
 #include "savestate/FileLock.h"
 #include "savestate/HeldFile.h"
+#include "savestate/ReplaceFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -85,43 +86,6 @@ bool syncHandle(int handle)
     return result == 0;
 }
 
-// A new file beside `path` that takes the old one's place: written, synced,
-// given the old file's permissions and owner, locked, then renamed over the
-// path, so a failure at any step leaves the old file as it was. The handle
-// of the new file, or -1 with errno set.
-int replaceByRename(const std::filesystem::path& path, const struct stat& old, const std::vector<std::uint8_t>& bytes)
-{
-    const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    std::filesystem::path temporary;
-    int handle = -1;
-    for (int attempt = 0; attempt < 100 && handle < 0; ++attempt) {
-        temporary = folder / ("." + path.filename().string() + "." + std::to_string(::getpid()) + "." +
-                              std::to_string(attempt) + ".saving");
-        handle = openHandle(temporary, O_RDWR | O_CREAT | O_EXCL);
-        if (handle < 0 && errno != EEXIST) return -1;
-    }
-    if (handle < 0) return -1;
-    // The owner may not be ours to give (another user's file in a shared
-    // folder): the permissions still are.
-    if (::fchown(handle, old.st_uid, old.st_gid) != 0) errno = 0;
-    const bool ready = ::fchmod(handle, old.st_mode & 07777) == 0 && writeWhole(handle, bytes) && syncHandle(handle) &&
-                       savestate::lockForWriting(handle, std::chrono::milliseconds(0)) == LockResult::Locked;
-    if (!ready || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno != 0 ? errno : EIO;
-        ::close(handle);
-        ::unlink(temporary.c_str());
-        errno = error;
-        return -1;
-    }
-    // The rename itself lasts once the folder is synced too.
-    const int folderHandle = openHandle(folder, O_RDONLY | O_DIRECTORY);
-    if (folderHandle >= 0) {
-        syncHandle(folderHandle);
-        ::close(folderHandle);
-    }
-    return handle;
-}
-
 // An open file, read and written a field at a time at its offsets.
 class DiskFile final : public StoredFile {
 public:
@@ -164,7 +128,7 @@ public:
             } while (result != 0 && errno == EINTR);
             if (result != 0 || !syncHandle(handle_)) return false;
         } else {
-            const int replacement = replaceByRename(path_, status, bytes);
+            const int replacement = replaceFileKeepingHandle(path_, bytes.data(), bytes.size(), status);
             if (replacement < 0) return false;
             ::close(handle_);
             handle_ = replacement;

@@ -1,5 +1,7 @@
 #include "savestate/ReplaceFile.h"
 
+#include "savestate/FileLock.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,11 +15,11 @@ namespace {
 
 std::string reasonOf(int error) { return std::generic_category().message(error); }
 
-bool writeAll(int handle, const std::string& bytes)
+bool writeAll(int handle, const char* bytes, std::size_t size)
 {
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = ::write(handle, bytes.data() + done, bytes.size() - done);
+    while (done < size) {
+        const ssize_t wrote = ::write(handle, bytes + done, size - done);
         if (wrote < 0 && errno == EINTR) continue;
         if (wrote <= 0) {
             if (wrote == 0) errno = EIO;
@@ -28,38 +30,90 @@ bool writeAll(int handle, const std::string& bytes)
     return true;
 }
 
-}  // namespace
-
-std::optional<std::string> replaceFileWith(const std::filesystem::path& path, const std::string& bytes)
+std::filesystem::path folderOf(const std::filesystem::path& path)
 {
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    std::filesystem::path temporary;
-    int handle = -1;
-    for (int attempt = 0; attempt < 100 && handle < 0; ++attempt) {
-        temporary = folder / ("." + path.filename().string() + "." + std::to_string(::getpid()) + "." +
-                              std::to_string(attempt) + ".tmp");
-        do {
-            handle = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        } while (handle < 0 && errno == EINTR);
-        if (handle < 0 && errno != EEXIST) return reasonOf(errno);
-    }
-    if (handle < 0) return reasonOf(EEXIST);
+    return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+}
 
-    const bool written = writeAll(handle, bytes) && ::fsync(handle) == 0;
-    int error = written ? 0 : errno;
-    if (::close(handle) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-    if (error != 0) {
-        ::unlink(temporary.c_str());
-        return reasonOf(error);
+// A new, empty file beside `path`, to take its place; -1 with errno set.
+int createBeside(const std::filesystem::path& path, std::filesystem::path& temporary)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = folderOf(path) / ("." + path.filename().string() + "." + std::to_string(::getpid()) + "." +
+                                      std::to_string(attempt) + ".tmp");
+        int handle;
+        do {
+            handle = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        } while (handle < 0 && errno == EINTR);
+        if (handle >= 0 || errno != EEXIST) return handle;
     }
-    // The rename itself lasts once the folder is synced too.
-    const int folderHandle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    errno = EEXIST;
+    return -1;
+}
+
+// Renames the written and synced file over the path, then syncs the folder
+// so that the rename lasts too; on failure the new file is removed and errno
+// set.
+bool renameOver(const std::filesystem::path& temporary, const std::filesystem::path& path)
+{
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        errno = error;
+        return false;
+    }
+    const int folderHandle = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderHandle >= 0) {
         ::fsync(folderHandle);
         ::close(folderHandle);
     }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> replaceFileWith(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::filesystem::path temporary;
+    const int handle = createBeside(path, temporary);
+    if (handle < 0) return reasonOf(errno);
+    const bool written = writeAll(handle, bytes.data(), bytes.size()) && ::fsync(handle) == 0;
+    int error = written ? 0 : errno;
+    if (::close(handle) != 0 && error == 0) error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        return reasonOf(error);
+    }
+    if (!renameOver(temporary, path)) return reasonOf(errno);
     return std::nullopt;
+}
+
+int replaceFileKeepingHandle(const std::filesystem::path& path, const std::uint8_t* bytes, std::size_t size,
+                             const struct stat& like)
+{
+    std::filesystem::path temporary;
+    const int handle = createBeside(path, temporary);
+    if (handle < 0) return -1;
+    // The owner may not be ours to give (another user's file in a shared
+    // folder): the permissions still are.
+    if (::fchown(handle, like.st_uid, like.st_gid) != 0) errno = 0;
+    const bool ready = ::fchmod(handle, like.st_mode & 07777) == 0 &&
+                       writeAll(handle, reinterpret_cast<const char*>(bytes), size) && ::fsync(handle) == 0 &&
+                       lockForWriting(handle, std::chrono::milliseconds(0)) == LockResult::Locked;
+    if (!ready) {
+        const int error = errno != 0 ? errno : EIO;
+        ::close(handle);
+        ::unlink(temporary.c_str());
+        errno = error;
+        return -1;
+    }
+    if (!renameOver(temporary, path)) {
+        const int error = errno;
+        ::close(handle);
+        errno = error;
+        return -1;
+    }
+    return handle;
 }
 
 std::optional<std::string> writeOutputFile(const std::filesystem::path& path, const std::string& bytes)
@@ -92,7 +146,7 @@ std::optional<std::string> writeOutputFile(const std::filesystem::path& path, co
     }
     // Opened without waiting; the writes themselves may wait for the reader.
     ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) & ~O_NONBLOCK);
-    int failure = writeAll(handle, bytes) ? 0 : errno;
+    int failure = writeAll(handle, bytes.data(), bytes.size()) ? 0 : errno;
     if (::close(handle) != 0 && failure == 0 && errno != EINTR) failure = errno;
     return failure == 0 ? std::nullopt : std::optional<std::string>(reasonOf(failure));
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,6 +15,14 @@ namespace quillmoor::savestate {
 // disk, a refused folder) leaves whatever the path held before. Returns the
 // system's reason on failure, nothing on success.
 std::optional<std::string> replaceFileWith(const std::filesystem::path& path, const std::string& bytes);
+
+// The same for a file that stays open (a compressed save state written
+// anew): the new file gets the permissions and, where they may be given, the
+// owner of `like`, takes the write lock before it takes the path, and its
+// handle, open for reading and writing, is returned. -1, with errno set,
+// when it fails; the old file is then as it was.
+int replaceFileKeepingHandle(const std::filesystem::path& path, const std::uint8_t* bytes, std::size_t size,
+                             const struct stat& like);
 
 // Writes `bytes` to an output path as a user means it: a regular file (or
 // nothing) is replaced whole as above; a link is followed to what it names,
