@@ -1,10 +1,12 @@
 #include "savestate/Backups.h"
 
 #include "savestate/Container.h"
+#include "savestate/EmulatorContainer.h"
 #include "savestate/FileIdentity.h"
 #include "savestate/FileLock.h"
 #include "savestate/HeldFile.h"
 #include "savestate/Journal.h"
+#include "savestate/ReplaceFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -526,10 +528,50 @@ bool fieldsInPlace(const std::vector<std::uint8_t>& bytes)
     return opening.container && opening.container->emulator() == "ZSNES" && !opening.container->writesWhole();
 }
 
+// Whether a file's first bytes are those of an emulator's compressed or
+// framed save state, written whole at every save.
+bool startsCompressed(const std::vector<std::uint8_t>& bytes)
+{
+    return mayBeEmulatorContainer(std::span(bytes.data(), std::min(bytes.size(), kEmulatorPrefix)));
+}
+
+bool startsCompressed(int handle)
+{
+    std::vector<std::uint8_t> prefix(kEmulatorPrefix);
+    const ssize_t got = ::pread(handle, prefix.data(), prefix.size(), 0);
+    prefix.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return startsCompressed(prefix);
+}
+
 // The restore's writes, a part at a time, so a test can cut it between two;
 // the journal records the file as fields of this size (a field's bytes are
 // put back in one write, which takes less than 64 KiB).
 constexpr std::size_t kRestorePart = 32 * 1024;
+
+// The restore of a file written whole: a new file beside it, with its mode
+// and owner, synced, renamed over it and read back.
+RestoreResult replaceWhole(const fs::path& target, const std::vector<std::uint8_t>& bytes, const struct stat& like,
+                           FaultInjector* faults, RestoreResult result)
+{
+    auto failed = [&](std::string detail) {
+        result.outcome = RestoreOutcome::WriteFailed;
+        result.detail = std::move(detail);
+        return result;
+    };
+    if (faults && faults->shouldFail({FileOperation::Write, 0, static_cast<int>(bytes.size())})) {
+        return failed(reasonOf(EIO));
+    }
+    std::error_code error;
+    const fs::path real = fs::canonical(target, error);
+    if (error) return failed(error.message());
+    const Handle written(replaceFileKeepingHandle(real, bytes.data(), bytes.size(), like));
+    if (written.get() < 0) return failed(reasonOf(errno));
+    const auto readBack = readAll(written.get());
+    if (!readBack || *readBack != bytes) {
+        return failed(readBack ? "the file does not hold what was written" : reasonOf(errno));
+    }
+    return result;
+}
 
 }  // namespace
 
@@ -559,7 +601,10 @@ RestoreResult restoreBackup(const fs::path& target, const fs::path& backup, bool
     if (handle.get() < 0) return {RestoreOutcome::WriteFailed, reason, {}};
     struct stat status {};
     if (::fstat(handle.get(), &status) != 0) return {RestoreOutcome::WriteFailed, reasonOf(errno), {}};
-    if (exists && !force && static_cast<std::uint64_t>(status.st_size) != bytes->size()) {
+    // A compressed save state's size changes with what it holds; only a
+    // ZSNES one's says that the backup is of another kind of file.
+    const bool compressed = exists && (startsCompressed(handle.get()) || startsCompressed(*bytes));
+    if (exists && !force && !compressed && static_cast<std::uint64_t>(status.st_size) != bytes->size()) {
         return {
             RestoreOutcome::OtherSize,
             "the backup has " + std::to_string(bytes->size()) + " bytes, the file " + std::to_string(status.st_size),
@@ -576,11 +621,21 @@ RestoreResult restoreBackup(const fs::path& target, const fs::path& backup, bool
         result.backupOfCurrent = current.backup;
     }
 
+    const auto now = exists ? readAll(handle.get()) : std::nullopt;
+    if (exists && !now) return {RestoreOutcome::WriteFailed, reasonOf(errno), result.backupOfCurrent};
+    // A compressed save state, before or after, is never written in place:
+    // one cut halfway would be neither file, and no put-back of some of its
+    // bytes gives it back. It is written anew beside the file and renamed
+    // over it, as a save writes one; a file with other names (hard links)
+    // keeps its place and is written as a ZSNES one is.
+    if (compressed && status.st_nlink == 1) {
+        return replaceWhole(target, *bytes, status, faults, std::move(result));
+    }
+
     // A restore killed halfway would leave a file of two times: journal what
     // it holds now, as a save journals its fields.
     bool journalled = false;
     if (!result.backupOfCurrent.empty() && static_cast<std::uint64_t>(status.st_size) == bytes->size()) {
-        const auto now = readAll(handle.get());
         const auto identity = identityOfHandle(handle.get());
         if (now && identity && now->size() == bytes->size() && !now->empty() && fieldsInPlace(*now) &&
             fieldsInPlace(*bytes)) {

@@ -95,6 +95,8 @@ struct RestoreResult {
 // forced. Only regular files are read or written. A restore of a ZSNES save
 // state over one of its size is journalled as a save is (the whole file as
 // its fields), so one cut short is undone by the next command on the file.
+// A compressed save state (before or after) is written anew and renamed over
+// the target instead, whole or not at all, unless it has other names.
 // `faults` (tests) fails chosen writes of the restore, as a kill there would.
 RestoreResult restoreBackup(const std::filesystem::path& target, const std::filesystem::path& backup, bool force,
                             FaultInjector* faults = nullptr);

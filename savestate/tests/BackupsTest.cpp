@@ -1,3 +1,4 @@
+#include "formats/tests/EmulatorFiles.h"
 #include "savestate/Backups.h"
 #include "savestate/FileIdentity.h"
 #include "savestate/Journal.h"
@@ -173,6 +174,30 @@ TEST_F(Backups, ARestoreCutAtAnyWriteIsUndoneByTheNextCommand)
         EXPECT_TRUE(testing::readFile(file) == current);
         EXPECT_FALSE(journalPending(file, nullptr));
     }
+}
+
+TEST_F(Backups, ACompressedStateIsRestoredWholeOrNotAtAll)
+{
+    namespace emu = formats::testing;
+    const Bytes restored = emu::rzipFile(emu::rastateFile(emu::snes9xStream(emu::sampleWram(1))));
+    const Bytes current = emu::rzipFile(emu::rastateFile(emu::snes9xStream(emu::sampleWram(2))));
+    const fs::path state = folder.write("game.state", restored);
+    const auto backup = createBackup(state).backup;
+    testing::writeFile(state, current);
+    const auto before = identityOf(state);
+
+    // Cut at its write: the file is the one it was, whole.
+    savestate::FailNthOperation fault(0);
+    const auto cut = restoreBackup(state, backup, false, &fault);
+    ASSERT_EQ(cut.outcome, RestoreOutcome::WriteFailed);
+    EXPECT_FALSE(cut.journalLeft);
+    EXPECT_TRUE(testing::readFile(state) == current);
+
+    const auto result = restoreBackup(state, backup, false);
+    ASSERT_EQ(result.outcome, RestoreOutcome::Restored) << result.detail;
+    EXPECT_TRUE(testing::readFile(state) == restored);
+    EXPECT_NE(identityOf(state), before) << "written anew, not in place";
+    EXPECT_FALSE(journalPending(state, nullptr));
 }
 
 TEST_F(Backups, RestoreRefusesAnotherOriginalOrSizeUnlessForced)
