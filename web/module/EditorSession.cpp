@@ -5,10 +5,8 @@
 #include "character/StatusCodes.h"
 #include "character/Talents.h"
 #include "savestate/Messages.h"
-#include "savestate/SaveStateFile.h"
-#include "savestate/StepRunner.h"
+#include "state/SavePreview.h"
 #include "state/StateDiff.h"
-#include "state/StateError.h"
 
 #include <algorithm>
 #include <charconv>
@@ -130,11 +128,8 @@ OpenReport EditorSession::open(const Bytes& bytes, const std::string& fileName)
         opened_ = bytes;
         std::ostringstream warnings;  // the open's own messages said it all
         openedLook_ = state::readSnapshot(opened_, path_, warnings);
-        savestate::SaveStateFile file(nullptr, &store_);
-        emulator_ = file.open(path_, savestate::OpenPurpose::Read) ? std::string(file.emulator()) : std::string();
-        // The caption names the emulator when the state is not the editors' own kind.
-        report.caption = ui_.caption();
-        if (!emulator_.empty() && emulator_ != "ZSNES") report.caption += " (" + emulator_ + ")";
+        emulator_ = outcome.emulator;
+        report.caption = ui_.caption();  // names an emulator other than ZSNES, as the windows' does
         report.beeps = clampOnOpen();
         search_ = items::ItemSearch();
     }
@@ -293,32 +288,12 @@ bool EditorSession::checked(const FieldKey& key) const
 std::vector<ValueChange> EditorSession::changes() const
 {
     if (!isOpen()) return {};
-    // The windows' save, run on copies of the values and of the file as
-    // opened, then both files looked at as the command line compares them.
-    character::PartyRecord party = party_;
-    items::InventoryRecord inventory = inventory_;
-    state::WholeStateContent content(party, inventory);
-    savestate::SaveStateFile image;
-    if (!image.openImage(opened_)) return {};
-    savestate::StepRunner steps([] { return true; });
-    savestate::FieldWriter writer(image, steps);
-    try {
-        content.fillBlanks();
-        content.save(writer);
-    } catch (const savestate::OperationStopped&) {
-        return {};
-    }
-    const auto after = image.wholeFile();
+    // The windows' save, made on a copy of the fields' bytes as opened, then
+    // compared with them as the command line compares two files.
+    const auto after = state::previewSave(openedLook_, party_, inventory_);
     if (!after) return {};
-    std::ostringstream warnings;
-    state::StateDiff diff;
-    try {
-        diff = state::compareStates(openedLook_, state::readSnapshot(*after, path_, warnings));
-    } catch (const state::StateError&) {
-        return {};
-    }
     std::vector<ValueChange> list;
-    for (const state::Difference& difference : diff.values) {
+    for (const state::Difference& difference : state::compareStates(openedLook_, *after).values) {
         list.push_back(
             {state::targetHeading(difference.target) + ", " + difference.field, difference.a.text, difference.b.text});
     }

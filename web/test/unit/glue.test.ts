@@ -8,14 +8,14 @@ import type { Message, QuillmoorModule, SaveReport, Session } from '../../src/mo
 import { saveWithQuestions } from '../../src/saving';
 import { keptLength, spliceText } from '../../src/textEdit';
 // @ts-expect-error plain JavaScript helpers shared with the browser tests
-import { loadNodeModule, rawZsnesState, zsnesFixture } from '../fixtures.mjs';
+import { loadNodeModule, rawZsnesState, retroArchFixture, zsnesFixture } from '../fixtures.mjs';
 
 const module: QuillmoorModule = await loadNodeModule();
 const fixture: Uint8Array = await zsnesFixture();
 
-function opened(bytes: Uint8Array = fixture): Session {
+function opened(bytes: Uint8Array = fixture, name = 'party.zst'): Session {
   const session = new module.Session();
-  assert.equal(session.open(bytes, 'party.zst').result, 'Loaded');
+  assert.equal(session.open(bytes, name).result, 'Loaded');
   return session;
 }
 
@@ -98,6 +98,21 @@ test('Check All follows its caption; the changed list names what differs from th
   assert.ok(session.values().characters[5].techniques.every((learned) => !learned));
   session.setText(nameKey(0), valueOf(opened().values(), nameKey(0)) as string);
   session.delete();
+});
+
+test('a RetroArch state lists the same changes as a ZSNES state with the same work memory', async () => {
+  const zsnes = opened();
+  const retroArch = opened(await retroArchFixture(fixture), 'party.state');
+  for (const session of [zsnes, retroArch]) {
+    session.setText(nameKey(0), 'Quill');
+    session.setText(slotQuantityKey(512), '1');
+    session.setText(folKey, '4242');
+  }
+  const listed = zsnes.changes();
+  assert.equal(listed.length, 3, JSON.stringify(listed));
+  assert.deepEqual(retroArch.changes(), listed);
+  zsnes.delete();
+  retroArch.delete();
 });
 
 test('a save asks its question first and writes only after a Yes', async () => {
