@@ -1,7 +1,9 @@
 // The page's figures in real headless Chromium, served from web/dist on a
 // local server: the gzipped size of its code, navigation to ready, a chosen
-// 267 KB save state to its values shown, and a save. Medians of N runs
-// (argument, default 7), each in a fresh browser profile.
+// 267 KB save state to its values shown, and a save; the same for a
+// RetroArch state (rzip and RASTATE around a Snes9x snapshot, decoded at the
+// open and deflated again at the save). Medians of N runs (argument,
+// default 7), each in a fresh browser profile.
 
 import { readFileSync, writeFileSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -10,7 +12,7 @@ import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
 
 import { answer, choose, launch, openThroughChooser, ready, serve } from '../test/browser/browser.mjs';
-import { zsnesFixture } from '../test/fixtures.mjs';
+import { retroArchFixture, zsnesFixture } from '../test/fixtures.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const dist = join(here, '..', 'dist');
@@ -32,33 +34,45 @@ for (const name of code) {
 }
 console.log(`  total gzipped    ${(total / 1024).toFixed(1)} KB (target <= 400 KB)`);
 
-const state = join(mkdtempSync(join(tmpdir(), 'quillmoor-bench-')), 'party.zst');
-writeFileSync(state, await zsnesFixture());
+const folder = mkdtempSync(join(tmpdir(), 'quillmoor-bench-'));
+const zsnes = await zsnesFixture();
+const states = { zsnes: join(folder, 'party.zst'), retroArch: join(folder, 'party.state') };
+writeFileSync(states.zsnes, zsnes);
+writeFileSync(states.retroArch, await retroArchFixture(zsnes));
 const site = await serve();
-const figures = { ready: [], open: [], save: [] };
+const figures = { ready: [], open: [], save: [], retroArchOpen: [], retroArchSave: [] };
+
+// Opens `state` in the page, changes an item, saves by download; the times
+// from the file chosen to its values shown, and of the save.
+async function openEditSave(page, state) {
+  await openThroughChooser(page, state);
+  await page.waitForFunction(() => performance.getEntriesByName('values-shown').length > 0);
+  const open = await page.evaluate(
+    () => performance.getEntriesByName('values-shown')[0].startTime - performance.getEntriesByName('file-chosen')[0].startTime,
+  );
+  await choose(page, '#cmbItems_1', '7');
+  await page.click('#save');
+  await answer(page, 'No');
+  const download = page.waitForEvent('download');
+  await answer(page, 'Yes');
+  await download;
+  await page.waitForFunction(() => performance.getEntriesByName('save').length > 0);
+  return { open, save: await page.evaluate(() => performance.getEntriesByName('save')[0].duration) };
+}
+
 for (let run = 0; run < runs; run++) {
-  const browser = await launch();
-  const { page } = browser;
-  try {
-    await ready(page, site.url);
-    figures.ready.push(await page.evaluate(() => performance.getEntriesByName('ready')[0].startTime));
-    await openThroughChooser(page, state);
-    await page.waitForFunction(() => performance.getEntriesByName('values-shown').length > 0);
-    figures.open.push(
-      await page.evaluate(
-        () => performance.getEntriesByName('values-shown')[0].startTime - performance.getEntriesByName('file-chosen')[0].startTime,
-      ),
-    );
-    await choose(page, '#cmbItems_1', '7');
-    await page.click('#save');
-    await answer(page, 'No');
-    const download = page.waitForEvent('download');
-    await answer(page, 'Yes');
-    await download;
-    await page.waitForFunction(() => performance.getEntriesByName('save').length > 0);
-    figures.save.push(await page.evaluate(() => performance.getEntriesByName('save')[0].duration));
-  } finally {
-    await browser.close();
+  for (const [kind, state] of Object.entries(states)) {
+    const browser = await launch();
+    const { page } = browser;
+    try {
+      await ready(page, site.url);
+      if (kind === 'zsnes') figures.ready.push(await page.evaluate(() => performance.getEntriesByName('ready')[0].startTime));
+      const { open, save } = await openEditSave(page, state);
+      figures[kind === 'zsnes' ? 'open' : 'retroArchOpen'].push(open);
+      figures[kind === 'zsnes' ? 'save' : 'retroArchSave'].push(save);
+    } finally {
+      await browser.close();
+    }
   }
 }
 site.server.close();
@@ -66,3 +80,5 @@ console.log(`Median of ${runs} runs, each in a fresh profile:`);
 console.log(`  navigation to ready             ${median(figures.ready).toFixed(0).padStart(5)} ms (target <= 500 ms)`);
 console.log(`  267 KB state chosen to shown    ${median(figures.open).toFixed(0).padStart(5)} ms (target <= 100 ms)`);
 console.log(`  save (answers excluded)         ${median(figures.save).toFixed(0).padStart(5)} ms (target <= 100 ms)`);
+console.log(`  RetroArch state chosen to shown ${median(figures.retroArchOpen).toFixed(0).padStart(5)} ms`);
+console.log(`  RetroArch save                  ${median(figures.retroArchSave).toFixed(0).padStart(5)} ms`);

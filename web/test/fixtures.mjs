@@ -51,3 +51,45 @@ export async function zsnesFixture(seed = 7) {
   return saved.bytes;
 }
 
+// A RetroArch save state of the Snes9x core holding the same work memory as
+// a ZSNES state: the snapshot stream's blocks at their real sizes, inside
+// RASTATE (with a replay block kept as it is) inside rzip, as RetroArch
+// frames them.
+export async function retroArchFixture(zsnes) {
+  const { deflateSync } = await import('node:zlib');
+  const text = (s) => Uint8Array.from(s, (c) => c.charCodeAt(0));
+  const littleEndian = (value, bytes) => {
+    const out = new Uint8Array(bytes);
+    for (let i = 0; i < bytes; i++) out[i] = Number((BigInt(value) >> BigInt(8 * i)) & 0xffn);
+    return out;
+  };
+  const join = (parts) => {
+    const out = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
+    let at = 0;
+    for (const part of parts) {
+      out.set(part, at);
+      at += part.length;
+    }
+    return out;
+  };
+  const blocks = [['NAM', 8], ['CPU', 48], ['REG', 16], ['PPU', 2652], ['DMA', 152], ['VRA', 65536],
+    ['RAM', 131072], ['SRA', 524288], ['FIL', 32768], ['SND', 66560], ['CTL', 91], ['TIM', 70]];
+  const stream = [text('#!s9xsnp:0012\n')];
+  blocks.forEach(([name, size], index) => {
+    stream.push(text(`${name}:${String(size).padStart(6, '0')}:`));
+    stream.push(name === 'RAM' ? zsnes.subarray(0xc13, 0xc13 + size) : noise(size, 100 + index));
+  });
+  const mem = join(stream);
+  const block = (id, payload) => join([text(id), littleEndian(payload.length, 4), payload,
+    new Uint8Array((8 - (payload.length % 8)) % 8)]);
+  const rastate = join([text('RASTATE'), Uint8Array.of(1), block('MEM ', mem), block('RPLY', noise(1234, 41)),
+    block('END ', new Uint8Array(0))]);
+  const chunkSize = 131072;
+  const parts = [text('#RZIPv'), Uint8Array.of(1), text('#'), littleEndian(chunkSize, 4),
+    littleEndian(rastate.length, 8)];
+  for (let at = 0; at < rastate.length; at += chunkSize) {
+    const chunk = deflateSync(rastate.subarray(at, at + chunkSize));
+    parts.push(littleEndian(chunk.length, 4), chunk);
+  }
+  return join(parts);
+}

@@ -9,7 +9,7 @@ import { dirname, join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { zsnesFixture } from '../fixtures.mjs';
+import { retroArchFixture, zsnesFixture } from '../fixtures.mjs';
 import { answer, choose, launch, openThroughChooser, ready, serve } from './browser.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -80,15 +80,61 @@ test('edits of both halves save by download to the bytes the command line writes
     await page.waitForFunction(() => document.querySelector('#status')?.textContent === 'Saving was successful.');
     assert.equal(await page.textContent('#caption'), 'Quillmoor Save State Editor - party.zst');
 
-    const expected = join(folder, 'cli-saved.zst');
-    copyFileSync(fixturePath, expected);
-    execFileSync(cli, ['set', '--no-backup', '--index', '4', expected, 'Name=Quill#', 'Level=300', 'Tech 1=yes']);
-    execFileSync(cli, ['set', '--no-backup', '--slot', '3', expected, 'item=37', 'qty=25']);
     const pageBytes = readFileSync(savedPath);
-    const cliBytes = readFileSync(expected);
+    const cliBytes = cliMakesTheSameEdits(fixturePath, join(folder, 'cli-saved.zst'));
     assert.equal(pageBytes.length, cliBytes.length);
     assert.ok(pageBytes.equals(cliBytes), 'the page writes what the command line writes');
     assert.ok(!pageBytes.equals(readFileSync(fixturePath)));
+    assert.deepEqual(browser.errors, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+// The edits of the tests above, made by the command line on a copy of
+// `source`; the bytes it writes.
+function cliMakesTheSameEdits(source, target) {
+  copyFileSync(source, target);
+  execFileSync(cli, ['set', '--no-backup', '--index', '4', target, 'Name=Quill#', 'Level=300', 'Tech 1=yes']);
+  execFileSync(cli, ['set', '--no-backup', '--slot', '3', target, 'item=37', 'qty=25']);
+  return readFileSync(target);
+}
+
+test('a RetroArch state opens with the values of the same game, names its emulator and saves to the bytes the command line writes', async () => {
+  const browser = await launch();
+  const { page } = browser;
+  try {
+    const statePath = join(folder, 'party.state');
+    writeFileSync(statePath, await retroArchFixture(readFileSync(fixturePath)));
+    await ready(page, site.url);
+    await openThroughChooser(page, statePath);
+    await page.waitForSelector('#txtName_4:not(:disabled)');
+    assert.equal(await page.textContent('#caption'), 'Quillmoor Save State Editor - party.state (RetroArch)');
+    const module = await (await import('../fixtures.mjs')).loadNodeModule();
+    const session = new module.Session();
+    session.open(readFileSync(fixturePath), 'party.zst');
+    const zsnes = session.values();
+    session.delete();
+    assert.equal(await page.inputValue('#txtName_4'), zsnes.characters[4].name, 'the values of the ZSNES state');
+
+    await retype(page, '#txtName_4', 'Quill @#');
+    await retype(page, '#txtLevel_4', '300');
+    await page.check('#chkTech_401');
+    await choose(page, '#cmbItems_3', '37');
+    await retype(page, '#txtQuantity_515', '25');
+    await page.click('#save');
+    await answer(page, 'No');
+    const download = page.waitForEvent('download');
+    await answer(page, 'Yes');
+    const saved = await download;
+    assert.equal(saved.suggestedFilename(), 'party.state');
+    const savedPath = join(folder, 'page-saved.state');
+    await saved.saveAs(savedPath);
+
+    const pageBytes = readFileSync(savedPath);
+    assert.ok(pageBytes.equals(cliMakesTheSameEdits(statePath, join(folder, 'cli-saved.state'))),
+      'the page writes what the command line writes');
+    assert.ok(!pageBytes.equals(readFileSync(statePath)));
     assert.deepEqual(browser.errors, []);
   } finally {
     await browser.close();
