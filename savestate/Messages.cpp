@@ -125,6 +125,15 @@ Message interruptedSaveUndone(const std::string& file)
             kErrorTitle, MessageIcon::Warning, MessageButtons::Ok};
 }
 
+Message interruptedSaveNotUndone(const std::string& file, const std::string& reason)
+{
+    return {"The last save of " + file +
+                " was interrupted, and the values it was writing could not be put back from "
+                "the backup (" +
+                reason + "). The values shown may be partly from that save.",
+            kErrorTitle, MessageIcon::Warning, MessageButtons::Ok};
+}
+
 Message fileReplacedDuringSave(const std::string& file)
 {
     return {file +

@@ -48,6 +48,9 @@ Message fileBusy(const std::string& file);
 // An open or a command found the journal of a save of the file that never
 // ended, and put back what the fields held before it.
 Message interruptedSaveUndone(const std::string& file);
+// The same save, whose fields could not be put back (`reason`, the system's):
+// the file opens as it is, and the next open tries again.
+Message interruptedSaveNotUndone(const std::string& file, const std::string& reason);
 // After its writes a save found another file at the path than the one it wrote.
 Message fileReplacedDuringSave(const std::string& file);
 

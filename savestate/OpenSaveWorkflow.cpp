@@ -78,8 +78,13 @@ OpenOutcome OpenSaveWorkflow::openSaveState(const std::filesystem::path& current
 
     // A save of this file that was cut short is undone before anything is
     // read, so the values shown are all from before it.
-    if (recoverInterruptedSave(currentFile, store_, faults_).result == Recovery::Result::PutBack) {
-        ui_.showMessage(messages::interruptedSaveUndone(path));
+    // One that cannot be undone now is said, not passed over: the values
+    // shown may be torn, and the journal stays for the next open.
+    const Recovery recovery = recoverInterruptedSave(currentFile, store_, faults_);
+    if (recovery.result == Recovery::Result::PutBack) ui_.showMessage(messages::interruptedSaveUndone(path));
+    if (recovery.result == Recovery::Result::Failed) {
+        ui_.showMessage(
+            messages::interruptedSaveNotUndone(path, recovery.error.empty() ? "no reason given" : recovery.error));
     }
 
     try {

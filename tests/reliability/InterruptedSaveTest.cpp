@@ -138,6 +138,57 @@ TYPED_TEST(InterruptedSave, AFailedStepTheUserStopsAtLeavesTheFileAsItWas)
     }
 }
 
+// Fails every write, as a disk that has turned read-only does.
+class FailEveryWrite final : public savestate::FaultInjector {
+public:
+    bool shouldFail(const savestate::FileStep& step) override
+    {
+        return step.operation == savestate::FileOperation::Write;
+    }
+};
+
+TYPED_TEST(InterruptedSave, APutBackThatFailsIsSaidAndTriedAgainAtTheNextOpen)
+{
+    using Editor = TypeParam;
+    const Bytes original = Editor::variedSaveState(35);
+    savestate::MemoryFileStore store;
+    store.put(kPath, original);
+    // Killed at its last write, when all but one field hold new values.
+    KillAtWrite count(-1);
+    {
+        Session<Editor> whole;
+        openAndEdit(whole, store, original);
+        ASSERT_EQ(whole.save(&count), savestate::SaveResult::Saved);
+        store.put(kPath, original);
+    }
+    Session<Editor> session;
+    openAndEdit(session, store, original);
+    KillAtWrite kill(count.writesSeen() - 1);
+    EXPECT_THROW(session.save(&kill), Killed);
+    const Bytes torn = store.bytes(kPath);
+    ASSERT_NE(torn, original);
+
+    Session<Editor> failing;
+    failing.workflow.setFileStore(&store);
+    FailEveryWrite noWrites;
+    ASSERT_EQ(failing.open(kPath, &noWrites), savestate::OpenResult::Loaded);
+    const auto told = std::find_if(failing.ui.shown.begin(), failing.ui.shown.end(), [](const auto& message) {
+        return message.text.starts_with("The last save of " + kPath +
+                                        " was interrupted, and the values it was writing could not be put back "
+                                        "from the backup (") &&
+               message.text.ends_with("). The values shown may be partly from that save.");
+    });
+    EXPECT_NE(told, failing.ui.shown.end()) << "a failed put-back is said";
+    EXPECT_FALSE(failing.ui.showed(savestate::messages::interruptedSaveUndone(kPath)));
+    EXPECT_TRUE(savestate::journalPending(kPath, &store)) << "kept for the next try";
+
+    Session<Editor> next;
+    next.workflow.setFileStore(&store);
+    ASSERT_EQ(next.open(kPath), savestate::OpenResult::Loaded);
+    EXPECT_TRUE(next.ui.showed(savestate::messages::interruptedSaveUndone(kPath)));
+    EXPECT_TRUE(store.bytes(kPath) == original);
+}
+
 TYPED_TEST(InterruptedSave, AJournalOfAnotherFileAtThePathIsDroppedUnused)
 {
     using Editor = TypeParam;
