@@ -168,7 +168,9 @@ BackupResult MemoryFileStore::createBackup(const std::filesystem::path& path)
     if (file == files_.end()) return {{}, "No such file or directory"};
     auto& kept = backups_[file->first];
     kept.push_back(file->second.bytes);
-    while (kept.size() > kBackupsKept) kept.pop_front();
+    // As on disk, the first backup (the file as it was before any save)
+    // stays beside the newest; a session has no days to keep one of.
+    while (kept.size() > kBackupsKept + 1) kept.erase(kept.begin() + 1);
     const std::string name = path.string() + " (backup in memory)";
     backupsByName_[name] = file->second.bytes;
     return {name, {}};

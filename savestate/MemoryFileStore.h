@@ -37,7 +37,8 @@ public:
     // Another program holds the file's write lock (or no longer does).
     void holdLock(const std::string& path, bool held);
 
-    // The backups made of a file, oldest first: the newest kBackupsKept.
+    // The backups made of a file, oldest first: the first and the newest
+    // kBackupsKept.
     std::vector<Bytes> backups(const std::string& path) const;
 
     std::unique_ptr<StoredFile> open(const std::filesystem::path& path, OpenPurpose purpose, bool& readOnly) override;

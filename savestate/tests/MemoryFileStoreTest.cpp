@@ -225,6 +225,20 @@ TEST(MemoryFileStore, TakesAWorkflowThroughTheSameSteps)
     }
 }
 
+TEST(MemoryFileStore, KeepsTheFirstBackupAndTheNewest)
+{
+    MemoryFileStore store;
+    for (std::uint8_t save = 0; save < kBackupsKept + 5; ++save) {
+        store.put("game.zs1", Bytes(16, save));
+        ASSERT_TRUE(store.createBackup("game.zs1").made());
+    }
+    const auto kept = store.backups("game.zs1");
+    ASSERT_EQ(kept.size(), kBackupsKept + 1);
+    EXPECT_EQ(kept.front(), Bytes(16, 0)) << "the file as it was before the first save";
+    EXPECT_EQ(kept[1], Bytes(16, 5));
+    EXPECT_EQ(kept.back(), Bytes(16, kBackupsKept + 4));
+}
+
 // The safe save's refusals, each simulated by the store.
 TEST(MemoryFileStore, SimulatesABusyFileAndAFailedBackup)
 {
