@@ -78,6 +78,30 @@ std::string itemName(const std::string& label)
     return name;
 }
 
+// An item's name as the suggestions compare it, made once for every item.
+struct ComparableItemName {
+    std::string name;                // "long sword"
+    std::string whole;               // "longsword"
+    std::vector<std::string> words;  // "long", "sword"
+};
+
+const std::vector<ComparableItemName>& comparableItemNames()
+{
+    static const auto names = [] {
+        std::vector<ComparableItemName> all;
+        all.reserve(catalogue::kItemCodeCount);
+        for (const auto& label : catalogue::itemLabels()) {
+            ComparableItemName item;
+            item.name = itemName(label);
+            item.whole = comparable(item.name);
+            for (const auto& word : wordsOf(item.name)) item.words.push_back(comparable(word));
+            all.push_back(std::move(item));
+        }
+        return all;
+    }();
+    return names;
+}
+
 }  // namespace
 
 std::vector<std::string> nearestNames(std::string_view typed, const std::vector<std::string>& names, std::size_t limit)
@@ -112,35 +136,37 @@ std::vector<int> nearestItemCodes(std::string_view typed, std::size_t limit)
     const std::size_t wordCount = std::max<std::size_t>(1, wordsOf(std::string(typed)).size());
     if (wanted.empty()) return {};
     const std::size_t allowed = allowedEdits(wanted);
+    // Past the edits allowed, how far does not matter: the lengths alone
+    // rule out most names without the table.
+    auto within = [&](const std::string& candidate) {
+        const std::size_t apart =
+            candidate.size() > wanted.size() ? candidate.size() - wanted.size() : wanted.size() - candidate.size();
+        return apart > allowed ? allowed + 1 : editDistance(wanted, candidate);
+    };
+    const auto& names = comparableItemNames();
     std::vector<std::size_t> distances;
+    distances.reserve(names.size());
     std::size_t best = std::numeric_limits<std::size_t>::max();
-    for (const auto& label : catalogue::itemLabels()) {
-        const std::string name = itemName(label);
-        const auto words = wordsOf(name);
-        // Past the edits allowed, how far does not matter: the lengths alone
-        // rule out most names without the table.
-        auto within = [&](const std::string& candidate) {
-            const std::size_t apart =
-                candidate.size() > wanted.size() ? candidate.size() - wanted.size() : wanted.size() - candidate.size();
-            return apart > allowed ? allowed + 1 : editDistance(wanted, candidate);
-        };
-        std::size_t distance = within(comparable(name));
-        for (std::size_t first = 0; first + wordCount <= words.size(); ++first) {
-            std::string run;
-            for (std::size_t i = first; i < first + wordCount; ++i) run += words[i];
-            distance = std::min(distance, within(comparable(run)));
+    std::string run;
+    for (const auto& name : names) {
+        std::size_t distance = within(name.whole);
+        // Each run of as many words as were typed, its words run together.
+        for (std::size_t first = 0; first + wordCount <= name.words.size(); ++first) {
+            run.clear();
+            for (std::size_t i = first; i < first + wordCount; ++i) run += name.words[i];
+            distance = std::min(distance, within(run));
         }
         distances.push_back(distance);
         best = std::min(best, distance);
     }
     std::vector<int> nearest;
     if (best > allowed) return nearest;
-    std::vector<std::string> names;
+    std::vector<const std::string*> shown;
     for (int code = 0; code < catalogue::kItemCodeCount && nearest.size() < limit; ++code) {
-        const std::string name = itemName(catalogue::itemLabel(code));
+        const std::string& name = names[static_cast<std::size_t>(code)].name;
         if (distances[static_cast<std::size_t>(code)] == best &&
-            std::find(names.begin(), names.end(), name) == names.end()) {
-            names.push_back(name);
+            std::none_of(shown.begin(), shown.end(), [&](const std::string* s) { return *s == name; })) {
+            shown.push_back(&name);
             nearest.push_back(code);
         }
     }
