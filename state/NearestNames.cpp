@@ -22,7 +22,9 @@ std::string comparable(std::string_view text)
 }
 
 // Single-letter edits from a to b, a swap of neighbours counting as one.
-std::size_t editDistance(const std::string& a, const std::string& b)
+// Past `limit` the count stops: limit + 1 stands for any greater distance.
+std::size_t editDistance(const std::string& a, const std::string& b,
+                         std::size_t limit = std::numeric_limits<std::size_t>::max() - 1)
 {
     // Three rows of the table suffice (a swap looks two rows back); kept
     // between calls, as one suggestion compares a word with every item name.
@@ -31,6 +33,7 @@ std::size_t editDistance(const std::string& a, const std::string& b)
     rows.resize(3 * width);
     auto row = [&](std::size_t i) { return rows.data() + (i % 3) * width; };
     for (std::size_t j = 0; j < width; ++j) row(0)[j] = j;
+    std::size_t upLeast = 0;
     for (std::size_t i = 1; i <= a.size(); ++i) {
         std::size_t* const d = row(i);
         const std::size_t* const up = row(i - 1);
@@ -43,8 +46,12 @@ std::size_t editDistance(const std::string& a, const std::string& b)
                 d[j] = std::min(d[j], twoUp[j - 2] + 1);
             }
         }
+        // Every later entry grows from this row or the one above it.
+        const std::size_t least = *std::min_element(d, d + width);
+        if (least > limit && upLeast > limit) return limit + 1;
+        upLeast = least;
     }
-    return row(a.size())[b.size()];
+    return std::min(row(a.size())[b.size()], limit + 1);
 }
 
 // One edit in four letters, at least one: "levle" finds "level", "x" finds
@@ -141,7 +148,7 @@ std::vector<int> nearestItemCodes(std::string_view typed, std::size_t limit)
     auto within = [&](const std::string& candidate) {
         const std::size_t apart =
             candidate.size() > wanted.size() ? candidate.size() - wanted.size() : wanted.size() - candidate.size();
-        return apart > allowed ? allowed + 1 : editDistance(wanted, candidate);
+        return apart > allowed ? allowed + 1 : editDistance(wanted, candidate, allowed);
     };
     const auto& names = comparableItemNames();
     std::vector<std::size_t> distances;
