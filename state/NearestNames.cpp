@@ -22,9 +22,7 @@ std::string comparable(std::string_view text)
 }
 
 // Single-letter edits from a to b, a swap of neighbours counting as one.
-// Past `limit` the count stops: limit + 1 stands for any greater distance.
-std::size_t editDistance(const std::string& a, const std::string& b,
-                         std::size_t limit = std::numeric_limits<std::size_t>::max() - 1)
+std::size_t editDistance(const std::string& a, const std::string& b)
 {
     // Three rows of the table suffice (a swap looks two rows back); kept
     // between calls, as one suggestion compares a word with every item name.
@@ -33,7 +31,6 @@ std::size_t editDistance(const std::string& a, const std::string& b,
     rows.resize(3 * width);
     auto row = [&](std::size_t i) { return rows.data() + (i % 3) * width; };
     for (std::size_t j = 0; j < width; ++j) row(0)[j] = j;
-    std::size_t upLeast = 0;
     for (std::size_t i = 1; i <= a.size(); ++i) {
         std::size_t* const d = row(i);
         const std::size_t* const up = row(i - 1);
@@ -46,12 +43,49 @@ std::size_t editDistance(const std::string& a, const std::string& b,
                 d[j] = std::min(d[j], twoUp[j - 2] + 1);
             }
         }
+    }
+    return row(a.size())[b.size()];
+}
+
+// editDistance as far as `limit`, and limit + 1 for any distance beyond it.
+// An entry of the table is at least as far from the diagonal as its distance,
+// so only the entries within `limit` of the diagonal are counted; the others
+// stand at limit + 1. The item suggestions compare a word with every name.
+std::size_t editDistanceWithin(const std::string& a, const std::string& b, std::size_t limit)
+{
+    const std::size_t far = limit + 1;
+    if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > limit) return far;
+    const std::size_t width = b.size() + 1;
+    thread_local std::vector<std::size_t> rows;
+    rows.assign(3 * width, far);
+    auto row = [&](std::size_t i) { return rows.data() + (i % 3) * width; };
+    for (std::size_t j = 0; j < width && j <= limit; ++j) row(0)[j] = j;
+    std::size_t upLeast = 0;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t* const d = row(i);
+        const std::size_t* const up = row(i - 1);
+        const std::size_t* const twoUp = row(i - 2 + 3);
+        const std::size_t first = i > limit ? i - limit : 1;
+        const std::size_t last = std::min(b.size(), i + limit);
+        // The entries the next two rows read beside this row's band.
+        d[0] = std::min(i, far);
+        if (first > 1) d[first - 1] = far;
+        if (last + 1 < width) d[last + 1] = far;
+        std::size_t least = d[0];
+        for (std::size_t j = first; j <= last; ++j) {
+            const std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+            std::size_t distance = std::min({up[j] + 1, d[j - 1] + 1, up[j - 1] + change});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+                distance = std::min(distance, twoUp[j - 2] + 1);
+            }
+            d[j] = std::min(distance, far);
+            least = std::min(least, d[j]);
+        }
         // Every later entry grows from this row or the one above it.
-        const std::size_t least = *std::min_element(d, d + width);
-        if (least > limit && upLeast > limit) return limit + 1;
+        if (least > limit && upLeast > limit) return far;
         upLeast = least;
     }
-    return std::min(row(a.size())[b.size()], limit + 1);
+    return std::min(row(a.size())[b.size()], far);
 }
 
 // One edit in four letters, at least one: "levle" finds "level", "x" finds
@@ -145,11 +179,7 @@ std::vector<int> nearestItemCodes(std::string_view typed, std::size_t limit)
     const std::size_t allowed = allowedEdits(wanted);
     // Past the edits allowed, how far does not matter: the lengths alone
     // rule out most names without the table.
-    auto within = [&](const std::string& candidate) {
-        const std::size_t apart =
-            candidate.size() > wanted.size() ? candidate.size() - wanted.size() : wanted.size() - candidate.size();
-        return apart > allowed ? allowed + 1 : editDistance(wanted, candidate, allowed);
-    };
+    auto within = [&](const std::string& candidate) { return editDistanceWithin(wanted, candidate, allowed); };
     const auto& names = comparableItemNames();
     std::vector<std::size_t> distances;
     distances.reserve(names.size());
