@@ -21,36 +21,13 @@ std::string comparable(std::string_view text)
     return result;
 }
 
-// Single-letter edits from a to b, a swap of neighbours counting as one.
-std::size_t editDistance(const std::string& a, const std::string& b)
-{
-    // Three rows of the table suffice (a swap looks two rows back); kept
-    // between calls, as one suggestion compares a word with every item name.
-    const std::size_t width = b.size() + 1;
-    thread_local std::vector<std::size_t> rows;
-    rows.resize(3 * width);
-    auto row = [&](std::size_t i) { return rows.data() + (i % 3) * width; };
-    for (std::size_t j = 0; j < width; ++j) row(0)[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t* const d = row(i);
-        const std::size_t* const up = row(i - 1);
-        const std::size_t* const twoUp = row(i - 2 + 3);
-        d[0] = i;
-        for (std::size_t j = 1; j < width; ++j) {
-            const std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
-            d[j] = std::min({up[j] + 1, d[j - 1] + 1, up[j - 1] + change});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
-                d[j] = std::min(d[j], twoUp[j - 2] + 1);
-            }
-        }
-    }
-    return row(a.size())[b.size()];
-}
-
-// editDistance as far as `limit`, and limit + 1 for any distance beyond it.
-// An entry of the table is at least as far from the diagonal as its distance,
-// so only the entries within `limit` of the diagonal are counted; the others
-// stand at limit + 1. The item suggestions compare a word with every name.
+// Single-letter edits from a to b, a swap of neighbours counting as one, as
+// far as `limit`: limit + 1 stands for any distance beyond it, which no
+// suggestion needs to tell apart. An entry of the table is at least as far
+// from the diagonal as its distance, so only the entries within `limit` of
+// the diagonal are counted; the others stand at limit + 1. Three rows of the
+// table suffice (a swap looks two rows back), kept between calls: one
+// suggestion compares a word with every name.
 std::size_t editDistanceWithin(const std::string& a, const std::string& b, std::size_t limit)
 {
     const std::size_t far = limit + 1;
@@ -74,7 +51,7 @@ std::size_t editDistanceWithin(const std::string& a, const std::string& b, std::
         std::size_t least = d[0];
         for (std::size_t j = first; j <= last; ++j) {
             const std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
-            std::size_t distance = std::min({up[j] + 1, d[j - 1] + 1, up[j - 1] + change});
+            std::size_t distance = std::min(std::min(up[j], d[j - 1]) + 1, up[j - 1] + change);
             if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
                 distance = std::min(distance, twoUp[j - 2] + 1);
             }
@@ -154,7 +131,7 @@ std::vector<std::string> nearestNames(std::string_view typed, const std::vector<
     std::vector<std::size_t> distances;
     for (const auto& name : names) {
         const std::string candidate = comparable(name);
-        std::size_t distance = editDistance(wanted, candidate);
+        std::size_t distance = editDistanceWithin(wanted, candidate, allowed);
         if (wanted.size() >= 3 && candidate.size() > wanted.size() && candidate.starts_with(wanted)) {
             distance = std::min<std::size_t>(distance, 1);
         }
