@@ -21,6 +21,7 @@
 #include <iterator>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 
 namespace quillmoor::cli {
@@ -240,6 +241,228 @@ std::optional<std::string> unknownOption(const CLI::App& app, const std::vector<
     return std::nullopt;
 }
 
+// What the parser fills: every command's values, and the options whose
+// presence a command asks about. Only the command that runs is built.
+struct Words {
+    ShowOptions show;
+    int showTab = 0;
+    int showIndex = 0;
+    CLI::Option* showTabOption = nullptr;
+    CLI::Option* showIndexOption = nullptr;
+
+    ExportOptions exportOptions;
+    std::string output;
+    CLI::Option* outputOption = nullptr;
+
+    ImportOptions importOptions;
+    CopyOptions copy;
+
+    SetOptions set;
+    int setIndex = 0;
+    std::string setTabs;
+    std::string setSlots;
+    CLI::Option* setTabOption = nullptr;
+    CLI::Option* setIndexOption = nullptr;
+    CLI::Option* setSlotOption = nullptr;
+
+    DiffOptions diff;
+    std::filesystem::path diffB;
+    std::string diffBackup;
+    CLI::Option* diffBOption = nullptr;
+    CLI::Option* diffBackupOption = nullptr;
+
+    std::string itemsText;
+    CLI::Option* itemsTextOption = nullptr;
+
+    std::filesystem::path checkFile;
+    std::filesystem::path backupsFile;
+
+    RestoreOptions restore;
+    std::string restoreBackupName;
+    CLI::Option* restoreBackupOption = nullptr;
+};
+
+void addShow(CLI::App& command, Words& words)
+{
+    command.add_option("FILE", words.show.file, "The save state")->required();
+    words.showTabOption = command.add_option("--character", words.showTab, "Only the character of tab \"Character N\"")
+                              ->check(CLI::Range(1, 8));
+    words.showIndexOption = command.add_option("--index", words.showIndex, "Only the character of this index")
+                                ->check(CLI::Range(0, 7))
+                                ->excludes(words.showTabOption);
+    command.footer(kShowExitStatus);
+}
+
+void addExport(CLI::App& command, Words& words)
+{
+    command.add_option("FILE", words.exportOptions.file, "The save state")->required();
+    words.outputOption = command.add_option("-o,--output", words.output, "Write to this file instead of stdout");
+    command.footer(kExportExitStatus);
+}
+
+void addImport(CLI::App& command, Words& words)
+{
+    auto& options = words.importOptions;
+    command.add_option("FILE", options.file, "The save state")->required();
+    command.add_option("DOCUMENT", options.document, "The JSON document, or - for stdin")->required();
+    command.add_flag("-n,--dry-run", options.dryRun, "List what would change (field, old, new); write nothing");
+    command.add_flag("--no-backup", options.noBackup, "Write without keeping a backup copy of the file first");
+    // Help footers are made once: fuzzing runs the command line thousands of
+    // times a second in one process.
+    static const std::string footer =
+        wrapped(
+            "Only the values the document names are written, and only where they differ from the "
+            "file; every other byte stays. A document larger than " +
+            std::to_string(document::kMaxImportDocumentBytes / (1024 * 1024)) +
+            " MiB is refused before it is read (an export is tens of kilobytes).") +
+        "\n\n" + std::string(kBackupNote) + "\n\n" + std::string(kImportExitStatus);
+    command.footer(footer);
+}
+
+void addCopy(CLI::App& command, Words& words)
+{
+    auto& copy = words.copy;
+    command.add_option("FROM", copy.from, "The save state to copy from (only read)")->required();
+    command.add_option("TO", copy.to, "The save state to write")->required();
+    command.add_flag("--party", copy.party, "Only the party values and the eight characters");
+    command.add_flag("--inventory", copy.inventory, "Only the 512 inventory slots");
+    command.add_flag("-n,--dry-run", copy.dryRun, "List what would change (field, old, new); write nothing");
+    command.add_flag("--no-backup", copy.noBackup, "Write without keeping a backup copy of the file first");
+    static const std::string footer =
+        wrapped(
+            "TO gets the values FROM shows, through the same checks, lock and writes as "
+            "import: only the fields that differ are written, every other byte of TO stays, "
+            "and its emulator's file stays its emulator's file. Slots empty in FROM are "
+            "emptied in TO.") +
+        "\n\n" + std::string(kBackupNote) + "\n\n" + std::string(kImportExitStatus);
+    command.footer(footer);
+}
+
+void addSet(CLI::App& command, Words& words)
+{
+    auto& set = words.set;
+    command.add_option("FILE", set.file, "The save state")->required();
+    command.add_option("FIELD=VALUE", set.assignments, "The fields to set")->required();
+    words.setTabOption = command.add_option("--character", words.setTabs,
+                                            "The characters of tabs \"Character N\": N, all, N-M or a list (1-3,8)");
+    words.setIndexOption =
+        command.add_option("--index", words.setIndex, "The character of this index")->check(CLI::Range(0, 7));
+    auto* partyOption = command.add_flag("--party", set.party, "The party values Fol and Encounters");
+    words.setSlotOption =
+        command.add_option("--slot", words.setSlots, "The inventory slots: N, all, N-M or a list (1-20,30)");
+    const std::vector<CLI::Option*> targets{words.setTabOption, words.setIndexOption, partyOption, words.setSlotOption};
+    for (auto* a : targets) {
+        for (auto* b : targets) {
+            if (a != b) a->excludes(b);
+        }
+    }
+    command.add_flag("-n,--dry-run", set.dryRun, "List what would change (field, old, new); write nothing");
+    command.add_flag("--no-backup", set.noBackup, "Write without keeping a backup copy of the file first");
+    static const std::string footer = setFooter();
+    command.footer(footer);
+}
+
+void addDiff(CLI::App& command, Words& words)
+{
+    command.add_option("A", words.diff.a, "The first save state (with --backup: the save state)")->required();
+    words.diffBOption = command.add_option("B", words.diffB, "The second save state");
+    words.diffBackupOption =
+        command.add_option("--backup", words.diffBackup, "Compare A's newest backup (or N-th newest) with A")
+            ->expected(0, 1)
+            ->type_name("[N]")
+            ->excludes(words.diffBOption);
+    command.add_flag("--json", words.diff.json, "Write the differences as JSON (layout: cli/SCHEMA.md)");
+    static const std::string footer =
+        wrapped(
+            "Lists the party values, then each character in tab order and the inventory slots, "
+            "field by field: A's value -> B's value, with the stored value of one shown "
+            "otherwise. Bytes that no field owns are only counted. Backups are looked for in " +
+            backupFolderHelp() + ".") +
+        "\n\n" + kDiffExitStatus;
+    command.footer(footer);
+}
+
+void addItems(CLI::App& command, Words& words)
+{
+    words.itemsTextOption = command.add_option("TEXT", words.itemsText, "Part of a label");
+    command.footer(kItemsExitStatus);
+}
+
+void addCheck(CLI::App& command, Words& words)
+{
+    command.add_option("FILE", words.checkFile, "The save state")->required();
+    command.footer(kCheckExitStatus);
+}
+
+void addBackups(CLI::App& command, Words& words)
+{
+    command.add_option("FILE", words.backupsFile, "The save state (by its full path, as the backups record it)")
+        ->required();
+    static const std::string footer =
+        wrapped(
+            "The backups are found by the full path they record, so a file that is gone still "
+            "has its list, which says that the file is missing.") +
+        "\n\n" + std::string(kBackupPlace) + "\n\n" + kBackupsExitStatus;
+    command.footer(footer);
+}
+
+void addRestore(CLI::App& command, Words& words)
+{
+    command.add_option("FILE", words.restore.file, "The save state")->required();
+    words.restoreBackupOption =
+        command.add_option("BACKUP", words.restoreBackupName,
+                           "The backup: its path or its name in the backup folder (default: the newest)");
+    command.add_flag("--force", words.restore.force,
+                     "Restore a backup of another file, or of another size, all the same, or recreate a "
+                     "missing file");
+    static const std::string footer =
+        wrapped(
+            "The file keeps its place (the same file, written in place). Without --force a "
+            "backup made of another file, or of another size than the file now, is refused "
+            "and nothing is written; so is a file that is missing. What the file holds is "
+            "backed up first, and the restored bytes are flushed to the disk and read back.") +
+        "\n\n" + std::string(kBackupPlace) + "\n\n" + kRestoreExitStatus;
+    command.footer(footer);
+}
+
+struct Command {
+    const char* name;
+    const char* description;
+    void (*add)(CLI::App& command, Words& words);
+};
+
+// The commands in the order the help lists them.
+constexpr Command kCommands[] = {
+    {"show", "Show the party values, the eight characters in tab order and the inventory slots in use", addShow},
+    {"export",
+     "Write the party, characters and inventory as JSON (layout: SCHEMA.md, installed in share/doc/quillmoor/)",
+     addExport},
+    {"import", "Write the values a JSON document gives (an export, whole or in part) into the save state", addImport},
+    {"copy", "Copy the party, the characters and the inventory from one save state into another, of any emulator",
+     addCopy},
+    {"set", "Set fields of characters, the party or inventory slots, the same values for each", addSet},
+    {"diff", "List the values that differ between two save states, as the windows show them; both are only read",
+     addDiff},
+    {"items", "List the item catalogue, or the labels that contain TEXT (any case)", addItems},
+    {"check", "Run the opening checks and list the values the editors do not show as they are stored", addCheck},
+    {"backups", "List the backup copies of a save state, newest first, with their time and size", addBackups},
+    {"restore", "Put a backup copy's bytes back into a save state, after backing up what it holds now", addRestore},
+};
+
+// The command the words name, as the parser picks it: the first word before
+// "--" that is a command's name (the tool's own options take no value).
+const Command* namedCommand(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (word == "--") break;
+        for (const auto& command : kCommands) {
+            if (word == command.name) return &command;
+        }
+    }
+    return nullptr;
+}
+
 int runParsedCommandLine(int argc, char** argv, const Streams& streams)
 {
     CLI::App app{
@@ -250,148 +473,28 @@ int runParsedCommandLine(int argc, char** argv, const Streams& streams)
     app.set_version_flag("--version", std::string("quillmoor-state ") + QUILLMOOR_VERSION, "Print the version");
     app.footer(std::string(kBackupNote) + "\n\n" + kExitStatus);
 
-    ShowOptions show;
-    int showTab = 0;
-    int showIndex = 0;
-    auto* showCommand = app.add_subcommand("show",
-                                           "Show the party values, the eight characters in tab order and the "
-                                           "inventory slots in use");
-    showCommand->add_option("FILE", show.file, "The save state")->required();
-    auto* showTabOption = showCommand->add_option("--character", showTab, "Only the character of tab \"Character N\"")
-                              ->check(CLI::Range(1, 8));
-    auto* showIndexOption = showCommand->add_option("--index", showIndex, "Only the character of this index")
-                                ->check(CLI::Range(0, 7))
-                                ->excludes(showTabOption);
-    showCommand->footer(kShowExitStatus);
-
-    ExportOptions exportOptions;
-    std::string output;
-    auto* exportCommand = app.add_subcommand("export",
-                                             "Write the party, characters and inventory as JSON (layout: "
-                                             "SCHEMA.md, installed in share/doc/quillmoor/)");
-    exportCommand->add_option("FILE", exportOptions.file, "The save state")->required();
-    auto* outputOption = exportCommand->add_option("-o,--output", output, "Write to this file instead of stdout");
-    exportCommand->footer(kExportExitStatus);
-
-    ImportOptions importOptions;
-    auto* importCommand = app.add_subcommand(
-        "import", "Write the values a JSON document gives (an export, whole or in part) into the save state");
-    importCommand->add_option("FILE", importOptions.file, "The save state")->required();
-    importCommand->add_option("DOCUMENT", importOptions.document, "The JSON document, or - for stdin")->required();
-    importCommand->add_flag("-n,--dry-run", importOptions.dryRun,
-                            "List what would change (field, old, new); write nothing");
-    importCommand->add_flag("--no-backup", importOptions.noBackup,
-                            "Write without keeping a backup copy of the file first");
-    importCommand->footer(wrapped("Only the values the document names are written, and only where they differ from the "
-                                  "file; every other byte stays. A document larger than " +
-                                  std::to_string(document::kMaxImportDocumentBytes / (1024 * 1024)) +
-                                  " MiB is refused before it is read (an export is tens of kilobytes).") +
-                          "\n\n" + std::string(kBackupNote) + "\n\n" + std::string(kImportExitStatus));
-
-    CopyOptions copy;
-    auto* copyCommand = app.add_subcommand(
-        "copy", "Copy the party, the characters and the inventory from one save state into another, of any emulator");
-    copyCommand->add_option("FROM", copy.from, "The save state to copy from (only read)")->required();
-    copyCommand->add_option("TO", copy.to, "The save state to write")->required();
-    copyCommand->add_flag("--party", copy.party, "Only the party values and the eight characters");
-    copyCommand->add_flag("--inventory", copy.inventory, "Only the 512 inventory slots");
-    copyCommand->add_flag("-n,--dry-run", copy.dryRun, "List what would change (field, old, new); write nothing");
-    copyCommand->add_flag("--no-backup", copy.noBackup, "Write without keeping a backup copy of the file first");
-    copyCommand->footer(wrapped("TO gets the values FROM shows, through the same checks, lock and writes as "
-                                "import: only the fields that differ are written, every other byte of TO stays, "
-                                "and its emulator's file stays its emulator's file. Slots empty in FROM are "
-                                "emptied in TO.") +
-                        "\n\n" + std::string(kBackupNote) + "\n\n" + std::string(kImportExitStatus));
-
-    SetOptions set;
-    int setIndex = 0;
-    std::string setTabs;
-    std::string setSlots;
-    auto* setCommand =
-        app.add_subcommand("set", "Set fields of characters, the party or inventory slots, the same values for each");
-    setCommand->add_option("FILE", set.file, "The save state")->required();
-    setCommand->add_option("FIELD=VALUE", set.assignments, "The fields to set")->required();
-    auto* setTabOption = setCommand->add_option(
-        "--character", setTabs, "The characters of tabs \"Character N\": N, all, N-M or a list (1-3,8)");
-    auto* setIndexOption =
-        setCommand->add_option("--index", setIndex, "The character of this index")->check(CLI::Range(0, 7));
-    auto* setPartyOption = setCommand->add_flag("--party", set.party, "The party values Fol and Encounters");
-    auto* setSlotOption =
-        setCommand->add_option("--slot", setSlots, "The inventory slots: N, all, N-M or a list (1-20,30)");
-    const std::vector<CLI::Option*> targets{setTabOption, setIndexOption, setPartyOption, setSlotOption};
-    for (auto* a : targets) {
-        for (auto* b : targets) {
-            if (a != b) a->excludes(b);
-        }
+    // A command line that names a command builds that command alone, with
+    // its options: building every command's options was most of the time a
+    // short command took. Without one, every command is listed by its name
+    // and description, for the help and for the error that none was given.
+    Words words;
+    const Command* named = namedCommand(argc, argv);
+    CLI::App* chosen = nullptr;
+    if (named != nullptr) {
+        chosen = app.add_subcommand(named->name, named->description);
+        named->add(*chosen, words);
+    } else {
+        for (const auto& command : kCommands) app.add_subcommand(command.name, command.description);
     }
-    setCommand->add_flag("-n,--dry-run", set.dryRun, "List what would change (field, old, new); write nothing");
-    setCommand->add_flag("--no-backup", set.noBackup, "Write without keeping a backup copy of the file first");
-    setCommand->footer(setFooter());
-
-    DiffOptions diff;
-    std::filesystem::path diffB;
-    std::string diffBackup;
-    auto* diffCommand = app.add_subcommand(
-        "diff", "List the values that differ between two save states, as the windows show them; both are only read");
-    diffCommand->add_option("A", diff.a, "The first save state (with --backup: the save state)")->required();
-    auto* diffBOption = diffCommand->add_option("B", diffB, "The second save state");
-    auto* diffBackupOption =
-        diffCommand->add_option("--backup", diffBackup, "Compare A's newest backup (or N-th newest) with A")
-            ->expected(0, 1)
-            ->type_name("[N]")
-            ->excludes(diffBOption);
-    diffCommand->add_flag("--json", diff.json, "Write the differences as JSON (layout: cli/SCHEMA.md)");
-    diffCommand->footer(wrapped("Lists the party values, then each character in tab order and the inventory slots, "
-                                "field by field: A's value -> B's value, with the stored value of one shown "
-                                "otherwise. Bytes that no field owns are only counted. Backups are looked for in " +
-                                backupFolderHelp() + ".") +
-                        "\n\n" + kDiffExitStatus);
-
-    std::string itemsText;
-    auto* itemsCommand =
-        app.add_subcommand("items", "List the item catalogue, or the labels that contain TEXT (any case)");
-    auto* itemsTextOption = itemsCommand->add_option("TEXT", itemsText, "Part of a label");
-    itemsCommand->footer(kItemsExitStatus);
-
-    std::filesystem::path checkFile;
-    auto* checkCommand = app.add_subcommand(
-        "check", "Run the opening checks and list the values the editors do not show as they are stored");
-    checkCommand->add_option("FILE", checkFile, "The save state")->required();
-    checkCommand->footer(kCheckExitStatus);
-
-    std::filesystem::path backupsFile;
-    auto* backupsCommand = app.add_subcommand("backups",
-                                              "List the backup copies of a save state, newest first, with "
-                                              "their time and size");
-    backupsCommand->add_option("FILE", backupsFile, "The save state (by its full path, as the backups record it)")
-        ->required();
-    backupsCommand->footer(wrapped("The backups are found by the full path they record, so a file that is gone still "
-                                   "has its list, which says that the file is missing.") +
-                           "\n\n" + std::string(kBackupPlace) + "\n\n" + kBackupsExitStatus);
-
-    RestoreOptions restore;
-    std::string restoreBackupName;
-    auto* restoreCommand = app.add_subcommand(
-        "restore", "Put a backup copy's bytes back into a save state, after backing up what it holds now");
-    restoreCommand->add_option("FILE", restore.file, "The save state")->required();
-    auto* restoreBackupOption = restoreCommand->add_option(
-        "BACKUP", restoreBackupName, "The backup: its path or its name in the backup folder (default: the newest)");
-    restoreCommand->add_flag("--force", restore.force,
-                             "Restore a backup of another file, or of another size, all the same, or recreate a "
-                             "missing file");
-    restoreCommand->footer(wrapped("The file keeps its place (the same file, written in place). Without --force a "
-                                   "backup made of another file, or of another size than the file now, is refused "
-                                   "and nothing is written; so is a file that is missing. What the file holds is "
-                                   "backed up first, and the restored bytes are flushed to the disk and read back.") +
-                           "\n\n" + std::string(kBackupPlace) + "\n\n" + kRestoreExitStatus);
 
     const auto commands = app.get_subcommands([](const CLI::App*) { return true; });
     // Without this, a mistyped command only gets "A subcommand is required".
     if (argc > 1 && argv[1][0] != '-') {
         const std::string name = argv[1];
-        if (std::none_of(commands.begin(), commands.end(), [&](const CLI::App* c) { return c->get_name() == name; })) {
+        if (std::none_of(std::begin(kCommands), std::end(kCommands),
+                         [&](const Command& c) { return name == c.name; })) {
             std::vector<std::string> names;
-            for (const auto* command : commands) names.push_back(command->get_name());
+            for (const auto& command : kCommands) names.push_back(command.name);
             const std::string hint = didYouMean(nearestNames(name, names));
             streams.err << "quillmoor-state: unknown command \"" << name << "\""
                         << (hint.empty() ? " (the commands are show, export, import, copy, set, diff, items, check, "
@@ -429,37 +532,44 @@ int runParsedCommandLine(int argc, char** argv, const Streams& streams)
         streams.err << "quillmoor-state: " << lowerFirst(error.what()) << " (see quillmoor-state --help)\n";
         return kBadUsage;
     }
+    if (chosen == nullptr || !chosen->parsed()) return kBadUsage;
 
     try {
-        if (showCommand->parsed()) {
-            show.tab = given(showTabOption, showTab);
-            show.index = given(showIndexOption, showIndex);
-            return runShow(show, streams);
+        const std::string_view name = named->name;
+        if (name == "show") {
+            words.show.tab = given(words.showTabOption, words.showTab);
+            words.show.index = given(words.showIndexOption, words.showIndex);
+            return runShow(words.show, streams);
         }
-        if (exportCommand->parsed()) {
-            if (outputOption->count() > 0) exportOptions.output = output;
-            return runExport(exportOptions, streams);
+        if (name == "export") {
+            if (words.outputOption->count() > 0) words.exportOptions.output = words.output;
+            return runExport(words.exportOptions, streams);
         }
-        if (importCommand->parsed()) return runImport(importOptions, streams);
-        if (copyCommand->parsed()) return runCopy(copy, streams);
-        if (setCommand->parsed()) {
-            if (setTabOption->count() > 0) set.tabs = parseSelection(setTabs, 1, 8, "--character");
-            set.index = given(setIndexOption, setIndex);
-            if (setSlotOption->count() > 0) set.slots = parseSelection(setSlots, 1, items::kSlotCount, "--slot");
+        if (name == "import") return runImport(words.importOptions, streams);
+        if (name == "copy") return runCopy(words.copy, streams);
+        if (name == "set") {
+            auto& set = words.set;
+            if (words.setTabOption->count() > 0) set.tabs = parseSelection(words.setTabs, 1, 8, "--character");
+            set.index = given(words.setIndexOption, words.setIndex);
+            if (words.setSlotOption->count() > 0) {
+                set.slots = parseSelection(words.setSlots, 1, items::kSlotCount, "--slot");
+            }
             return runSet(set, streams);
         }
-        if (diffCommand->parsed()) {
-            if (diffBOption->count() > 0) diff.b = diffB;
-            if (diffBackupOption->count() > 0) diff.backup = backupNumber(diffBackup);
-            return runDiff(diff, streams.out, streams.err);
+        if (name == "diff") {
+            if (words.diffBOption->count() > 0) words.diff.b = words.diffB;
+            if (words.diffBackupOption->count() > 0) words.diff.backup = backupNumber(words.diffBackup);
+            return runDiff(words.diff, streams.out, streams.err);
         }
-        if (itemsCommand->parsed())
-            return runItems(itemsTextOption->count() > 0 ? std::optional(itemsText) : std::nullopt, streams);
-        if (checkCommand->parsed()) return runCheck(checkFile, streams);
-        if (backupsCommand->parsed()) return runBackups(backupsFile, streams.out, streams.err);
-        if (restoreCommand->parsed()) {
-            if (restoreBackupOption->count() > 0) restore.backup = restoreBackupName;
-            return runRestore(restore, streams.out, streams.err);
+        if (name == "items") {
+            return runItems(words.itemsTextOption->count() > 0 ? std::optional(words.itemsText) : std::nullopt,
+                            streams);
+        }
+        if (name == "check") return runCheck(words.checkFile, streams);
+        if (name == "backups") return runBackups(words.backupsFile, streams.out, streams.err);
+        if (name == "restore") {
+            if (words.restoreBackupOption->count() > 0) words.restore.backup = words.restoreBackupName;
+            return runRestore(words.restore, streams.out, streams.err);
         }
     } catch (const CommandError& error) {
         // File names and a document's keys in it may hold control characters.

@@ -68,7 +68,10 @@ int runImport(const ImportOptions& options, const Streams& streams)
     const std::string sourceName = options.document == "-" ? "standard input" : options.document;
     const document::ImportRequests imported = document::readImportDocument(readDocument(options.document, streams.in));
     SaveStateSession session(options.file, streams.err, streams.files);
-    session.open(options.dryRun ? SaveStateSession::Access::Read : SaveStateSession::Access::Write);
+    // A refused document ends the command after the open, with the file's
+    // errors first: its values are not needed.
+    session.open(options.dryRun ? SaveStateSession::Access::Read : SaveStateSession::Access::Write,
+                 imported.problems.empty() ? SaveStateSession::Values::Decoded : SaveStateSession::Values::Skipped);
     EditOutcome outcome;
     if (imported.problems.empty()) outcome = applyEdits(imported.requests, session.party(), session.inventory());
     outcome.problems.insert(outcome.problems.begin(), imported.problems.begin(), imported.problems.end());

@@ -59,6 +59,7 @@ public:
     bool flush() override { return file_->flush(); }
     LockResult lockForWriting(std::chrono::milliseconds wait) override { return file_->lockForWriting(wait); }
     std::optional<FileIdentity> identity() const override { return file_->identity(); }
+    std::span<const std::uint8_t> heldBytes() const override { return file_->heldBytes(); }
     bool readStored(std::uint32_t offset, std::uint8_t* bytes, std::size_t count) override;
 
 private:

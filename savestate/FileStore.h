@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,10 @@ public:
     // Held until the file is closed.
     virtual LockResult lockForWriting(std::chrono::milliseconds wait) = 0;
     virtual std::optional<FileIdentity> identity() const = 0;
+    // The whole file, when it is held in memory and cannot change while it is
+    // open (one read's snapshot): a field's read may take its bytes from
+    // there. Empty for any other file.
+    virtual std::span<const std::uint8_t> heldBytes() const { return {}; }
 };
 
 // A read of a file held as bytes in memory: what lies within them, short at

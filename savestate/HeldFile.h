@@ -30,6 +30,7 @@ public:
     HeldFile& operator=(const HeldFile&) = delete;
 
     std::uint64_t length() const override { return bytes_.size(); }
+    std::span<const std::uint8_t> heldBytes() const override { return bytes_; }
     int read(std::uint32_t offset, std::uint8_t* bytes, int width) override
     {
         if (offset >= bytes_.size()) return 0;

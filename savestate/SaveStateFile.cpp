@@ -96,12 +96,16 @@ bool SaveStateFile::open(const std::filesystem::path& path, OpenPurpose purpose)
     }
     container_ = std::move(opening.container);
     length_ = container_->length();
+    held_ = container_->heldBytes();
+    // A whole load reads a few thousand bytes, each recorded.
+    read_.reserve(4096);
     return true;
 }
 
 void SaveStateFile::close()
 {
     container_.reset();
+    held_ = {};
     readOnly_ = false;
     length_ = 0;
     written_.clear();
@@ -167,9 +171,16 @@ bool SaveStateFile::readBytes(std::uint32_t offset, std::uint8_t* bytes, int wid
 {
     if (injectedFailure(FileOperation::Read, offset, width)) return failed(std::strerror(EIO));
     if (!isOpen()) return failed("the file is not open");
-    std::fill(bytes, bytes + width, std::uint8_t{0});
-    const int got = readAt(offset, bytes, width);
-    if (got < 0) return failedWithSystemError();
+    int got = 0;
+    if (!held_.empty()) {
+        // What the container's read would give, without its calls.
+        if (offset < held_.size()) got = static_cast<int>(std::min<std::size_t>(width, held_.size() - offset));
+        for (int i = 0; i < width; ++i) bytes[i] = i < got ? held_[offset + static_cast<std::uint32_t>(i)] : 0;
+    } else {
+        std::fill(bytes, bytes + width, std::uint8_t{0});
+        got = readAt(offset, bytes, width);
+        if (got < 0) return failedWithSystemError();
+    }
     // A short read leaves the missing bytes at 0; they are not the file's.
     for (int i = 0; i < got; ++i) read_.push_back({offset + static_cast<std::uint32_t>(i), bytes[i]});
     return true;
@@ -209,7 +220,7 @@ bool SaveStateFile::writeBytes(std::uint32_t offset, const std::uint8_t* bytes, 
     return failedWithSystemError();
 }
 
-std::optional<std::uint8_t> SaveStateFile::readU8(std::uint32_t offset)
+std::optional<std::uint8_t> SaveStateFile::readU8Through(std::uint32_t offset)
 {
     std::uint8_t byte;
     if (!readBytes(offset, &byte, 1)) return std::nullopt;

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,7 +68,17 @@ public:
     // Reads give nullopt only when the read itself fails. Bytes beyond the end
     // of the file read as 0: a short file that passed the signature check is
     // shown without complaint.
-    std::optional<std::uint8_t> readU8(std::uint32_t offset);
+    std::optional<std::uint8_t> readU8(std::uint32_t offset)
+    {
+        // A byte of the held bytes is read here, without a call: a load
+        // reads a few thousand of them one at a time.
+        if (faults_ == nullptr && offset < held_.size()) {
+            const std::uint8_t byte = held_[offset];
+            read_.push_back({offset, byte});
+            return byte;
+        }
+        return readU8Through(offset);
+    }
     std::optional<std::uint16_t> readU16(std::uint32_t offset);
     std::optional<std::int16_t> readS16(std::uint32_t offset);
     std::optional<std::int32_t> readS32(std::uint32_t offset);
@@ -115,6 +126,7 @@ public:
 private:
     bool injectedFailure(FileOperation operation, std::uint32_t offset = 0, int width = 0);
     bool readBytes(std::uint32_t offset, std::uint8_t* bytes, int width);
+    std::optional<std::uint8_t> readU8Through(std::uint32_t offset);
     bool writeBytes(std::uint32_t offset, const std::uint8_t* bytes, int width);
     // One read or write of the file, on disk or in a store: the count of
     // bytes that got through, or -1 for a read that failed.
@@ -130,6 +142,9 @@ private:
     FaultInjector* faults_;
     FileStore* store_;
     std::unique_ptr<Container> container_;  // over a file on disk, of the store, or an image
+    // The file's bytes when the container holds them unchanging in memory:
+    // the reads of a whole load take them without a call per byte.
+    std::span<const std::uint8_t> held_;
     bool readOnly_ = false;
     std::uint64_t length_ = 0;
     static std::map<std::uint32_t, std::uint8_t> byOffset(const std::vector<ByteAt>& bytes);

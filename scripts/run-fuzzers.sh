@@ -9,6 +9,9 @@
 #   FUZZERS="OpenAndSaveFuzzer SetArgumentsFuzzer"  run only these
 #   JOBS=2                                           run two targets at once
 #   NICE=19                                          the run's niceness
+#   SANITIZERS=0                                     measure the targets' own speed: a
+#                                                    build without ASan and UBSan, in
+#                                                    build-fuzz-unsanitized/
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-60}"
@@ -26,10 +29,13 @@ if ((${#missing[@]} > 0)); then
 fi
 
 build="$root/build-fuzz"
+sanitizers=ON
+if [[ "${SANITIZERS:-1}" == 0 ]]; then build="$root/build-fuzz-unsanitized" sanitizers=OFF; fi
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
-  -DQUILLMOOR_BUILD_WINDOWS=OFF -DQUILLMOOR_BUILD_TESTS=OFF -DQUILLMOOR_BUILD_FUZZERS=ON >/dev/null
+  -DQUILLMOOR_BUILD_WINDOWS=OFF -DQUILLMOOR_BUILD_TESTS=OFF -DQUILLMOOR_BUILD_FUZZERS=ON \
+  -DQUILLMOOR_FUZZ_SANITIZERS="$sanitizers" >/dev/null
 cmake --build "$build"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <system_error>
 
 namespace quillmoor::state {
@@ -110,10 +111,11 @@ std::vector<ByteRange> fieldsToWrite(const std::vector<Change>& changes, const B
     std::size_t next = 0;
     auto addStray = [&](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to;) {
-            if (before[i] == after[i]) {
-                ++i;
-                continue;
-            }
+            // Most of a file stays: skip equal bytes a block at a time.
+            constexpr std::size_t kBlock = 64;
+            while (i + kBlock <= to && std::memcmp(before.data() + i, after.data() + i, kBlock) == 0) i += kBlock;
+            while (i < to && before[i] == after[i]) ++i;
+            if (i == to) break;
             std::size_t end = i;
             while (end < to && before[end] != after[end]) ++end;
             result.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(end - i)});

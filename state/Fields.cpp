@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 namespace quillmoor::state {
 
@@ -23,10 +24,16 @@ std::optional<CharacterField> findCharacterField(std::string_view typed)
 {
     const std::string wanted = normalisedName(typed);
     const auto& fields = characterFields();
-    auto found = std::find_if(fields.begin(), fields.end(),
-                              [&](const CharacterField& field) { return normalisedName(field.name) == wanted; });
-    if (found == fields.end()) return std::nullopt;
-    return *found;
+    // The fields' names as they compare, made once: an import looks up every
+    // field of eight characters.
+    static const std::vector<std::string> names = [&fields] {
+        std::vector<std::string> normalised;
+        for (const auto& field : fields) normalised.push_back(normalisedName(field.name));
+        return normalised;
+    }();
+    const auto found = std::find(names.begin(), names.end(), wanted);
+    if (found == names.end()) return std::nullopt;
+    return fields[static_cast<std::size_t>(found - names.begin())];
 }
 
 std::optional<PartyField> findPartyField(std::string_view typed)

@@ -5,6 +5,7 @@
 #include "state/Text.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 
 namespace quillmoor::state {
@@ -16,14 +17,29 @@ bool allDigits(const std::string& text)
     return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
+// The labels in lower case, made once: every lookup of a name compares it
+// with all of them.
+const std::array<std::string, catalogue::kItemCodeCount>& lowerCaseLabels()
+{
+    static const auto labels = [] {
+        std::array<std::string, catalogue::kItemCodeCount> lower;
+        for (int code = 0; code < catalogue::kItemCodeCount; ++code) {
+            lower[static_cast<std::size_t>(code)] = lowerCase(catalogue::itemLabel(code));
+        }
+        return lower;
+    }();
+    return labels;
+}
+
 }  // namespace
 
 std::vector<int> itemsContaining(const std::string& text)
 {
     const std::string wanted = lowerCase(text);
+    const auto& labels = lowerCaseLabels();
     std::vector<int> codes;
     for (int code = 0; code < catalogue::kItemCodeCount; ++code) {
-        if (lowerCase(catalogue::itemLabel(code)).find(wanted) != std::string::npos) codes.push_back(code);
+        if (labels[static_cast<std::size_t>(code)].find(wanted) != std::string::npos) codes.push_back(code);
     }
     return codes;
 }
@@ -38,9 +54,11 @@ Checked<int> checkItem(const std::string& text)
         return Checked<int>::accept(std::stoi(text));
     }
     // A whole label picks its item even where the text is part of other labels.
+    const std::string wanted = lowerCase(text);
+    const auto& labels = lowerCaseLabels();
     std::vector<int> exact;
     for (int code = 0; code < catalogue::kItemCodeCount; ++code) {
-        if (lowerCase(catalogue::itemLabel(code)) == lowerCase(text)) exact.push_back(code);
+        if (labels[static_cast<std::size_t>(code)] == wanted) exact.push_back(code);
     }
     if (exact.size() == 1) return Checked<int>::accept(exact.front());
 

@@ -21,30 +21,48 @@ std::string comparable(std::string_view text)
     return result;
 }
 
-// Single-letter edits from a to b, a swap of neighbours counting as one.
-std::size_t editDistance(const std::string& a, const std::string& b)
+// Single-letter edits from a to b, a swap of neighbours counting as one, as
+// far as `limit`: limit + 1 stands for any distance beyond it, which no
+// suggestion needs to tell apart. An entry of the table is at least as far
+// from the diagonal as its distance, so only the entries within `limit` of
+// the diagonal are counted; the others stand at limit + 1. Three rows of the
+// table suffice (a swap looks two rows back), kept between calls: one
+// suggestion compares a word with every name.
+std::size_t editDistanceWithin(const std::string& a, const std::string& b, std::size_t limit)
 {
-    // Three rows of the table suffice (a swap looks two rows back); kept
-    // between calls, as one suggestion compares a word with every item name.
+    const std::size_t far = limit + 1;
+    if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > limit) return far;
     const std::size_t width = b.size() + 1;
     thread_local std::vector<std::size_t> rows;
-    rows.resize(3 * width);
+    rows.assign(3 * width, far);
     auto row = [&](std::size_t i) { return rows.data() + (i % 3) * width; };
-    for (std::size_t j = 0; j < width; ++j) row(0)[j] = j;
+    for (std::size_t j = 0; j < width && j <= limit; ++j) row(0)[j] = j;
+    std::size_t upLeast = 0;
     for (std::size_t i = 1; i <= a.size(); ++i) {
         std::size_t* const d = row(i);
         const std::size_t* const up = row(i - 1);
         const std::size_t* const twoUp = row(i - 2 + 3);
-        d[0] = i;
-        for (std::size_t j = 1; j < width; ++j) {
+        const std::size_t first = i > limit ? i - limit : 1;
+        const std::size_t last = std::min(b.size(), i + limit);
+        // The entries the next two rows read beside this row's band.
+        d[0] = std::min(i, far);
+        if (first > 1) d[first - 1] = far;
+        if (last + 1 < width) d[last + 1] = far;
+        std::size_t least = d[0];
+        for (std::size_t j = first; j <= last; ++j) {
             const std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
-            d[j] = std::min({up[j] + 1, d[j - 1] + 1, up[j - 1] + change});
+            std::size_t distance = std::min(std::min(up[j], d[j - 1]) + 1, up[j - 1] + change);
             if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
-                d[j] = std::min(d[j], twoUp[j - 2] + 1);
+                distance = std::min(distance, twoUp[j - 2] + 1);
             }
+            d[j] = std::min(distance, far);
+            least = std::min(least, d[j]);
         }
+        // Every later entry grows from this row or the one above it.
+        if (least > limit && upLeast > limit) return far;
+        upLeast = least;
     }
-    return row(a.size())[b.size()];
+    return std::min(row(a.size())[b.size()], far);
 }
 
 // One edit in four letters, at least one: "levle" finds "level", "x" finds
@@ -78,6 +96,30 @@ std::string itemName(const std::string& label)
     return name;
 }
 
+// An item's name as the suggestions compare it, made once for every item.
+struct ComparableItemName {
+    std::string name;                // "long sword"
+    std::string whole;               // "longsword"
+    std::vector<std::string> words;  // "long", "sword"
+};
+
+const std::vector<ComparableItemName>& comparableItemNames()
+{
+    static const auto names = [] {
+        std::vector<ComparableItemName> all;
+        all.reserve(catalogue::kItemCodeCount);
+        for (const auto& label : catalogue::itemLabels()) {
+            ComparableItemName item;
+            item.name = itemName(label);
+            item.whole = comparable(item.name);
+            for (const auto& word : wordsOf(item.name)) item.words.push_back(comparable(word));
+            all.push_back(std::move(item));
+        }
+        return all;
+    }();
+    return names;
+}
+
 }  // namespace
 
 std::vector<std::string> nearestNames(std::string_view typed, const std::vector<std::string>& names, std::size_t limit)
@@ -89,7 +131,7 @@ std::vector<std::string> nearestNames(std::string_view typed, const std::vector<
     std::vector<std::size_t> distances;
     for (const auto& name : names) {
         const std::string candidate = comparable(name);
-        std::size_t distance = editDistance(wanted, candidate);
+        std::size_t distance = editDistanceWithin(wanted, candidate, allowed);
         if (wanted.size() >= 3 && candidate.size() > wanted.size() && candidate.starts_with(wanted)) {
             distance = std::min<std::size_t>(distance, 1);
         }
@@ -112,35 +154,33 @@ std::vector<int> nearestItemCodes(std::string_view typed, std::size_t limit)
     const std::size_t wordCount = std::max<std::size_t>(1, wordsOf(std::string(typed)).size());
     if (wanted.empty()) return {};
     const std::size_t allowed = allowedEdits(wanted);
+    // Past the edits allowed, how far does not matter: the lengths alone
+    // rule out most names without the table.
+    auto within = [&](const std::string& candidate) { return editDistanceWithin(wanted, candidate, allowed); };
+    const auto& names = comparableItemNames();
     std::vector<std::size_t> distances;
+    distances.reserve(names.size());
     std::size_t best = std::numeric_limits<std::size_t>::max();
-    for (const auto& label : catalogue::itemLabels()) {
-        const std::string name = itemName(label);
-        const auto words = wordsOf(name);
-        // Past the edits allowed, how far does not matter: the lengths alone
-        // rule out most names without the table.
-        auto within = [&](const std::string& candidate) {
-            const std::size_t apart =
-                candidate.size() > wanted.size() ? candidate.size() - wanted.size() : wanted.size() - candidate.size();
-            return apart > allowed ? allowed + 1 : editDistance(wanted, candidate);
-        };
-        std::size_t distance = within(comparable(name));
-        for (std::size_t first = 0; first + wordCount <= words.size(); ++first) {
-            std::string run;
-            for (std::size_t i = first; i < first + wordCount; ++i) run += words[i];
-            distance = std::min(distance, within(comparable(run)));
+    std::string run;
+    for (const auto& name : names) {
+        std::size_t distance = within(name.whole);
+        // Each run of as many words as were typed, its words run together.
+        for (std::size_t first = 0; first + wordCount <= name.words.size(); ++first) {
+            run.clear();
+            for (std::size_t i = first; i < first + wordCount; ++i) run += name.words[i];
+            distance = std::min(distance, within(run));
         }
         distances.push_back(distance);
         best = std::min(best, distance);
     }
     std::vector<int> nearest;
     if (best > allowed) return nearest;
-    std::vector<std::string> names;
+    std::vector<const std::string*> shown;
     for (int code = 0; code < catalogue::kItemCodeCount && nearest.size() < limit; ++code) {
-        const std::string name = itemName(catalogue::itemLabel(code));
+        const std::string& name = names[static_cast<std::size_t>(code)].name;
         if (distances[static_cast<std::size_t>(code)] == best &&
-            std::find(names.begin(), names.end(), name) == names.end()) {
-            names.push_back(name);
+            std::none_of(shown.begin(), shown.end(), [&](const std::string* s) { return *s == name; })) {
+            shown.push_back(&name);
             nearest.push_back(code);
         }
     }

@@ -61,7 +61,7 @@ std::string interruptedSaveWarning(const std::string& path)
     return "quillmoor-state: " + savestate::messages::interruptedSaveUndone(path).text + "\n";
 }
 
-void SaveStateSession::open(Access access)
+void SaveStateSession::open(Access access, Values values)
 {
     const std::string path = file_.string();
     if (store_ != nullptr) {
@@ -123,7 +123,9 @@ void SaveStateSession::open(Access access)
     }
     savestate::SnapshotStore snapshot(file_, fileRead.bytes, fileRead.identity);
     workflow_->setFileStore(&snapshot);
+    content_->decodeValues(values == Values::Decoded);
     opened_ = workflow_->openSaveState(file_, savestate::OpenPurpose::Read);
+    content_->decodeValues(true);
     if (opened_.result == savestate::OpenResult::Loaded && opened_.emulator != "ZSNES") {
         // Another emulator's file holds the fields inside its containers: keep
         // them as the fields see them, at the offsets of a ZSNES file.

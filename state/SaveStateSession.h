@@ -35,7 +35,11 @@ public:
     // and holds it to the end: a second command waits, then reads what the
     // first one wrote.
     enum class Access { Read, Write };
-    void open(Access access = Access::Read);
+    // A command that has already refused its input still opens the file, so
+    // that the file's own errors and warnings come first, but needs none of
+    // its values: Values::Skipped leaves party() and inventory() blank.
+    enum class Values { Decoded, Skipped };
+    void open(Access access = Access::Read, Values values = Values::Decoded);
     // What the open found of an interrupted save.
     const savestate::Recovery& recovery() const { return recovery_; }
     bool otherVersion() const { return opened_.otherVersion; }

@@ -12,6 +12,7 @@ void WholeStateContent::beginLoad()
 
 void WholeStateContent::load(savestate::FieldReader& reader)
 {
+    if (!decode_) return;
     party_.load(reader);
     inventory_.load(reader);
 }

@@ -179,6 +179,38 @@ TEST(ExportImport, DocumentFromStandardInputAndDryRun)
     EXPECT_FALSE(wasWritten(path));
 }
 
+// A document the import refuses is refused after the file's own checks: a
+// missing file or one that is no save state is the error, not the document.
+TEST(ExportImport, ARefusedDocumentMeetsTheFileChecksFirst)
+{
+    TemporaryFolder folder;
+    const Bytes before = partySaveState();
+    const auto game = folder.write("game.zst", before);
+    const auto notes = writeText(folder, "notes.zst", "not a save state at all");
+    const std::string refused = R"({"format": "quillmoor-state", "formatVersion": 1, "party": {"Fool": 1}})";
+    struct Case {
+        std::string name;
+        std::filesystem::path file;
+        int status;
+        std::string says;
+    };
+    const std::vector<Case> cases{
+        {"missing file", folder.file("gone.zst"), 3, "gone.zst: no such file"},
+        {"no save state", notes, 3, "notes.zst: not a ZSNES save state"},
+        {"a save state", game, 4, "party.Fool: unknown field"},
+    };
+    for (const auto& c : cases) {
+        for (const bool dryRun : {false, true}) {
+            std::vector<std::string> words{"import", c.file.string(), "-"};
+            if (dryRun) words.push_back("--dry-run");
+            const auto result = runCommand(words, refused);
+            EXPECT_EQ(result.exitCode, c.status) << c.name << ": " << result.err;
+            EXPECT_NE(result.err.find(c.says), std::string::npos) << c.name << ": " << result.err;
+        }
+    }
+    EXPECT_EQ(readFile(game), before);
+}
+
 // A hostile document ends in one clear error, and a document with many bad
 // entries in twenty of them and a count of the rest.
 TEST(ExportImport, ImportOutputStaysBounded)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -193,6 +194,49 @@ TEST(Help, EachCommandListsItsOwnExitStatuses)
     const auto top = runCommand({"--help"});
     EXPECT_EQ(top.exitCode, 0);
     EXPECT_EQ(listedStatuses(top.out), (std::set<int>{0, 1, 2, 3, 4, 5}));
+}
+
+// The parser lists the options one excludes in the order of their addresses,
+// which differ between runs in one process: sorted, they compare.
+std::string withExclusionsSorted(const std::string& help)
+{
+    std::istringstream lines(help);
+    std::string result;
+    for (std::string line; std::getline(lines, line);) {
+        const auto at = line.find("Excludes: ");
+        if (at != std::string::npos) {
+            std::istringstream names(line.substr(at + 10));
+            std::vector<std::string> sorted{std::istream_iterator<std::string>(names), {}};
+            std::sort(sorted.begin(), sorted.end());
+            line.erase(at + 10);
+            for (const auto& name : sorted) line += name + " ";
+        }
+        result += line + "\n";
+    }
+    return result;
+}
+
+// The parser is built for the command the words name and no other: whichever
+// way the words reach a command, its help is the same, and the tool's own
+// help still lists every command.
+TEST(Help, TheCommandTheWordsNameIsTheOneDescribed)
+{
+    const auto top = runCommand({"--help"});
+    for (const std::string name :
+         {"show", "export", "import", "copy", "set", "diff", "items", "check", "backups", "restore"}) {
+        EXPECT_NE(top.out.find("\n  " + name + " "), std::string::npos) << name;
+        const auto own = runCommand({name, "--help"});
+        const std::vector<std::vector<std::string>> ways{{"--help", name}, {"-h", name}, {name, "FILE", "--help"}};
+        for (const auto& words : ways) {
+            const auto result = runCommand(words);
+            EXPECT_EQ(result.exitCode, 0) << words.front() << " " << name;
+            EXPECT_EQ(withExclusionsSorted(result.out), withExclusionsSorted(own.out)) << words.front() << " " << name;
+        }
+    }
+    // Past "--" a word is no command.
+    const auto marked = runCommand({"--", "set"});
+    EXPECT_EQ(marked.exitCode, 2);
+    EXPECT_NE(marked.err.find("a subcommand is required"), std::string::npos) << marked.err;
 }
 
 // The commands only look at the save state: a path that is gone by the time
