@@ -371,7 +371,8 @@ void addDiff(CLI::App& command, Words& words)
             ->expected(0, 1)
             ->type_name("[N]")
             ->excludes(words.diffBOption);
-    command.add_flag("--json", words.diff.json, "Write the differences as JSON (layout: cli/SCHEMA.md)");
+    command.add_flag("--json", words.diff.json,
+                     "Write the differences as JSON (layout: SCHEMA.md, installed in share/doc/quillmoor/)");
     static const std::string footer =
         wrapped(
             "Lists the party values, then each character in tab order and the inventory slots, "
