@@ -28,6 +28,7 @@ const char* openResultName(savestate::OpenResult result)
     case savestate::OpenResult::NotAFile: return "NotAFile";
     case savestate::OpenResult::Empty: return "Empty";
     case savestate::OpenResult::NotASaveState: return "NotASaveState";
+    case savestate::OpenResult::Unsupported: return "Unsupported";
     case savestate::OpenResult::Loaded: return "Loaded";
     case savestate::OpenResult::Stopped: break;
     }

@@ -44,7 +44,7 @@ export interface StateValues {
 }
 
 export interface OpenReport {
-  result: 'NotFound' | 'NotAFile' | 'Empty' | 'NotASaveState' | 'Loaded' | 'Stopped';
+  result: 'NotFound' | 'NotAFile' | 'Empty' | 'NotASaveState' | 'Unsupported' | 'Loaded' | 'Stopped';
   messages: Message[];
   caption: string;
   /** The emulator whose save state this is, as a player names it ("ZSNES"). */

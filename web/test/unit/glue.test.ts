@@ -202,5 +202,13 @@ test('a file that is not a save state does not open, with the windows\' message'
   assert.equal(report.result, 'NotASaveState');
   assert.match(report.messages[0].text, /notes\.txt is not a valid ZSNES Save State File\./);
   assert.equal(session.isOpen(), false);
+  // A save state of an emulator the editors do not read is named as such.
+  const bsnes = new Uint8Array(4096);
+  bsnes.set(new TextEncoder().encode('BST1'));
+  bsnes[4] = 115;
+  const refused = session.open(bsnes, 'game.bst');
+  assert.equal(refused.result, 'Unsupported');
+  assert.match(refused.messages[0].text, /game\.bst.*a bsnes save state/);
+  assert.equal(session.isOpen(), false);
   session.delete();
 });
