@@ -43,6 +43,23 @@ std::optional<std::vector<std::uint8_t>> readAll(StoredFile& file)
     return bytes;
 }
 
+// Decoding depends on the file's bytes alone, so the last file decoded is
+// kept with its result: the same bytes decoded again (the look that goes
+// with an open, a save's merge with the file as it is then) cost a
+// comparison instead of inflating about a megabyte. One per thread.
+formats::DecodeResult decodeKept(const std::vector<std::uint8_t>& raw)
+{
+    struct Kept {
+        std::vector<std::uint8_t> raw;
+        formats::DecodeResult result;
+    };
+    thread_local std::optional<Kept> kept;
+    if (kept && kept->raw == raw) return kept->result;
+    auto result = formats::decodeSaveState(raw);
+    kept = Kept{raw, result};
+    return result;
+}
+
 class EmulatorContainer final : public Container {
 public:
     EmulatorContainer(std::unique_ptr<StoredFile> file, formats::Decoded decoded)
@@ -153,7 +170,7 @@ private:
         errno = 0;
         const auto raw = readAll(*file_);
         if (!raw) return std::nullopt;
-        auto result = formats::decodeSaveState(*raw);
+        auto result = decodeKept(*raw);
         auto* decoded = std::get_if<formats::Decoded>(&result);
         if (decoded == nullptr || decoded->framing.size() != decoded_.framing.size() ||
             decoded->emulator() != emulator_) {
@@ -182,7 +199,7 @@ ContainerOpening openEmulatorContainer(std::unique_ptr<StoredFile> file)
     // A file that cannot be read whole now fails its field reads next, with
     // the usual question.
     if (!raw) return {std::make_unique<ZsnesContainer>(std::move(file)), {}};
-    auto result = formats::decodeSaveState(*raw);
+    auto result = decodeKept(*raw);
     if (auto* decoded = std::get_if<formats::Decoded>(&result)) {
         return {std::make_unique<EmulatorContainer>(std::move(file), std::move(*decoded)), {}};
     }
