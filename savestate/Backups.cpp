@@ -1,10 +1,8 @@
 #include "savestate/Backups.h"
 
-#include "savestate/Container.h"
 #include "savestate/EmulatorContainer.h"
 #include "savestate/FileIdentity.h"
 #include "savestate/FileLock.h"
-#include "savestate/HeldFile.h"
 #include "savestate/Journal.h"
 #include "savestate/ReplaceFile.h"
 
@@ -519,17 +517,10 @@ std::vector<BackupEntry> listUnrecordedBackups(const fs::path& file)
 
 namespace {
 
-// Whether the bytes are a save state whose fields lie in place (a ZSNES
-// one): only there does the journal's put-back of the whole file, made
-// through the file's container, give back the bytes it recorded.
-bool fieldsInPlace(const std::vector<std::uint8_t>& bytes)
-{
-    const auto opening = openContainer(std::make_unique<HeldFile>(std::span<const std::uint8_t>(bytes), std::nullopt));
-    return opening.container && opening.container->emulator() == "ZSNES" && !opening.container->writesWhole();
-}
-
 // Whether a file's first bytes are those of an emulator's compressed or
-// framed save state, written whole at every save.
+// framed save state, written whole at every save. Only a file that is not
+// has its fields in place, where the journal's put-back of the whole file,
+// made through the file's container, gives back the bytes it recorded.
 bool startsCompressed(const std::vector<std::uint8_t>& bytes)
 {
     return mayBeEmulatorContainer(std::span(bytes.data(), std::min(bytes.size(), kEmulatorPrefix)));
@@ -621,8 +612,6 @@ RestoreResult restoreBackup(const fs::path& target, const fs::path& backup, bool
         result.backupOfCurrent = current.backup;
     }
 
-    const auto now = exists ? readAll(handle.get()) : std::nullopt;
-    if (exists && !now) return {RestoreOutcome::WriteFailed, reasonOf(errno), result.backupOfCurrent};
     // A compressed save state, before or after, is never written in place:
     // one cut halfway would be neither file, and no put-back of some of its
     // bytes gives it back. It is written anew beside the file and renamed
@@ -636,9 +625,10 @@ RestoreResult restoreBackup(const fs::path& target, const fs::path& backup, bool
     // it holds now, as a save journals its fields.
     bool journalled = false;
     if (!result.backupOfCurrent.empty() && static_cast<std::uint64_t>(status.st_size) == bytes->size()) {
+        const auto now = readAll(handle.get());
         const auto identity = identityOfHandle(handle.get());
-        if (now && identity && now->size() == bytes->size() && !now->empty() && fieldsInPlace(*now) &&
-            fieldsInPlace(*bytes)) {
+        if (now && identity && now->size() == bytes->size() && !now->empty() && !compressed &&
+            !startsCompressed(*now)) {
             std::string error;
             Journal journal{original, *identity, result.backupOfCurrent, {}};
             for (std::size_t offset = 0; offset < now->size(); offset += kRestorePart) {

@@ -125,9 +125,8 @@ OpenReport EditorSession::open(const Bytes& bytes, const std::string& fileName)
     report.result = outcome.result;
     report.messages = ui_.messages();
     if (outcome.result == savestate::OpenResult::Loaded) {
-        opened_ = bytes;
         std::ostringstream warnings;  // the open's own messages said it all
-        openedLook_ = state::readSnapshot(opened_, path_, warnings);
+        openedLook_ = state::readSnapshot(bytes, path_, warnings);
         emulator_ = outcome.emulator;
         report.caption = ui_.caption();  // names an emulator other than ZSNES, as the windows' does
         report.beeps = clampOnOpen();

@@ -122,7 +122,6 @@ private:
     SessionUi ui_;
     std::unique_ptr<savestate::OpenSaveWorkflow> workflow_;
     std::string path_;
-    Bytes opened_;
     state::StateSnapshot openedLook_;  // the values as the file held them when opened
     std::string emulator_;
     items::ItemSearch search_;
