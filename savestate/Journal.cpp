@@ -5,6 +5,7 @@
 
 #include "savestate/Backups.h"
 #include "savestate/DiskFile.h"
+#include "savestate/PosixIo.h"
 #include "savestate/SaveStateFile.h"
 
 #include <cerrno>
@@ -89,49 +90,16 @@ std::optional<fs::path> takePath(std::istringstream& in, const char* key)
     return fs::path(text);
 }
 
-bool writeAllTo(int handle, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const auto n = ::write(handle, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-void syncFolderOf(const fs::path& path)
-{
-    const int handle = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (handle < 0) return;
-    ::fsync(handle);
-    ::close(handle);
-}
-
 std::optional<std::string> readSmallFile(const fs::path& path)
 {
     // Non-blocking, and only a regular file: a FIFO named like a journal
     // must not hold up an open.
-    const int handle = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
-    if (handle < 0) return std::nullopt;
-    struct stat status {};
-    std::string text;
-    if (::fstat(handle, &status) == 0 && S_ISREG(status.st_mode)) {
-        char buffer[4096];
-        for (;;) {
-            const auto n = ::read(handle, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            text.append(buffer, static_cast<std::size_t>(n));
-            if (text.size() > (std::size_t{64} << 20)) break;
-        }
-    } else {
-        ::close(handle);
-        return std::nullopt;
-    }
-    ::close(handle);
-    return text;
+    std::string error;
+    const posix::Handle handle(posix::openRegularFile(path, O_RDONLY | O_NOFOLLOW, error));
+    if (handle.get() < 0) return std::nullopt;
+    const auto bytes = posix::readAll(handle.get(), (std::size_t{64} << 20) + 1);
+    if (!bytes) return std::string();
+    return std::string(bytes->begin(), bytes->end());
 }
 
 // The bytes the fields held before the save: the backup's, when it is there
@@ -238,20 +206,20 @@ bool writeJournal(const Journal& journal, FileStore* store, std::string& error)
     // Written whole under another name and renamed into place, so a journal
     // under its own name is never half written.
     const fs::path temporary = path.string() + ".new";
-    const int handle = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (handle < 0) {
+    posix::Handle handle(posix::openRetrying(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600));
+    if (handle.get() < 0) {
         error = std::strerror(errno);
         return false;
     }
-    const bool written = writeAllTo(handle, text) && ::fsync(handle) == 0;
+    const bool written = posix::writeAll(handle.get(), text.data(), text.size()) && posix::syncHandle(handle.get());
     const int reason = errno;
-    ::close(handle);
+    handle.reset();
     if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
         error = std::strerror(written ? errno : reason);
         ::unlink(temporary.c_str());
         return false;
     }
-    syncFolderOf(path);
+    posix::syncFolder(path.parent_path());
     return true;
 }
 
@@ -271,7 +239,7 @@ bool removeJournal(const fs::path& file, FileStore* store)
     }
     const fs::path path = journalPathOf(file);
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
-    syncFolderOf(path);
+    posix::syncFolder(path.parent_path());
     return true;
 }
 
