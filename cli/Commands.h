@@ -2,15 +2,13 @@
 
 // The subcommands. Each returns the exit status or throws a CommandError.
 
+#include "savestate/DiskStore.h"
+
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace quillmoor::savestate {
-class FileStore;
-}
 
 namespace quillmoor::cli {
 
@@ -20,9 +18,9 @@ struct Streams {
     std::istream& in;
     std::ostream& out;
     std::ostream& err;
-    // Where the save states live: on disk when null, in this store otherwise
-    // (fuzzing runs whole commands in memory, without a system call).
-    savestate::FileStore* files = nullptr;
+    // Where the save states live: the disk, or another store (fuzzing runs
+    // whole commands in memory, without a system call). Never null.
+    savestate::FileStore* files = &savestate::diskStore();
 };
 
 struct ShowOptions {

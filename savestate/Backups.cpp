@@ -1,5 +1,6 @@
 #include "savestate/Backups.h"
 
+#include "savestate/DiskStore.h"
 #include "savestate/EmulatorContainer.h"
 #include "savestate/FileIdentity.h"
 #include "savestate/FileLock.h"
@@ -558,7 +559,7 @@ RestoreResult restoreBackup(const fs::path& target, const fs::path& backup, bool
                 const auto count = static_cast<std::ptrdiff_t>(std::min(kRestorePart, now->size() - offset));
                 journal.fields.push_back({static_cast<std::uint32_t>(offset), {part, part + count}});
             }
-            if (!writeJournal(journal, nullptr, error)) {
+            if (!writeJournal(journal, diskStore(), error)) {
                 return {RestoreOutcome::BackupFailed, "the save journal could not be written: " + error,
                         result.backupOfCurrent};
             }
@@ -588,7 +589,7 @@ RestoreResult restoreBackup(const fs::path& target, const fs::path& backup, bool
     if (!readBack || *readBack != *bytes) {
         return failed(readBack ? "the file does not hold what was written" : reasonOf(errno));
     }
-    if (journalled) removeJournal(original, nullptr);
+    if (journalled) removeJournal(original, diskStore());
     return result;
 }
 
