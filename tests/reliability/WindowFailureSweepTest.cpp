@@ -375,7 +375,6 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfASave)
             SCOPED_TRACE("save, step " + std::to_string(n) + " (" + describe(step) + "), " + (yes ? "Yes" : "No"));
             overwrite(path, target);
             session.clear();
-            const int handles = openHandleCount();
             savestate::FailNthOperation failure(n);
 
             // A failed open makes every write after it fail and ask as well.
@@ -408,7 +407,7 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfASave)
             ASSERT_TRUE(actual == expected) << differences(expected, actual);
             EXPECT_EQ(session.caption(), caption);
             EXPECT_EQ(session.workflow().saveTarget(), path);
-            EXPECT_EQ(openHandleCount(), handles) << "the save left its file open";
+            EXPECT_EQ(filesLeftOpen(path), std::vector<std::string>{}) << "the save left a file open";
             session.expectSettled();
         }
     }
@@ -485,7 +484,6 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfAnOpen)
                 const std::string captionBefore = session.caption();
                 const auto targetBefore = session.workflow().saveTarget();
                 session.clear();
-                const int handles = openHandleCount();
                 savestate::FailNthOperation failure(n);
 
                 // A failed open of the file goes on to its length, which asks again.
@@ -493,7 +491,7 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfAnOpen)
                 session.open(path, &failure,
                              std::vector<Answer>(static_cast<std::size_t>(questions), yes ? Answer::Yes : Answer::No));
 
-                EXPECT_EQ(openHandleCount(), handles) << "the open left its file open";
+                EXPECT_EQ(filesLeftOpen(path), std::vector<std::string>{}) << "the open left a file open";
                 EXPECT_EQ(session.count(savestate::messages::loadErrorQuestion()), questions);
                 session.expectSettled();
 
