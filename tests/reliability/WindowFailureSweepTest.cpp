@@ -10,6 +10,7 @@
 #include "savestate/Journal.h"
 #include "tests/reliability/Harness.h"
 #include "tests/support/DataHome.h"
+#include "tests/support/Waits.h"
 #include "toolkit/testing/ScriptedToolkit.h"
 
 #include <QAction>
@@ -168,7 +169,7 @@ public:
     WindowSession() : window_(std::make_unique<Window>(scripted.toolkit()))
     {
         window_->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        EXPECT_TRUE(quillmoor::testing::waitUntilExposed(window_.get()));
         Kind::buildPages(*window_);
     }
 
