@@ -12,7 +12,7 @@ namespace {
 
 bool oneOf(std::string_view category, std::initializer_list<std::string_view> kinds)
 {
-    return std::ranges::find(kinds, category) != kinds.end();
+    return std::find(kinds.begin(), kinds.end(), category) != kinds.end();
 }
 
 }  // namespace
