@@ -312,7 +312,7 @@ TYPED_TEST(WindowFailureSweep, AnInterruptedSaveIsPutBackWhenTheFileIsOpened)
     }
     testing::writeFile(path, torn);  // in place: the same file
     std::string error;
-    ASSERT_TRUE(savestate::writeJournal(journal, nullptr, error)) << error;
+    ASSERT_TRUE(savestate::writeJournal(journal, savestate::diskStore(), error)) << error;
 
     WindowSession<Kind> session;
     session.open(path, nullptr, {});
@@ -320,7 +320,7 @@ TYPED_TEST(WindowFailureSweep, AnInterruptedSaveIsPutBackWhenTheFileIsOpened)
     EXPECT_EQ(session.count(savestate::messages::interruptedSaveUndone(path.string())), 1);
     EXPECT_TRUE(session.endedWith(savestate::messages::openSucceeded()));
     EXPECT_TRUE(testing::readFile(path) == original);
-    EXPECT_FALSE(savestate::journalPending(path, nullptr));
+    EXPECT_FALSE(savestate::journalPending(path));
     session.expectSettled();
 }
 
