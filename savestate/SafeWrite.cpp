@@ -97,7 +97,7 @@ SafeWriteResult writeSafely(SaveStateFile& file, const SafeWrite& request, SafeW
             result.journalLeft = result.journalled;
             return result;
         }
-        result.putBackFields = client.writtenSoFar(fields);
+        result.putBackFields = client.writtenSoFar(fields, result.journalled);
         if (result.putBackFields.empty()) {
             removeJournal(request.file, store);
             result.putBack = true;

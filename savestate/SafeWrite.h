@@ -65,9 +65,10 @@ public:
     // or, when `putBackAtOnce` is false, none: the journal stays for the
     // next open, as a kill there would leave it.
     virtual bool putBackAtOnce() const { return true; }
-    virtual std::vector<JournalField> writtenSoFar(const std::vector<JournalField>& journalled) const
+    virtual std::vector<JournalField> writtenSoFar(const std::vector<JournalField>& fields, bool journalled) const
     {
-        return journalled;
+        (void)journalled;
+        return fields;
     }
 };
 

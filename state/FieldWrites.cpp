@@ -218,7 +218,7 @@ public:
     bool pastFailure(savestate::WriteStep, const std::string&) override { return false; }
 
     // What the fields held when they were read: the fields written so far.
-    std::vector<savestate::JournalField> writtenSoFar(const std::vector<savestate::JournalField>&) const override
+    std::vector<savestate::JournalField> writtenSoFar(const std::vector<savestate::JournalField>&, bool) const override
     {
         std::vector<savestate::JournalField> fields;
         for (const auto& field : written_) {
