@@ -65,7 +65,10 @@ SafeWriteResult writeSafely(SaveStateFile& file, const SafeWrite& request, SafeW
         if (request.backup) {
             const auto backup = store.createBackup(request.file);
             result.backupMade = backup.made();
-            if (result.backupMade) result.backup = backup.backup;
+            if (result.backupMade) {
+                result.backup = backup.backup;
+                client.backedUp(backup.backup);
+            }
             if (!result.backupMade && !client.withoutBackup(backup.error)) {
                 result.outcome = Outcome::Refused;
                 return result;

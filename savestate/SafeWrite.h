@@ -48,6 +48,8 @@ public:
     // written; the client has said why.
     virtual bool check(SaveStateFile& file, Check when, std::vector<JournalField>& fields) = 0;
 
+    // The backup was made, under this name.
+    virtual void backedUp(const std::filesystem::path& backup) { (void)backup; }
     // The backup could not be made: true writes without one.
     virtual bool withoutBackup(const std::string& reason) = 0;
     // The journal could not be written: true writes without one.
