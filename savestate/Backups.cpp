@@ -456,13 +456,16 @@ bool startsCompressed(const std::vector<std::uint8_t>& bytes)
 // put back in one write, which takes less than 64 KiB).
 constexpr std::size_t kRestorePart = 32 * 1024;
 
-// Only the writes of a restore fail when a test cuts it, as a kill there would.
+// Only the writes of a restore, its flush and its read-back fail when a test
+// cuts it, as a kill there would.
 class WritesOnly final : public FaultInjector {
 public:
     explicit WritesOnly(FaultInjector* faults) : faults_(faults) {}
     bool shouldFail(const FileStep& step) override
     {
-        return faults_ != nullptr && step.operation == FileOperation::Write && faults_->shouldFail(step);
+        const bool writing = step.operation == FileOperation::Write || step.operation == FileOperation::Flush ||
+                             step.operation == FileOperation::ReadBack;
+        return faults_ != nullptr && writing && faults_->shouldFail(step);
     }
 
 private:
