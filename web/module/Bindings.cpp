@@ -200,6 +200,12 @@ public:
     void setChecked(const std::string& field, bool checked) { session_.setChecked(keyOf(field), checked); }
     void checkAll(int characterIndex) { session_.checkAll(characterIndex % character::kCharacterCount); }
 
+    void seal() { session_.seal(); }
+    bool undo() { return session_.undo(); }
+    bool redo() { return session_.redo(); }
+    bool canUndo() const { return session_.canUndo(); }
+    bool canRedo() const { return session_.canRedo(); }
+
     // Every value as the page shows it, keyed like the fields.
     val values() const
     {
@@ -314,6 +320,11 @@ EMSCRIPTEN_BINDINGS(quillmoor)
         .function("setIndex", &JsSession::setIndex)
         .function("setChecked", &JsSession::setChecked)
         .function("checkAll", &JsSession::checkAll)
+        .function("seal", &JsSession::seal)
+        .function("undo", &JsSession::undo)
+        .function("redo", &JsSession::redo)
+        .function("canUndo", &JsSession::canUndo)
+        .function("canRedo", &JsSession::canRedo)
         .function("values", &JsSession::values)
         .function("changes", &JsSession::changes)
         .function("replaceFile", &JsSession::replaceFile)

@@ -132,6 +132,11 @@ OpenReport EditorSession::open(const Bytes& bytes, const std::string& fileName)
         report.beeps = clampOnOpen();
         search_ = items::ItemSearch();
     }
+    // An open that read into the page, all the way or until stopped, starts a
+    // new history; one that was refused leaves the page and its history.
+    if (outcome.result == savestate::OpenResult::Loaded || outcome.result == savestate::OpenResult::Stopped) {
+        history_.clear();
+    }
     return report;
 }
 
@@ -139,6 +144,8 @@ OpenReport EditorSession::open(const Bytes& bytes, const std::string& fileName)
 // typed: a stored Stamina of 1200 shows, and is saved, as 1000.
 int EditorSession::clampOnOpen()
 {
+    // The fields catching up with the file: no step of the player's.
+    const state::EditHistory::Pause pause(history_);
     int beeps = 0;
     for (int c = 0; c < character::kCharacterCount; ++c) {
         for (int f = 0; f < character::kNumberFieldCount; ++f) {
@@ -204,14 +211,36 @@ TextChange EditorSession::setText(const FieldKey& key, const std::string& text)
             change = {*clamped, true};
         }
     }
+    // Typing is one step per field until the field loses the focus (seal).
+    using state::StepKind;
+    const std::string& shown = change.text;
     switch (key.kind) {
-    case Kind::Fol: party_.setFol(change.text); break;
-    case Kind::Encounters: party_.setEncounters(change.text); break;
-    case Kind::Name: party_.character(key.character).setName(change.text); break;
-    case Kind::Number:
-        party_.character(key.character).setNumber(static_cast<NumberField>(key.which), change.text);
+    case Kind::Fol:
+        history_.change(
+            party_.fol, [&] { party_.setFol(shown); }, StepKind::Typing);
         break;
-    case Kind::SlotQuantity: inventory_.setQuantityText(key.character, change.text); break;
+    case Kind::Encounters:
+        history_.change(
+            party_.encounters, [&] { party_.setEncounters(shown); }, StepKind::Typing);
+        break;
+    case Kind::Name: {
+        auto& record = party_.character(key.character);
+        history_.change(
+            record.name, [&] { record.setName(shown); }, StepKind::Typing);
+        break;
+    }
+    case Kind::Number: {
+        auto& record = party_.character(key.character);
+        const auto field = static_cast<NumberField>(key.which);
+        history_.change(
+            record.number(field), [&] { record.setNumber(field, shown); }, StepKind::Typing);
+        break;
+    }
+    case Kind::SlotQuantity:
+        history_.change(
+            inventory_.slot(key.character), [&] { inventory_.setQuantityText(key.character, shown); },
+            StepKind::Typing);
+        break;
     default: return {};
     }
     return change;
@@ -222,16 +251,21 @@ void EditorSession::setIndex(const FieldKey& key, int index)
     switch (key.kind) {
     case Kind::Status:
         if (inRange(index, 0, static_cast<int>(character::kStatusNames.size()) - 1)) {
-            party_.character(key.character).setStatus(index);
+            auto& record = party_.character(key.character);
+            history_.change(record.status, [&] { record.setStatus(index); });
         }
         break;
     case Kind::Equipment:
         if (inRange(index, 0, catalogue::kItemCodeCount - 1)) {
-            party_.character(key.character).setItem(static_cast<EquipmentPlace>(key.which), index);
+            auto& record = party_.character(key.character);
+            const auto place = static_cast<EquipmentPlace>(key.which);
+            history_.change(record.item(place), [&] { record.setItem(place, index); });
         }
         break;
     case Kind::SlotItem:
-        if (inRange(index, 0, catalogue::kItemCodeCount - 1)) inventory_.setItemCode(key.character, index);
+        if (inRange(index, 0, catalogue::kItemCodeCount - 1)) {
+            history_.change(inventory_.slot(key.character), [&] { inventory_.setItemCode(key.character, index); });
+        }
         break;
     default: break;
     }
@@ -239,8 +273,14 @@ void EditorSession::setIndex(const FieldKey& key, int index)
 
 void EditorSession::setChecked(const FieldKey& key, bool checked)
 {
-    if (key.kind == Kind::Talent) party_.character(key.character).setTalent(key.which, checked);
-    if (key.kind == Kind::Technique) party_.character(key.character).setTechnique(key.which, checked);
+    if (key.kind != Kind::Talent && key.kind != Kind::Technique) return;
+    auto& record = party_.character(key.character);
+    if (key.kind == Kind::Talent) {
+        history_.change(record.talentByte(key.which), [&] { record.setTalent(key.which, checked); });
+    }
+    if (key.kind == Kind::Technique) {
+        history_.change(record.technique(key.which), [&] { record.setTechnique(key.which, checked); });
+    }
 }
 
 std::string EditorSession::checkAllCaption(int characterIndex) const
@@ -252,8 +292,18 @@ void EditorSession::checkAll(int characterIndex)
 {
     // The caption decides: "Check All" checks every box, "Uncheck All" clears them.
     const bool check = checkAllCaption(characterIndex) == "Check All";
-    for (int k = 1; k <= character::kTechniqueCount; ++k) party_.character(characterIndex).setTechnique(k, check);
+    auto& record = party_.character(characterIndex);
+    // One step for the 32 boxes, as the windows' button is.
+    history_.beginGroup();
+    for (int k = 1; k <= character::kTechniqueCount; ++k) {
+        history_.change(record.technique(k), [&] { record.setTechnique(k, check); });
+    }
+    history_.endGroup();
 }
+
+bool EditorSession::undo() { return isOpen() && history_.undo(); }
+
+bool EditorSession::redo() { return isOpen() && history_.redo(); }
 
 std::string EditorSession::text(const FieldKey& key) const
 {
@@ -307,8 +357,13 @@ void EditorSession::replaceFile(const Bytes& bytes)
 SaveReport EditorSession::save(const std::vector<bool>& answers)
 {
     ui_.start(answers);
+    // The text being typed is a step of its own before the save.
+    history_.seal();
     SaveReport report;
-    report.result = workflow_->saveChanges().result;
+    const savestate::SaveOutcome saved = workflow_->saveChanges();
+    report.result = saved.result;
+    // Only a save that wrote every value makes the file match the page.
+    if (saved.result == savestate::SaveResult::Saved && saved.failedSteps == 0) history_.markSaved();
     report.messages = ui_.messages();
     report.questions = ui_.questions();
     report.unanswered = ui_.unanswered();

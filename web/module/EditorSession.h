@@ -11,6 +11,7 @@
 #include "items/ItemSearch.h"
 #include "savestate/MemoryFileStore.h"
 #include "savestate/OpenSaveWorkflow.h"
+#include "state/EditHistory.h"
 #include "state/StateSnapshot.h"
 #include "state/WholeStateContent.h"
 #include "web/module/SessionUi.h"
@@ -94,6 +95,16 @@ public:
     void checkAll(int characterIndex);
     std::string checkAllCaption(int characterIndex) const;
 
+    // The windows' undo history over the same values: each step puts back
+    // the values whole, so a change and its undo are no change to a save.
+    // Typing into one field is one step until seal() (the field lost the
+    // focus); a list choice, a box and Check All are one step each.
+    void seal() { history_.seal(); }
+    bool undo();
+    bool redo();
+    bool canUndo() const { return isOpen() && history_.canUndo(); }
+    bool canRedo() const { return isOpen() && history_.canRedo(); }
+
     std::string text(const FieldKey& key) const;
     int index(const FieldKey& key) const;
     bool checked(const FieldKey& key) const;
@@ -119,6 +130,7 @@ private:
     character::PartyRecord party_;
     items::InventoryRecord inventory_;
     state::WholeStateContent content_{party_, inventory_};
+    state::EditHistory history_;
     SessionUi ui_;
     std::unique_ptr<savestate::OpenSaveWorkflow> workflow_;
     std::string path_;

@@ -79,8 +79,8 @@ async function start(): Promise<void> {
   editor.onRefresh(() => {
     showCaption();
     scheduleChanges();
-    undoButton.disabled = !editor.history.canUndo();
-    redoButton.disabled = !editor.history.canRedo();
+    undoButton.disabled = !editor.session.canUndo();
+    redoButton.disabled = !editor.session.canRedo();
   });
 
   // Another file replaces the edits: they are saved first or dropped, as the player chooses.
@@ -98,7 +98,6 @@ async function start(): Promise<void> {
     if (result.result === 'Loaded') {
       opened = file;
       copyOffered = false;
-      editor.history.clear();
       for (const part of document.querySelectorAll('[data-editing]')) part.removeAttribute('disabled');
       saveButton.disabled = false;
       caption = result.caption;

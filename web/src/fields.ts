@@ -16,14 +16,6 @@ export const techniqueKey = (c: number, k: number) => `c${c}.technique.${k}`;
 export const slotItemKey = (n: number) => `slot.${n}.item`;
 export const slotQuantityKey = (n: number) => `slot.${n}.quantity`;
 
-export type FieldKind = 'text' | 'index' | 'checked';
-
-export function kindOf(key: string): FieldKind {
-  if (/\.(status|equipment\.\d+|item)$/.test(key)) return 'index';
-  if (/\.(talent|technique)\.\d+$/.test(key)) return 'checked';
-  return 'text';
-}
-
 /** The value a field shows, from a snapshot of all values. */
 export function valueOf(values: StateValues, key: string): Value {
   if (key === folKey) return values.fol;

@@ -84,6 +84,17 @@ export interface Session {
   setIndex(field: string, index: number): void;
   setChecked(field: string, checked: boolean): void;
   checkAll(characterIndex: number): void;
+  /**
+   * The windows' undo history: a step puts every value back whole, so a change
+   * and its undo save as no change. Typing in one field is one step until
+   * seal() (the field lost the focus); a list choice, a box and Check All are
+   * one step each. undo and redo say whether they changed anything.
+   */
+  seal(): void;
+  undo(): boolean;
+  redo(): boolean;
+  canUndo(): boolean;
+  canRedo(): boolean;
   values(): StateValues;
   changes(): ValueChange[];
   replaceFile(bytes: Uint8Array): void;

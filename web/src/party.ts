@@ -66,7 +66,7 @@ function characterPage(editor: Editor, layout: Layout, c: number, tabId: string)
   techniques.append(element('legend', {}, 'Techniques'));
   const checkAll = element('button', { type: 'button', id: `cmdCheckAll_${c * 100}` }, 'Check All');
   const techniqueFields = Array.from({ length: layout.techniqueCount }, (_, i) => techniqueKey(c, i + 1));
-  checkAll.addEventListener('click', () => editor.checkAll(c, techniqueFields));
+  checkAll.addEventListener('click', () => editor.checkAll(c));
   updates.push((values) => {
     checkAll.textContent = values.checkAllCaption;
   });

@@ -1,13 +1,16 @@
 #include "web/module/EditorSession.h"
 
 #include "character/CharacterLayout.h"
+#include "character/Techniques.h"
 #include "items/InventoryLayout.h"
 #include "savestate/Messages.h"
 #include "tests/support/SaveStateFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace quillmoor::web {
 namespace {
@@ -136,6 +139,103 @@ TEST(EditorSession, AFileThatIsNotASaveStateLeavesNothingOpen)
     EXPECT_FALSE(session.isOpen());
     EXPECT_TRUE(session.changes().empty());
     EXPECT_EQ(session.save({true}).result, savestate::SaveResult::NoSaveTarget);
+}
+
+// Values the fields cannot show as stored: a status byte 0x03, a learned
+// technique stored as 0x81, a name with gaps, a slot the editors do not
+// recognise, talent bits no box shows.
+Bytes stateTheFieldsCannotShow()
+{
+    Bytes bytes = testing::realisticSaveState();
+    testing::putU8(bytes, character::characterOffset(character::kStatusOffset, 4), 0x03);
+    testing::putU8(bytes, character::techniqueOffset(4, 6), 0x81);
+    const std::uint32_t name = character::characterOffset(character::kNameOffset, 0);
+    testing::putU8(bytes, name, 33);
+    testing::putU8(bytes, name + 2, 34);
+    testing::putU8(bytes, character::characterOffset(character::kSecondTalentByteOffset, 4), 0xFE);
+    testing::putU8(bytes, items::itemByteOffset(9), 0x05);
+    testing::putU8(bytes, items::quantityByteOffset(9), 50);
+    return bytes;
+}
+
+TEST(EditorSession, AChangeAndItsUndoAreNoChangeToTheSavedBytes)
+{
+    struct Edit {
+        const char* what;
+        std::function<void(EditorSession&)> change;
+    };
+    const std::vector<Edit> edits{
+        {"status", [](EditorSession& s) { s.setIndex(key("c4.status"), 2); }},
+        {"technique", [](EditorSession& s) { s.setChecked(key("c4.technique.6"), false); }},
+        {"Check All", [](EditorSession& s) { s.checkAll(4); }},
+        {"talent", [](EditorSession& s) { s.setChecked(key("c4.talent.8"), true); }},
+        {"name typed",
+         [](EditorSession& s) {
+             s.setText(key("c0.name"), "A");
+             s.setText(key("c0.name"), "AX");
+         }},
+        {"slot item", [](EditorSession& s) { s.setIndex(key("slot.9.item"), 3); }},
+        {"slot quantity", [](EditorSession& s) { s.setText(key("slot.9.quantity"), "7"); }},
+    };
+    const Bytes opened = stateTheFieldsCannotShow();
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        EditorSession session;
+        ASSERT_EQ(session.open(opened, "game.zst").result, savestate::OpenResult::Loaded);
+        ASSERT_FALSE(session.canUndo());
+        edit.change(session);
+        ASSERT_TRUE(session.unsaved());
+        ASSERT_TRUE(session.undo());
+        EXPECT_FALSE(session.canUndo()) << "one step";
+        EXPECT_FALSE(session.unsaved());
+        EXPECT_TRUE(session.changes().empty());
+        const SaveReport saved = session.save({true});
+        ASSERT_EQ(saved.result, savestate::SaveResult::Saved);
+        EXPECT_EQ(testing::differingOffsets(opened, saved.bytes), std::vector<std::uint32_t>{});
+
+        // Redone, the change is written again, and undone after the save it
+        // is a change from the file as saved.
+        ASSERT_TRUE(session.redo());
+        const SaveReport redone = session.save({true});
+        ASSERT_EQ(redone.result, savestate::SaveResult::Saved);
+        EXPECT_NE(redone.bytes, opened);
+        EXPECT_FALSE(session.unsaved());
+        ASSERT_TRUE(session.undo());
+        EXPECT_TRUE(session.unsaved());
+        EXPECT_EQ(session.save({true}).bytes, opened);
+    }
+}
+
+TEST(EditorSession, TypingIsOneStepUntilSealedAndAnOpenStartsANewHistory)
+{
+    EditorSession session;
+    ASSERT_EQ(session.open(testing::realisticSaveState(), "game.zst").result, savestate::OpenResult::Loaded);
+    EXPECT_FALSE(session.canUndo()) << "the open's clamps are no step";
+    session.setText(key("fol"), "1");
+    session.setText(key("fol"), "12");
+    session.setText(key("encounters"), "5");  // another field: a step of its own
+    session.setText(key("encounters"), "55");
+    session.seal();
+    session.setText(key("encounters"), "555");
+    ASSERT_TRUE(session.undo());
+    EXPECT_EQ(session.text(key("encounters")), "55");
+    ASSERT_TRUE(session.undo());
+    EXPECT_EQ(session.text(key("encounters")), "0");
+    ASSERT_TRUE(session.undo());
+    EXPECT_EQ(session.text(key("fol")), "0");
+    EXPECT_FALSE(session.undo());
+    EXPECT_TRUE(session.canRedo());
+
+    // Typed back to what it showed, a field's typing is no step.
+    session.setText(key("fol"), "4");
+    EXPECT_FALSE(session.canRedo()) << "a new step ends what could be redone";
+    session.setText(key("fol"), "0");
+    EXPECT_FALSE(session.canUndo());
+
+    session.setText(key("fol"), "9");
+    ASSERT_EQ(session.open(testing::realisticSaveState(), "other.zst").result, savestate::OpenResult::Loaded);
+    EXPECT_FALSE(session.canUndo());
+    EXPECT_FALSE(session.canRedo());
 }
 
 }  // namespace

@@ -3,12 +3,12 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { folKey, kindOf, nameKey, numberKey, slotItemKey, slotQuantityKey, techniqueKey, valueOf } from '../../src/fields';
+import { folKey, nameKey, numberKey, slotItemKey, slotQuantityKey, techniqueKey, valueOf } from '../../src/fields';
 import type { Message, QuillmoorModule, SaveReport, Session } from '../../src/module';
 import { saveWithQuestions } from '../../src/saving';
 import { keptLength, spliceText } from '../../src/textEdit';
 // @ts-expect-error plain JavaScript helpers shared with the browser tests
-import { loadNodeModule, rawZsnesState, retroArchFixture, zsnesFixture } from '../fixtures.mjs';
+import { loadNodeModule, rawZsnesState, retroArchFixture, withUnshowableValues, zsnesFixture } from '../fixtures.mjs';
 
 const module: QuillmoorModule = await loadNodeModule();
 const fixture: Uint8Array = await zsnesFixture();
@@ -31,7 +31,7 @@ test('every key the page makes names a value the module knows', () => {
   const values = session.values();
   for (const key of [folKey, nameKey(7), numberKey(0, 15), techniqueKey(3, 32), slotItemKey(512), slotQuantityKey(1)]) {
     const value = valueOf(values, key);
-    if (kindOf(key) === 'text') assert.equal(session.setText(key, String(value)).text, value, key);
+    if (typeof value === 'string') assert.equal(session.setText(key, String(value)).text, value, key);
   }
   assert.throws(() => session.setText('c8.name', 'x'));
   assert.throws(() => session.setText('slot.513.quantity', '1'));
@@ -97,6 +97,35 @@ test('Check All follows its caption; the changed list names what differs from th
   assert.equal(session.values().characters[5].checkAllCaption, 'Check All');
   assert.ok(session.values().characters[5].techniques.every((learned) => !learned));
   session.setText(nameKey(0), valueOf(opened().values(), nameKey(0)) as string);
+  session.delete();
+});
+
+test('a change and its undo save every byte as the file held it, whatever the fields show', async () => {
+  const bytes: Uint8Array = withUnshowableValues(fixture);
+  const session = opened(bytes);
+  const edits: [string, () => void][] = [
+    ['status', () => session.setIndex('c4.status', 1)],
+    ['technique', () => session.setChecked(techniqueKey(4, 6), false)],
+    ['name', () => session.setText(nameKey(0), 'Quill')],
+  ];
+  for (const [what, edit] of edits) {
+    edit();
+    session.seal();
+    assert.ok(session.canUndo(), what);
+  }
+  assert.ok(session.unsaved());
+  for (const [what] of edits) assert.equal(session.undo(), true, what);
+  assert.equal(session.canUndo(), false);
+  assert.equal(session.canRedo(), true);
+  assert.equal(session.unsaved(), false, 'back where the file is');
+  assert.deepEqual(session.changes(), []);
+  const saved = await saveWithQuestions(session, async () => true);
+  assert.equal(saved.result, 'Saved');
+  assert.ok(saved.bytes && Buffer.from(saved.bytes).equals(Buffer.from(bytes)), 'every byte as opened');
+
+  assert.equal(session.redo(), true);
+  assert.equal(session.values().characters[4].status, 1);
+  assert.equal(session.undo(), true);
   session.delete();
 });
 
