@@ -16,7 +16,7 @@ import {
   type OpenedFile,
 } from './fileAccess';
 import { inventorySection } from './inventory';
-import type { Message, ModuleFactory, ValueChange } from './module';
+import type { ChangedListEntry, Message, ModuleFactory } from './module';
 import { partySection } from './party';
 import { saveWithQuestions } from './saving';
 
@@ -40,7 +40,7 @@ async function report(messages: Message[]): Promise<void> {
   }
 }
 
-function showChanges(list: HTMLElement, changes: ValueChange[]): void {
+function showChanges(list: HTMLElement, changes: ChangedListEntry[]): void {
   list.replaceChildren(
     ...changes.map((change) => element('li', {}, `${change.label}: ${change.before} → ${change.after}`)),
   );

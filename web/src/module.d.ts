@@ -11,8 +11,11 @@ export interface Message {
 
 export interface FieldCell {
   label: string;
-  /** "name", "status" or "number.N" */
+  /** The field's name in the core's keys ("Max HP"). */
   field: string;
+  kind: 'name' | 'status' | 'number';
+  /** For a number: its place in CharacterValues.numbers. */
+  number?: number;
 }
 
 export interface Layout {
@@ -60,7 +63,8 @@ export interface SaveReport {
   bytes: Uint8Array | null;
 }
 
-export interface ValueChange {
+/** A line of the changed list. */
+export interface ChangedListEntry {
   label: string;
   before: string;
   after: string;
@@ -96,7 +100,7 @@ export interface Session {
   canUndo(): boolean;
   canRedo(): boolean;
   values(): StateValues;
-  changes(): ValueChange[];
+  changes(): ChangedListEntry[];
   replaceFile(bytes: Uint8Array): void;
   save(answers: boolean[]): SaveReport;
   search(typed: string): SearchReport;

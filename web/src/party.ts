@@ -3,7 +3,7 @@
 
 import { element, itemList, labelFor, showIndex, tabStrip } from './controls';
 import type { Editor } from './editor';
-import { encountersKey, equipmentKey, folKey, nameKey, numberKey, statusKey, talentKey, techniqueKey } from './fields';
+import { characterKey, encountersKey, folKey, techniqueKey } from './fields';
 import type { CharacterValues, Layout, StateValues } from './module';
 import { makeTextField } from './textField';
 
@@ -24,22 +24,22 @@ function characterPage(editor: Editor, layout: Layout, c: number, tabId: string)
     const box = element('div', { class: 'field-column' });
     for (const cell of column) {
       const row = element('div', { class: 'row' });
-      if (cell.field === 'status') {
+      if (cell.kind === 'status') {
         const id = `cmbStatus_${c}`;
         const list = element('select', { id, name: id });
         list.append(element('option', { value: '-1', hidden: '' }, ''));
         layout.statusNames.forEach((name, i) => list.append(new Option(name, String(i))));
-        list.addEventListener('change', () => editor.setIndex(statusKey(c), Number(list.value)));
+        list.addEventListener('change', () => editor.setIndex(characterKey(c, cell.field), Number(list.value)));
         updates.push((values) => showIndex(list, values.status));
         row.append(labelFor(id, `${cell.label}:`), list);
       } else {
-        const key = cell.field === 'name' ? nameKey(c) : numberKey(c, Number(cell.field.split('.')[1]));
+        const key = characterKey(c, cell.field);
         const id = `${arrayName('txt', cell.label)}_${c}`;
         const input = makeTextField(editor, key, id, cell.label);
         input.removeAttribute('aria-label');
-        const which = Number(cell.field.split('.')[1]);
+        const which = cell.number ?? -1;
         updates.push((values) => {
-          const text = cell.field === 'name' ? values.name : values.numbers[which];
+          const text = cell.kind === 'name' ? values.name : values.numbers[which];
           if (input.value !== text) input.value = text;
         });
         row.append(labelFor(id, `${cell.label}:`), input);
@@ -53,7 +53,7 @@ function characterPage(editor: Editor, layout: Layout, c: number, tabId: string)
   layout.equipment.forEach((place, p) => {
     const id = `${arrayName('cmb', place)}_${c}`;
     const list = itemList(layout.itemLabels, id);
-    list.addEventListener('change', () => editor.setIndex(equipmentKey(c, p), Number(list.value)));
+    list.addEventListener('change', () => editor.setIndex(characterKey(c, place), Number(list.value)));
     updates.push((values) => showIndex(list, values.equipment[p]));
     const row = element('div', { class: 'row' });
     row.append(labelFor(id, `${place}:`), list);
@@ -78,7 +78,7 @@ function characterPage(editor: Editor, layout: Layout, c: number, tabId: string)
   talents.append(element('legend', {}, 'Talents'));
   const talentBoxes = element('div', { class: 'checks' });
   layout.talents.forEach((caption, t) =>
-    talentBoxes.append(checkBox(editor, talentKey(c, t), `${arrayName('chk', caption)}_${c}`, caption, updates, (v) => v.talents[t])),
+    talentBoxes.append(checkBox(editor, characterKey(c, caption), `${arrayName('chk', caption)}_${c}`, caption, updates, (v) => v.talents[t])),
   );
   talents.append(talentBoxes);
   page.append(element('div', { class: 'frames' }));
