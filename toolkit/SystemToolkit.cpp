@@ -41,19 +41,37 @@ Answer QtMessageBoxes::show(QWidget* parent, const savestate::Message& message)
     box.setTextFormat(Qt::PlainText);
     if (!message.informativeText.empty()) box.setInformativeText(QString::fromStdString(message.informativeText));
     QPushButton* reload = nullptr;
+    QPushButton* saveMine = nullptr;
+    QPushButton* overwrite = nullptr;
+    auto addReload = [&] {
+        reload = box.addButton(QStringLiteral("&Reload"), QMessageBox::ActionRole);
+        reload->setObjectName(QStringLiteral("cmdReload"));
+        reload->setAccessibleName(QStringLiteral("Reload"));
+        reload->setAccessibleDescription(QStringLiteral("Read the file again, in place of the changes made here"));
+    };
     if (message.buttons == savestate::MessageButtons::Ok) {
         box.setStandardButtons(QMessageBox::Ok);
+    } else if (message.buttons == savestate::MessageButtons::SaveMineOverwriteReload) {
+        saveMine = box.addButton(QStringLiteral("&Save My Changes"), QMessageBox::AcceptRole);
+        saveMine->setObjectName(QStringLiteral("cmdSaveMyChanges"));
+        saveMine->setAccessibleName(QStringLiteral("Save My Changes"));
+        saveMine->setAccessibleDescription(
+            QStringLiteral("Write only the values changed here onto the file as it is now"));
+        overwrite = box.addButton(QStringLiteral("&Overwrite"), QMessageBox::DestructiveRole);
+        overwrite->setObjectName(QStringLiteral("cmdOverwrite"));
+        overwrite->setAccessibleName(QStringLiteral("Overwrite"));
+        overwrite->setAccessibleDescription(QStringLiteral("Write every value shown here over the file"));
+        addReload();
+        QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+        cancel->setObjectName(QStringLiteral("cmdCancel"));
+        box.setDefaultButton(saveMine);
+        box.setEscapeButton(cancel);
     } else {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(message.defaultButton == savestate::DefaultButton::No ? QMessageBox::No
                                                                                    : QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::No);
-        if (message.buttons == savestate::MessageButtons::YesNoReload) {
-            reload = box.addButton(QStringLiteral("&Reload"), QMessageBox::ActionRole);
-            reload->setObjectName(QStringLiteral("cmdReload"));
-            reload->setAccessibleName(QStringLiteral("Reload"));
-            reload->setAccessibleDescription(QStringLiteral("Read the file again, in place of the changes made here"));
-        }
+        if (message.buttons == savestate::MessageButtons::YesNoReload) addReload();
     }
     // The busy pointer belongs to the window behind, not to the question.
     const bool overridden = QGuiApplication::overrideCursor() != nullptr;
@@ -62,6 +80,11 @@ Answer QtMessageBoxes::show(QWidget* parent, const savestate::Message& message)
     if (overridden) QGuiApplication::restoreOverrideCursor();
     if (message.buttons == savestate::MessageButtons::Ok) return Answer::Ok;
     if (reload != nullptr && box.clickedButton() == reload) return Answer::Reload;
+    if (message.buttons == savestate::MessageButtons::SaveMineOverwriteReload) {
+        if (box.clickedButton() == saveMine) return Answer::SaveMine;
+        if (box.clickedButton() == overwrite) return Answer::Overwrite;
+        return Answer::Cancel;
+    }
     return pressed == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
 

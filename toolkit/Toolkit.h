@@ -13,8 +13,9 @@ class QWidget;
 
 namespace quillmoor::toolkit {
 
-// Reload only where the message offers it (MessageButtons::YesNoReload).
-enum class Answer { Ok, Yes, No, Reload };
+// Reload only where the message offers it (MessageButtons::YesNoReload and
+// SaveMineOverwriteReload); SaveMine, Overwrite and Cancel only in the latter.
+enum class Answer { Ok, Yes, No, Reload, SaveMine, Overwrite, Cancel };
 
 // The three ways out of the question about unsaved edits.
 enum class SaveChoice { Save, Discard, Cancel };

@@ -364,6 +364,29 @@ bool WindowWorkflow::askYesNo(const savestate::Message& message)
     return answer == Answer::Yes;
 }
 
+savestate::ChangedFileChoice WindowWorkflow::askChangedFile(const savestate::ChangedFile& changed)
+{
+    std::vector<std::string> lines;
+    for (const auto& value : changed.values) {
+        std::string line = value.inFile.empty() || value.here.empty()
+                               ? value.label
+                               : value.label + ": " + value.inFile + " in the file, " + value.here + " here";
+        lines.push_back(value.editedHere ? savestate::messages::changedHereToo(line) : line);
+    }
+    switch (
+        toolkit_.messages.show(&window_, savestate::messages::fileChangedChoice(changed.path, lines, changed.count))) {
+    case Answer::SaveMine: return savestate::ChangedFileChoice::SaveMyChanges;
+    // Yes is the older question's answer, of the same meaning.
+    case Answer::Overwrite:
+    case Answer::Yes: return savestate::ChangedFileChoice::Overwrite;
+    case Answer::Reload:
+        // Reload does not save: the window reads the file after the save ends.
+        reloadAsked_ = true;
+        return savestate::ChangedFileChoice::Reload;
+    default: return savestate::ChangedFileChoice::Cancel;
+    }
+}
+
 void WindowWorkflow::setBusy(bool busy) { toolkit_.pointer.setBusy(&window_, busy); }
 
 void WindowWorkflow::enableEditing() { view_.enableEditing(); }

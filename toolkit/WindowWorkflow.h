@@ -95,6 +95,7 @@ private:
 
     void showMessage(const savestate::Message& message) override;
     bool askYesNo(const savestate::Message& message) override;
+    savestate::ChangedFileChoice askChangedFile(const savestate::ChangedFile& changed) override;
     void setBusy(bool busy) override;
     void enableEditing() override;
     void setCaption(const std::string& caption) override;
