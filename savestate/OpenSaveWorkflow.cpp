@@ -350,6 +350,25 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
     return {SaveResult::Saved, steps.failures()};
 }
 
+DiskChange OpenSaveWorkflow::checkOnDisk()
+{
+    if (!hasSaveTarget()) return DiskChange::Unchanged;
+    const PathKind kind = store_->kindOf(saveTarget_);
+    if (kind != PathKind::RegularFile && kind != PathKind::Unknown) return DiskChange::Gone;
+    SaveStateFile file(faults_, *store_);
+    if (!file.open(saveTarget_, OpenPurpose::Read)) {
+        return file.refusal().empty() ? DiskChange::Unchanged : DiskChange::Gone;
+    }
+    const auto bytes = file.wholeFile();
+    file.close();
+    if (!bytes) return DiskChange::Unchanged;
+    for (std::size_t offset = 0; offset < known_.size(); ++offset) {
+        if (known_[offset] < 0) continue;
+        if (offset >= bytes->size() || (*bytes)[offset] != known_[offset]) return DiskChange::Changed;
+    }
+    return DiskChange::Unchanged;
+}
+
 bool OpenSaveWorkflow::targetStillAFile()
 {
     const PathKind kind = store_->kindOf(saveTarget_);

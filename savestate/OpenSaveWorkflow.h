@@ -123,6 +123,11 @@ enum class OpenResult { NotFound, NotAFile, Empty, NotASaveState, Unsupported, L
 // state the editors read.
 enum class SaveResult { NoSaveTarget, Declined, ChangedOnDisk, Saved, Stopped };
 
+// What a look at the save target found, against what this window last read
+// or wrote there. Gone: the path no longer names a save state the editors
+// read (or names nothing).
+enum class DiskChange { Unchanged, Changed, Gone };
+
 // What an open came to, for callers that go on differently: the windows
 // show messages as it goes, the command line reports from this.
 struct OpenOutcome {
@@ -151,6 +156,12 @@ public:
     // `purpose` Read opens the file only to look at it (no file is created).
     OpenOutcome openSaveState(const std::filesystem::path& currentFile, OpenPurpose purpose = OpenPurpose::Load);
     SaveOutcome saveChanges();
+
+    // Whether the save target holds other bytes now, at the bytes this
+    // window reads, than it last read or wrote there: a look at the file,
+    // with no question and nothing written. A file that cannot be read just
+    // now counts as unchanged.
+    DiskChange checkOnDisk();
 
     const std::filesystem::path& saveTarget() const { return saveTarget_; }
     bool hasSaveTarget() const { return !saveTarget_.empty(); }

@@ -5,10 +5,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS) && !defined(Q_OS_ANDROID)
@@ -169,6 +171,56 @@ bool QtDesktopShell::startProgram(const QString& fullPath, const QStringList& ar
     return QProcess::startDetached(file.absoluteFilePath(), arguments, file.absolutePath());
 }
 
+namespace {
+
+// One window's watch: the file's change and its folder's both wait for the
+// writes to settle, then tell the window once.
+class FileWatcher final : public QObject {
+public:
+    explicit FileWatcher(QObject* owner) : QObject(owner)
+    {
+        setObjectName(QStringLiteral("fileWatch"));
+        settle_.setSingleShot(true);
+        // An emulator writes a state in several writes, or a new file then a rename.
+        settle_.setInterval(300);
+        connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this] { settle_.start(); });
+        connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { settle_.start(); });
+        connect(&settle_, &QTimer::timeout, this, [this] {
+            // A file renamed over the path is a new file to watch.
+            if (!path_.isEmpty() && !watcher_.files().contains(path_) && QFileInfo(path_).isFile()) {
+                watcher_.addPath(path_);
+            }
+            if (changed_) changed_();
+        });
+    }
+
+    void watch(const QString& path, std::function<void()> changed)
+    {
+        if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
+        if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
+        path_ = path;
+        changed_ = std::move(changed);
+        if (path.isEmpty()) return;
+        watcher_.addPath(path);
+        watcher_.addPath(QFileInfo(path).absolutePath());
+    }
+
+private:
+    QFileSystemWatcher watcher_;
+    QTimer settle_;
+    QString path_;
+    std::function<void()> changed_;
+};
+
+}  // namespace
+
+void QtFileWatch::watch(QObject* owner, const QString& path, std::function<void()> changed)
+{
+    auto* watcher = owner->findChild<FileWatcher*>(QStringLiteral("fileWatch"), Qt::FindDirectChildrenOnly);
+    if (watcher == nullptr) watcher = new FileWatcher(owner);
+    watcher->watch(path, std::move(changed));
+}
+
 Toolkit& systemToolkit()
 {
     static QtMessageBoxes messages;
@@ -176,7 +228,8 @@ Toolkit& systemToolkit()
     static QtBusyPointer pointer;
     static QtBeeper beeper;
     static QtDesktopShell desktop;
-    static Toolkit toolkit{messages, openDialog, pointer, beeper, desktop};
+    static QtFileWatch fileWatch;
+    static Toolkit toolkit{messages, openDialog, pointer, beeper, desktop, fileWatch};
     return toolkit;
 }
 

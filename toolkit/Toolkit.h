@@ -9,6 +9,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QObject;
 class QWidget;
 
 namespace quillmoor::toolkit {
@@ -75,12 +78,26 @@ public:
     virtual bool startProgram(const QString& fullPath, const QStringList& arguments) = 0;
 };
 
+// Tells a window when the file it shows may have changed on disk: written in
+// place, or another file renamed over its path. It only tells; the window
+// looks at the file to know whether anything it shows changed.
+class FileWatch {
+public:
+    virtual ~FileWatch() = default;
+    // From now on `changed` runs on the window's thread, a moment after each
+    // change to the file at `path` has settled; a new call for the same owner
+    // takes the place of the last, an empty path watches nothing. Ends with
+    // the owner.
+    virtual void watch(QObject* owner, const QString& path, std::function<void()> changed) = 0;
+};
+
 struct Toolkit {
     MessageBoxes& messages;
     OpenFileDialog& openDialog;
     BusyPointer& pointer;
     Beeper& beeper;
     DesktopShell& desktop;
+    FileWatch& fileWatch;
 };
 
 // The real platform operations.

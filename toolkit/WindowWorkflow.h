@@ -14,6 +14,7 @@
 class QAction;
 class QMenu;
 class QObject;
+class QTimer;
 class QWidget;
 
 namespace quillmoor::toolkit {
@@ -84,8 +85,18 @@ public:
 
     savestate::OpenSaveWorkflow& workflow() { return workflow_; }
 
+    // The watch told that the open file may have changed on disk: without
+    // unsaved edits the window reads it again and says so in its caption for
+    // a few seconds; with them the caption says the file changed, and the
+    // save asks. A change the window's own save made is no change.
+    void fileChangedOnDisk();
+
 private:
-    void openFile(const QString& path);
+    savestate::OpenResult openFile(const QString& path);
+    void watchFile();
+    void showNotice(const QString& notice);
+    // After an operation: the watch's call that came during it.
+    void checkPendingChange();
     savestate::SaveOutcome save();
     void reloadIfAsked();
     void showHistoryStep();
@@ -115,6 +126,12 @@ private:
     QAction* undo_ = nullptr;
     QAction* redo_ = nullptr;
     bool reloadAsked_ = false;  // "File Changed" was answered with Reload
+    bool quiet_ = false;        // reading the file again for the watch: no boxes
+    int operating_ = 0;         // an open, a save or a restore is running
+    bool changePending_ = false;
+    bool changedOnDisk_ = false;  // seen by the watch while edits were unsaved
+    QString notice_;              // after the caption for a few seconds
+    QTimer* noticeTimer_ = nullptr;
     QMetaObject::Connection sealOnFocusChange_;
     QObject* events_ = nullptr;  // drops and edits seen anywhere in the program; owned by the window
 };

@@ -352,7 +352,7 @@ TEST_F(EditorMenusTest, TheRealDesktopStartsTheOtherProgramEachTimeAndReportsMis
 
     toolkit::QtDesktopShell realDesktop;
     toolkit::Toolkit& stub = scripted.toolkit();
-    toolkit::Toolkit toolkit{stub.messages, stub.openDialog, stub.pointer, stub.beeper, realDesktop};
+    toolkit::Toolkit toolkit{stub.messages, stub.openDialog, stub.pointer, stub.beeper, realDesktop, stub.fileWatch};
 
     auto mainEditor = start(EditorProgram::Main, toolkit);
     mainEditor->menus.editorsOther->trigger();

@@ -13,11 +13,13 @@
 #include "savestate/WorkMemory.h"
 #include "tests/support/DataHome.h"
 #include "tests/support/SaveStateFixture.h"
+#include "toolkit/SystemToolkit.h"
 #include "toolkit/testing/ScriptedToolkit.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
@@ -177,6 +179,7 @@ protected:
         ASSERT_TRUE(main.scripted().showed("Opening the file was successful!"));
     }
     Bytes fieldsOnDisk() const { return fieldsOf(readFile(path)); }
+    std::string title() { return main.window().windowTitle().toStdString(); }
     QLineEdit* field(const char* name) { return main.field(QString::fromLatin1(name), kShown); }
     QLineEdit* fol() { return main.control<QLineEdit>(QStringLiteral("txtFol")); }
     const savestate::Message* fileChangedQuestion()
@@ -287,6 +290,50 @@ TEST_P(SharedFile, TheChangedFileQuestionWritesWhatItsAnswerSays)
     }
 }
 
+TEST_P(SharedFile, TheWatchReloadsAnUneditedWindowAndLeavesAnEditedOnesValues)
+{
+    const QString file = QString::fromStdString(path.string());
+    ASSERT_EQ(main.scripted().watchedBy(&main.window()), file);
+    const std::string caption = title();
+
+    Bytes emulator = startingFields();
+    putNumber(emulator, character::kFolOffset, character::kFolEncoding, 555);
+    emulatorSaves(GetParam(), path, emulator);
+    const std::size_t boxes = main.scripted().shownMessages.size();
+    main.scripted().fileChanged(file);
+    EXPECT_EQ(fol()->text(), QStringLiteral("555"));
+    EXPECT_EQ(title(), caption + " (reloaded: the file changed on disk)");
+    EXPECT_EQ(main.scripted().shownMessages.size(), boxes) << "no box to dismiss";
+
+    main.retype(field("txtLevel"), QStringLiteral("50"));
+    putNumber(emulator, character::kFolOffset, character::kFolEncoding, 777);
+    emulatorSaves(GetParam(), path, emulator);
+    main.scripted().fileChanged(file);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fol()->text(), QStringLiteral("555"));
+    EXPECT_EQ(field("txtLevel")->text(), QStringLiteral("50"));
+    EXPECT_EQ(title(), caption + " (changed on disk)*");
+    EXPECT_EQ(main.scripted().shownMessages.size(), boxes);
+
+    // The save asks; after it, the window's own writes are no change.
+    main.save({Answer::Yes, Answer::SaveMine});
+    EXPECT_EQ(folIn(fieldsOnDisk()), 777);
+    EXPECT_EQ(levelIn(fieldsOnDisk()), 50);
+    EXPECT_EQ(title(), caption);
+    const std::size_t afterSave = main.scripted().shownMessages.size();
+    main.scripted().fileChanged(file);
+    EXPECT_EQ(title(), caption);
+    EXPECT_EQ(main.scripted().shownMessages.size(), afterSave);
+
+    // Nor is the item editor's save, which writes none of the main editor's values.
+    ItemEditor items;
+    items.open(path);
+    items.typeQuantity(1, QStringLiteral("7"));
+    items.save({Answer::Yes});
+    main.scripted().fileChanged(file);
+    EXPECT_EQ(title(), caption);
+}
+
 // Kills the program as its k-th write (counted from 0) is about to run.
 struct Killed {};
 class KillAtWrite final : public savestate::FaultInjector {
@@ -350,6 +397,24 @@ TEST_P(SharedFile, AKillAtAnyWriteOfAMergedSaveLeavesEveryFieldOldOrNew)
         main.open(path);
         EXPECT_EQ(fieldsOnDisk(), emulator);
     }
+}
+
+// The system's watch tells of a write in place and of a file renamed over the
+// path, and goes on watching the new file.
+TEST(SystemFileWatch, TellsOfAWriteInPlaceAndOfAFileRenamedOverThePath)
+{
+    TemporaryFolder folder;
+    const fs::path path = folder.write("game.state", Bytes(64, 1));
+    QObject owner;
+    int told = 0;
+    toolkit::QtFileWatch watch;
+    watch.watch(&owner, QString::fromStdString(path.string()), [&told] { ++told; });
+
+    fs::rename(folder.write("new.tmp", Bytes(64, 2)), path);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return told >= 1; }, 10000));
+    const int afterRename = told;
+    writeFile(path, Bytes(64, 3));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return told > afterRename; }, 10000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, SharedFile, ::testing::ValuesIn(kForms),
