@@ -432,4 +432,18 @@ void PartyContent::keepEditsOver(savestate::FieldReader& reader)
     party_ = now;
 }
 
+void PartyContent::keepUnshownBitsOf(savestate::FieldReader& reader)
+{
+    for (int c = 0; c < kCharacterCount; ++c) {
+        const auto byte = reader.u8(characterOffset(kSecondTalentByteOffset, c));
+        if (!byte) continue;
+        auto& second = party_.character(c).secondTalentByte;
+        // The two talents' bits stay as the window holds them (the stored
+        // ones while unchanged); the six others become the file's.
+        const auto talents =
+            static_cast<std::uint8_t>(second.stored.value_or(second.shown) & kSecondTalentByteShownBits);
+        second.stored = static_cast<std::uint8_t>((*byte & ~kSecondTalentByteShownBits) | talents);
+    }
+}
+
 }  // namespace quillmoor::character

@@ -22,6 +22,7 @@ public:
     std::string valueAt(std::uint32_t offset, const std::vector<std::uint8_t>& bytes) const override;
     bool editedAt(std::uint32_t offset) const override;
     void keepEditsOver(savestate::FieldReader& reader) override;
+    void keepUnshownBitsOf(savestate::FieldReader& reader) override;
 
 private:
     PartyRecord& party_;

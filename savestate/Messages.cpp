@@ -205,6 +205,12 @@ std::string changedHereToo(const std::string& line)
     return line + " (changed here too: Save My Changes writes yours)";
 }
 
+Message saveAsFailed(const std::string& file, const std::string& reason)
+{
+    return {"The file, " + file + " could not be made (" + reason + "). Nothing was written.", kErrorTitle,
+            MessageIcon::Error, MessageButtons::Ok};
+}
+
 Message saveTargetNoLongerASaveState(const std::string& file, const std::string& what)
 {
     return {"The file, " + file + " is no longer a save state this editor reads: the path now names " + what +

@@ -68,6 +68,8 @@ std::string changedHereToo(const std::string& line);
 // `what` says what it names instead ("a folder", "a bsnes save state").
 // Nothing is written.
 Message saveTargetNoLongerASaveState(const std::string& file, const std::string& what);
+// File > Save As could not make the new file (`reason`, the system's).
+Message saveAsFailed(const std::string& file, const std::string& reason);
 
 // The closing message of an open or a save in which steps failed and the user
 // went on: never the success message. `values` names what failed, as a player

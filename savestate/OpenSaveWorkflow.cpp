@@ -3,6 +3,7 @@
 #include "savestate/Backups.h"
 #include "savestate/Messages.h"
 #include "savestate/OpeningChecks.h"
+#include "savestate/ReplaceFile.h"
 #include "savestate/SafeWrite.h"
 #include "savestate/SaveStateFile.h"
 
@@ -134,9 +135,7 @@ OpenOutcome OpenSaveWorkflow::openSaveState(const std::filesystem::path& current
         file.close();
         outcome.failedSteps = steps.failures();
         ui_.refreshView();
-        // Another emulator's save state is named beside the file.
-        const std::string emulator = outcome.emulator == "ZSNES" ? "" : " (" + outcome.emulator + ")";
-        ui_.setCaption(program_.name + " - " + currentFile.filename().string() + emulator);
+        setCaptionFor(currentFile, outcome.emulator);
         ui_.setBusy(false);
         ui_.showMessage(steps.failures() == 0 ? messages::openSucceeded()
                                               : messages::openFinishedWithFailures(failedValues(steps)));
@@ -348,6 +347,117 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
     ui_.showMessage(steps.failures() == 0 ? program_.saveSucceeded
                                           : messages::saveFinishedWithFailures(failedValues(steps)));
     return {SaveResult::Saved, steps.failures()};
+}
+
+void OpenSaveWorkflow::setCaptionFor(const std::filesystem::path& file, std::string_view emulator)
+{
+    // Another emulator's save state is named beside the file.
+    const std::string named = emulator == "ZSNES" ? "" : " (" + std::string(emulator) + ")";
+    ui_.setCaption(program_.name + " - " + file.filename().string() + named);
+}
+
+void OpenSaveWorkflow::keepUnshownBitsOf(const std::filesystem::path& path)
+{
+    SaveStateFile file(faults_, *store_);
+    if (!file.open(path, OpenPurpose::Read)) return;
+    const auto bytes = file.wholeFile();
+    file.close();
+    if (!bytes) return;
+    SaveStateFile image;
+    image.openImage(*bytes);
+    StepRunner quiet([] { return true; });
+    FieldReader reader(image, quiet);
+    content_.keepUnshownBitsOf(reader);
+}
+
+bool OpenSaveWorkflow::readableSaveState(const std::filesystem::path& target)
+{
+    const std::string path = target.string();
+    const PathKind kind = store_->kindOf(target);
+    if (kind != PathKind::RegularFile && kind != PathKind::Unknown) {
+        ui_.showMessage(messages::notARegularFile(path, describeKind(kind)));
+        return false;
+    }
+    SaveStateFile look(faults_, *store_);
+    StepRunner steps([this](const StepFailure& failure) {
+        ui_.refreshView();
+        return ui_.askYesNo(messages::withDetails(messages::loadErrorQuestion(), failure));
+    });
+    FieldReader reader(look, steps);
+    try {
+        const bool opened = look.open(target, OpenPurpose::Read);
+        if (!opened && !look.refusal().empty()) {
+            ui_.showMessage(messages::unsupportedSaveState(path, look.refusal()));
+            return false;
+        }
+        // Nothing is written into a file that could not be looked at.
+        if (!steps.complete(opened, {"", look.lastError()})) return false;
+        const auto length = look.length();
+        if (!length || *length == 0) {
+            ui_.showMessage(messages::emptyFile(path));
+            return false;
+        }
+        if (look.hasZsnesHeader() && checkOpening(*length, [&](std::uint32_t offset) { return reader.u8(offset); }) ==
+                                         OpeningOutcome::NotASaveState) {
+            ui_.showMessage(messages::notASaveState(path));
+            return false;
+        }
+        return true;
+    } catch (const OperationStopped&) {
+        return false;
+    }
+}
+
+SaveOutcome OpenSaveWorkflow::saveAs(const std::filesystem::path& target)
+{
+    if (!hasSaveTarget()) return {SaveResult::NoSaveTarget, 0};
+    if (store_->canonicalPathOf(target) == store_->canonicalPathOf(saveTarget_)) return saveChanges();
+
+    // A new file starts as a copy of the open one, so it is a save state of
+    // the same kind with every other byte; a save that does not happen
+    // (declined, stopped) takes the copy away again.
+    const bool created = store_->kindOf(target) == PathKind::Missing;
+    if (!created && !readableSaveState(target)) return {SaveResult::ChangedOnDisk, 0};
+
+    const std::filesystem::path previousTarget = saveTarget_;
+    const std::optional<FileIdentity> previousIdentity = targetIdentity_;
+    std::vector<std::int16_t> previousKnown = std::move(known_);
+    known_.clear();
+    auto giveBack = [&] {
+        saveTarget_ = previousTarget;
+        targetIdentity_ = previousIdentity;
+        known_ = std::move(previousKnown);
+    };
+
+    if (created) {
+        const auto source = store_->readWhole(saveTarget_);
+        const std::optional<std::string> failed =
+            source ? replaceFileWith(target, std::string(source->bytes.begin(), source->bytes.end()))
+                   : std::optional<std::string>("the open file could not be read");
+        if (failed) {
+            ui_.showMessage(messages::saveAsFailed(target.string(), *failed));
+            giveBack();
+            return {SaveResult::Stopped, 0};
+        }
+    }
+    saveTarget_ = target;
+    targetIdentity_ = store_->identityOf(target);
+    if (!created) keepUnshownBitsOf(target);
+    const SaveOutcome saved = saveChanges();
+    if (saved.result != SaveResult::Saved) {
+        if (!created) keepUnshownBitsOf(previousTarget);
+        // The copy made for a save that did not happen goes again.
+        if (created) {
+            std::error_code ignored;
+            std::filesystem::remove(target, ignored);
+        }
+        giveBack();
+        return saved;
+    }
+    SaveStateFile look(faults_, *store_);
+    const bool opened = look.open(target, OpenPurpose::Read);
+    setCaptionFor(target, opened ? look.emulator() : std::string_view("ZSNES"));
+    return saved;
 }
 
 DiskChange OpenSaveWorkflow::checkOnDisk()

@@ -15,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillmoor::savestate {
@@ -97,6 +98,10 @@ public:
     // through `reader`, from the file as it is now. A content that does not
     // tell its edits apart keeps every value.
     virtual void keepEditsOver(FieldReader& reader) { (void)reader; }
+    // Save As into another save state: the bits of a byte this program
+    // writes but does not show (kept from the file on a save) are taken
+    // from the file `reader` reads, so they stay that file's.
+    virtual void keepUnshownBitsOf(FieldReader& reader) { (void)reader; }
     // The value holding the byte at this offset as it reads in `bytes` (a
     // whole file's bytes), as a player reads it ("342"); empty when it cannot
     // be told.
@@ -156,6 +161,13 @@ public:
     // `purpose` Read opens the file only to look at it (no file is created).
     OpenOutcome openSaveState(const std::filesystem::path& currentFile, OpenPurpose purpose = OpenPurpose::Load);
     SaveOutcome saveChanges();
+    // File > Save As: the values shown written into `target` with the same
+    // question, checks, backup and journal as a save, after which it is the
+    // save target. A path that names nothing gets a copy of the save target's
+    // file first (the same containers); an existing save state of any kind
+    // the editors read keeps every byte but the values written. Anything
+    // else is refused with the open's message, and nothing is written.
+    SaveOutcome saveAs(const std::filesystem::path& target);
 
     // Whether the save target holds other bytes now, at the bytes this
     // window reads, than it last read or wrote there: a look at the file,
@@ -210,6 +222,12 @@ private:
     // Before a save opens the save target: false, with the reason shown, when
     // the path no longer names a regular file.
     bool targetStillAFile();
+    // Save As's look at its target before anything is written: false, with
+    // the open's message shown, when it is not a save state the editors read.
+    bool readableSaveState(const std::filesystem::path& target);
+    void setCaptionFor(const std::filesystem::path& file, std::string_view emulator);
+    // The content's unshown bits from the file at `path` as it is now.
+    void keepUnshownBitsOf(const std::filesystem::path& path);
     // Whether `file` is another file than the one last read or written.
     bool replacedSinceRead(const SaveStateFile& file) const;
     // The bytes `content_.save` would leave in `bytes`, and the runs of them

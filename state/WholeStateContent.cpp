@@ -61,4 +61,6 @@ void WholeStateContent::keepEditsOver(savestate::FieldReader& reader)
     inventory_.keepEditsOver(reader);
 }
 
+void WholeStateContent::keepUnshownBitsOf(savestate::FieldReader& reader) { party_.keepUnshownBitsOf(reader); }
+
 }  // namespace quillmoor::state

@@ -108,7 +108,7 @@ QString QtOpenFileDialog::chooseFile(QWidget* parent, const OpenDialogRequest& r
 {
     QFileDialog dialog(parent, request.title);
     dialog.setFileMode(QFileDialog::AnyFile);  // a name may be typed that does not exist yet
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setAcceptMode(request.forSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     // The list shows the description as it stands while the pattern selects
     // the files; the details in the last parentheses stay hidden.

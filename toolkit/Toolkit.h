@@ -42,6 +42,9 @@ struct OpenDialogRequest {
     // More entries of the file type list after the first: description and
     // pattern, as above.
     QList<QPair<QString, QString>> moreFilters = {};
+    // A dialog to save into: its button says so; a file that exists is not
+    // questioned there (the save asks its own question).
+    bool forSaving = false;
 };
 
 class OpenFileDialog {

@@ -164,6 +164,13 @@ void WindowWorkflow::connectReload(QAction& fileReload)
     QObject::connect(&fileReload, &QAction::triggered, &window_, [this] { reloadCommand(); });
 }
 
+void WindowWorkflow::connectSaveAs(QAction& fileSaveAs)
+{
+    fileSaveAs_ = &fileSaveAs;
+    fileSaveAs.setEnabled(workflow_.hasSaveTarget());
+    QObject::connect(&fileSaveAs, &QAction::triggered, &window_, [this] { saveAsCommand(); });
+}
+
 void WindowWorkflow::connectBackups(QAction& fileBackups, std::function<void()> show)
 {
     fileBackups_ = &fileBackups;
@@ -177,6 +184,7 @@ void WindowWorkflow::updateFileActions()
 {
     if (fileReload_ != nullptr) fileReload_->setEnabled(workflow_.hasSaveTarget());
     if (fileBackups_ != nullptr) fileBackups_->setEnabled(workflow_.hasSaveTarget());
+    if (fileSaveAs_ != nullptr) fileSaveAs_->setEnabled(workflow_.hasSaveTarget());
 }
 
 void WindowWorkflow::connectEditMenu(QAction& undo, QAction& redo)
@@ -213,22 +221,55 @@ void WindowWorkflow::fillRecentMenu(QMenu& menu)
     QObject::connect(clear, &QAction::triggered, &window_, [this] { recent_.clear(); });
 }
 
+OpenDialogRequest WindowWorkflow::saveStateDialog() const
+{
+    // The other emulators' save states the editors open, after the ZSNES
+    // entry; the file's content, not its name, decides how it is read.
+    return OpenDialogRequest{view_.openDialogTitle,
+                             QStringLiteral("ZSNES Save State Files (*.zs)"),
+                             QStringLiteral("*.zs*"),
+                             recent_.lastFolder(),
+                             true,
+                             {{QStringLiteral("Snes9x Save States (*.000-*.009, *.frz)"),
+                               QStringLiteral("*.000 *.001 *.002 *.003 *.004 *.005 *.006 *.007 *.008 *.009 *.frz")},
+                              {QStringLiteral("RetroArch Save States (*.state)"), QStringLiteral("*.state*")}}};
+}
+
 void WindowWorkflow::openCommand()
 {
     if (!settleUnsavedEdits()) return;
-    // The other emulators' save states the editors open, after the ZSNES
-    // entry; the file's content, not its name, decides how it is read.
-    OpenDialogRequest request{view_.openDialogTitle,
-                              QStringLiteral("ZSNES Save State Files (*.zs)"),
-                              QStringLiteral("*.zs*"),
-                              recent_.lastFolder(),
-                              true,
-                              {{QStringLiteral("Snes9x Save States (*.000-*.009, *.frz)"),
-                                QStringLiteral("*.000 *.001 *.002 *.003 *.004 *.005 *.006 *.007 *.008 *.009 *.frz")},
-                               {QStringLiteral("RetroArch Save States (*.state)"), QStringLiteral("*.state*")}}};
-    const QString chosen = toolkit_.openDialog.chooseFile(&window_, request);
+    const QString chosen = toolkit_.openDialog.chooseFile(&window_, saveStateDialog());
     if (chosen.isEmpty()) return;
     openFile(chosen);
+}
+
+void WindowWorkflow::saveAsCommand()
+{
+    if (!workflow_.hasSaveTarget()) return;
+    OpenDialogRequest request = saveStateDialog();
+    request.title = QStringLiteral("Save As");
+    request.startFolder = QFileInfo(currentFile()).absolutePath();
+    request.forSaving = true;
+    const QString chosen = toolkit_.openDialog.chooseFile(&window_, request);
+    if (chosen.isEmpty()) return;
+    history_.seal();
+    reloadAsked_ = false;
+    savestate::SaveOutcome saved;
+    {
+        const Operating operating(operating_);
+        saved = workflow_.saveAs(std::filesystem::path(QFile::encodeName(chosen).toStdString()));
+    }
+    if (saved.result == savestate::SaveResult::Saved) {
+        // The window edits the file it saved into from now on.
+        recent_.add(QFileInfo(chosen).absoluteFilePath());
+        if (saved.failedSteps == 0) history_.markSaved();
+        changedOnDisk_ = false;
+        notice_.clear();
+    }
+    updateFileActions();
+    watchFile();
+    updateUnsavedMark();
+    checkPendingChange();
 }
 
 void WindowWorkflow::saveCommand()

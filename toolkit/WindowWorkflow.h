@@ -42,6 +42,8 @@ public:
     void connectMenu(QAction& fileOpen, QAction& fileSave, QMenu& openRecent);
     // File > Reload, available once a file is open.
     void connectReload(QAction& fileReload);
+    // File > Save As…, available once a file is open.
+    void connectSaveAs(QAction& fileSaveAs);
     // File > Backups…, available once a file is open; `show` opens the dialog.
     void connectBackups(QAction& fileBackups, std::function<void()> show);
     // Edit > Undo and Edit > Redo, each available while it has a step to take.
@@ -52,6 +54,9 @@ public:
     void openCommand();
     // File > Save.
     void saveCommand();
+    // File > Save As…: the save dialog, then the window's values written
+    // into the file chosen, which the window edits from then on.
+    void saveAsCommand();
     // A file chosen other than by the dialog (a recent file, a drop): after
     // the unsaved edits are settled, the same open as the dialog's choice.
     void openChosenFile(const QString& path);
@@ -103,6 +108,7 @@ private:
     void updateEditActions();
     void updateFileActions();
     void fillRecentMenu(QMenu& menu);
+    OpenDialogRequest saveStateDialog() const;
 
     void showMessage(const savestate::Message& message) override;
     bool askYesNo(const savestate::Message& message) override;
@@ -123,6 +129,7 @@ private:
     state::EditHistory history_;
     QAction* fileReload_ = nullptr;
     QAction* fileBackups_ = nullptr;
+    QAction* fileSaveAs_ = nullptr;
     QAction* undo_ = nullptr;
     QAction* redo_ = nullptr;
     bool reloadAsked_ = false;  // "File Changed" was answered with Reload

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTabBar>
 #include <QTest>
 
@@ -97,6 +98,24 @@ Bytes fieldsOf(const Bytes& file)
     return file;
 }
 
+// The file with its work memory taken out: its containers and every other
+// byte its emulator keeps there.
+Bytes besideTheFields(const Bytes& file)
+{
+    auto decoded = formats::decodeSaveState(file);
+    if (auto* state = std::get_if<formats::Decoded>(&decoded)) {
+        const auto core = state->coreData();
+        Bytes rest(core.begin(), core.end());
+        rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(state->wramOffset),
+                   rest.begin() + static_cast<std::ptrdiff_t>(state->wramOffset + savestate::kWorkMemorySize));
+        rest.push_back(static_cast<std::uint8_t>(state->framing.size()));
+        return rest;
+    }
+    Bytes rest = file;
+    rest.erase(rest.begin() + savestate::kZsnesWorkMemoryOffset, rest.begin() + savestate::kWorkMemoryEnd);
+    return rest;
+}
+
 std::uint32_t levelOffset() { return character::numberOffset(NumberField::Level, kShown); }
 std::uint32_t hpOffset() { return character::numberOffset(NumberField::HP, kShown); }
 
@@ -126,6 +145,10 @@ void emulatorSaves(const Form& form, const fs::path& path, const Bytes& fields)
     writeFile(written, form.make(wramOf(fields)));
     fs::rename(written, path);
 }
+
+struct OpenDialogCheck {
+    toolkit::OpenDialogRequest request;
+};
 
 // Shortcuts reach the active window only.
 void activate(QWidget& window)
@@ -164,6 +187,7 @@ public:
         QTest::keyClicks(box, digits);
     }
     toolkit::ScriptedToolkit& scripted() { return scripted_; }
+    items::ItemWindow& window() { return *window_; }
 
 private:
     toolkit::ScriptedToolkit scripted_;
@@ -332,6 +356,86 @@ TEST_P(SharedFile, TheWatchReloadsAnUneditedWindowAndLeavesAnEditedOnesValues)
     items.save({Answer::Yes});
     main.scripted().fileChanged(file);
     EXPECT_EQ(title(), caption);
+}
+
+TEST_P(SharedFile, SaveAsIntoANewFileMakesACopyWithTheEditsAndEditsItFromThen)
+{
+    const Bytes original = readFile(path);
+    main.retype(field("txtLevel"), QStringLiteral("33"));
+    const fs::path copy = path.parent_path() / (std::string("copy of ") + GetParam().fileName);
+    main.scripted().chooseFiles({QString::fromStdString(copy.string())});
+    main.scripted().answer({Answer::Yes});
+    QTest::keyClick(&main.window(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+
+    ASSERT_TRUE(fs::exists(copy));
+    const OpenDialogCheck dialog{main.scripted().openDialogRequests.back()};
+    EXPECT_TRUE(dialog.request.forSaving);
+    EXPECT_EQ(dialog.request.title, QStringLiteral("Save As"));
+    EXPECT_EQ(readFile(path), original) << "the opened file stays as it was";
+    Bytes expected = startingFields();
+    putNumber(expected, levelOffset(), Encoding::Unsigned8, 33);
+    EXPECT_EQ(fieldsOf(readFile(copy)), expected);
+    // The same containers, every other byte kept.
+    EXPECT_EQ(besideTheFields(readFile(copy)), besideTheFields(original));
+    EXPECT_TRUE(title().find(copy.filename().string()) != std::string::npos) << title();
+    EXPECT_FALSE(title().ends_with("*"));
+    EXPECT_EQ(main.scripted().watchedBy(&main.window()), QString::fromStdString(copy.string()));
+
+    main.retype(field("txtHP"), QStringLiteral("123"));
+    main.save({Answer::Yes});
+    EXPECT_EQ(hpIn(fieldsOf(readFile(copy))), 123);
+    EXPECT_EQ(readFile(path), original);
+}
+
+TEST_P(SharedFile, SaveAsIntoAnotherEmulatorsStateWritesWhatCopyWrites)
+{
+    // Another emulator's state with other values and other bytes around them.
+    Bytes theirs = realisticSaveState(kRealisticSize, 0x11);
+    putNumber(theirs, levelOffset(), Encoding::Unsigned8, 70);
+    const Form& other = std::string(GetParam().name) == "RetroArch rzip" ? kForms[1] : kForms[2];
+    const fs::path target = path.parent_path() / (std::string("other ") + other.fileName);
+    writeFile(target, other.make(wramOf(theirs)));
+    const fs::path byCopy = path.parent_path() / (std::string("by copy ") + other.fileName);
+    fs::copy_file(target, byCopy);
+    ASSERT_EQ(QProcess::execute(QStringLiteral(QUILLMOOR_STATE_PROGRAM),
+                                {QStringLiteral("copy"), QStringLiteral("--party"),
+                                 QString::fromStdString(path.string()), QString::fromStdString(byCopy.string())}),
+              0);
+
+    main.scripted().chooseFiles({QString::fromStdString(target.string())});
+    main.scripted().answer({Answer::Yes});
+    main.window().menus().fileSaveAs->trigger();
+    EXPECT_TRUE(readFile(target) == readFile(byCopy))
+        << "the window's Save As is not the command line's copy:"
+        << mainwindow::testing::describeDifferences(fieldsOf(readFile(byCopy)), fieldsOf(readFile(target)))
+        << readFile(target).size() << " " << readFile(byCopy).size();
+    EXPECT_EQ(levelIn(fieldsOf(readFile(target))), 10);
+    EXPECT_TRUE(title().find(target.filename().string()) != std::string::npos) << title();
+
+    // A file that is no save state is refused, and the window stays on its file.
+    const fs::path notes = path.parent_path() / "notes.txt";
+    writeFile(notes, Bytes(4096, 'x'));
+    main.scripted().chooseFiles({QString::fromStdString(notes.string())});
+    main.window().menus().fileSaveAs->trigger();
+    EXPECT_TRUE(main.scripted().showed("The file, " + notes.string() + " is not a valid ZSNES Save State File."));
+    EXPECT_TRUE(readFile(notes) == Bytes(4096, 'x'));
+    EXPECT_TRUE(title().find(target.filename().string()) != std::string::npos) << title();
+}
+
+TEST(ItemEditorSaveAs, WritesTheSlotsIntoANewFile)
+{
+    TemporaryFolder folder;
+    ScopedDataHome home{folder.file("data")};
+    const fs::path path = folder.write("game.000", kForms[1].make(wramOf(startingFields())));
+    ItemEditor items;
+    items.open(path);
+    items.typeQuantity(1, QStringLiteral("8"));
+    const fs::path copy = folder.file("game.001");
+    items.scripted().chooseFiles({QString::fromStdString(copy.string())});
+    items.scripted().answer({Answer::Yes});
+    items.window().menus().fileSaveAs->trigger();
+    EXPECT_EQ(quantityIn(fieldsOf(readFile(copy)), 1), 8);
+    EXPECT_EQ(quantityIn(fieldsOf(readFile(path)), 1), 1);
 }
 
 // Kills the program as its k-th write (counted from 0) is about to run.
