@@ -438,6 +438,28 @@ TEST(ItemEditorSaveAs, WritesTheSlotsIntoANewFile)
     EXPECT_EQ(quantityIn(fieldsOf(readFile(path)), 1), 1);
 }
 
+TEST(ItemEditorSaveMyChanges, KeepsTheEmulatorsSlotsAndWritesTheEditedOne)
+{
+    TemporaryFolder folder;
+    ScopedDataHome home{folder.file("data")};
+    const Form& form = kForms[2];
+    const fs::path path = folder.write(form.fileName, form.make(wramOf(startingFields())));
+    ItemEditor items;
+    items.open(path);
+    items.typeQuantity(1, QStringLiteral("8"));
+
+    Bytes emulator = startingFields();
+    putU8(emulator, items::quantityByteOffset(1), 3);
+    putU8(emulator, items::quantityByteOffset(2), 4);
+    emulatorSaves(form, path, emulator);
+    items.save({Answer::Yes, Answer::SaveMine});
+
+    const Bytes fields = fieldsOf(readFile(path));
+    EXPECT_EQ(quantityIn(fields, 1), 8) << "edited here, and changed in the file: the window's";
+    EXPECT_EQ(quantityIn(fields, 2), 4) << "changed in the file only: the emulator's";
+    EXPECT_TRUE(showedStart(items.scripted(), "Saving the data into the file was successful."));
+}
+
 // Kills the program as its k-th write (counted from 0) is about to run.
 struct Killed {};
 class KillAtWrite final : public savestate::FaultInjector {
