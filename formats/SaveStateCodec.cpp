@@ -129,7 +129,7 @@ DecodeResult decodeSaveState(std::span<const std::uint8_t> file)
         decoded.coreOffset = *inHolder;
         decoded.buffer = std::move(holder);
     } else {
-        decoded.buffer.assign(data.begin(), data.end());
+        decoded.buffer.assign(data);
     }
     decoded.wramOffset = std::get<Snes9xLayout>(layout).wramOffset;
     decoded.snapshotVersion = std::get<Snes9xLayout>(layout).version;

@@ -31,8 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzzing::require(encoded.has_value() == !rest.empty(), "only empty data has no rzip form");
         if (!encoded) return 0;
         const auto result = decodeRzip(*encoded);
-        fuzzing::require(same(result, RzipContent{chunkSize, Buffer(rest.begin(), rest.end())}),
-                         "an encoded file decodes to other data");
+        fuzzing::require(same(result, RzipContent{chunkSize, Buffer(rest)}), "an encoded file decodes to other data");
         return 0;
     }
     const auto result = decodeRzip(input.rest());
