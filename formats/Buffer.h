@@ -15,6 +15,12 @@
 
 namespace quillmoor::formats {
 
+// Whether two spans hold the same bytes.
+inline bool sameBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
+}
+
 class Buffer {
 public:
     Buffer() = default;
@@ -51,6 +57,10 @@ public:
     std::uint8_t& operator[](std::size_t at) { return bytes_[at]; }
     std::uint8_t operator[](std::size_t at) const { return bytes_[at]; }
 
+    // Every reader of bytes takes a span.
+    operator std::span<std::uint8_t>() { return {data(), size_}; }
+    operator std::span<const std::uint8_t>() const { return {data(), size_}; }
+
     // Room for `capacity` bytes without moving them again.
     void reserve(std::size_t capacity)
     {
@@ -74,10 +84,7 @@ public:
         if (!bytes.empty()) std::memcpy(data(), bytes.data(), bytes.size());
     }
 
-    friend bool operator==(const Buffer& a, const Buffer& b)
-    {
-        return a.size_ == b.size_ && (a.size_ == 0 || std::memcmp(a.data(), b.data(), a.size_) == 0);
-    }
+    friend bool operator==(const Buffer& a, const Buffer& b) { return sameBytes(a, b); }
 
 private:
     std::unique_ptr<std::uint8_t[]> bytes_;

@@ -77,7 +77,7 @@ bool mayBeContainer(std::span<const std::uint8_t> prefix)
 bool Decoded::operator==(const Decoded& other) const
 {
     return framing == other.framing && wramOffset == other.wramOffset && snapshotVersion == other.snapshotVersion &&
-           std::ranges::equal(coreData(), other.coreData());
+           sameBytes(coreData(), other.coreData());
 }
 
 DecodeResult decodeSaveState(std::span<const std::uint8_t> file)

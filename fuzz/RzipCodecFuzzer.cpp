@@ -16,7 +16,7 @@ bool same(const Outcome<RzipContent>& a, const Outcome<RzipContent>& b)
 {
     const auto* x = std::get_if<RzipContent>(&a);
     const auto* y = std::get_if<RzipContent>(&b);
-    return x && y && x->chunkSize == y->chunkSize && std::ranges::equal(x->data, y->data);
+    return x && y && x->chunkSize == y->chunkSize && x->data == y->data;
 }
 
 }  // namespace

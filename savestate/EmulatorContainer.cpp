@@ -76,7 +76,8 @@ void keep(std::span<const std::uint8_t> raw, SharedResult result)
 
 SharedResult decodeKept(std::span<const std::uint8_t> raw)
 {
-    if (kept && std::ranges::equal(kept->raw, raw)) return kept->result;
+    if (kept && kept->raw.size() == raw.size() && std::equal(raw.begin(), raw.end(), kept->raw.begin()))
+        return kept->result;
     auto result = std::make_shared<const formats::DecodeResult>(formats::decodeSaveState(raw));
     keep(raw, result);
     return result;
