@@ -8,7 +8,6 @@
 #include "state/ItemLookup.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 namespace quillmoor::state {
@@ -37,7 +36,8 @@ std::uint64_t differingBytes(const std::uint8_t* a, const std::uint8_t* b, std::
             x |= x >> 4;
             x |= x >> 2;
             x |= x >> 1;
-            differing += static_cast<std::uint64_t>(std::popcount(x & kLowBits));
+            // The low bits summed into the top byte: at most 8, so no carry.
+            differing += ((x & kLowBits) * kLowBits) >> 56;
         }
         for (; i < at + block; ++i) differing += a[i] != b[i];
     }
@@ -236,6 +236,7 @@ std::string formatDiff(const StateDiff& diff, const std::string& nameA, const st
     text += diff.values.empty() ? "no values differ" : countOf(diff.values.size(), "value differs", "values differ");
     text += "\n";
     std::vector<Change> lines;
+    lines.reserve(diff.values.size());
     for (const auto& value : diff.values)
         lines.push_back({targetHeading(value.target), value.field, value.a.text, value.b.text, 0, {}});
     text += formatChanges(lines);
