@@ -76,8 +76,7 @@ void keep(std::span<const std::uint8_t> raw, SharedResult result)
 
 SharedResult decodeKept(std::span<const std::uint8_t> raw)
 {
-    if (kept && kept->raw.size() == raw.size() && std::equal(raw.begin(), raw.end(), kept->raw.begin()))
-        return kept->result;
+    if (kept && formats::sameBytes(kept->raw, raw)) return kept->result;
     auto result = std::make_shared<const formats::DecodeResult>(formats::decodeSaveState(raw));
     keep(raw, result);
     return result;
