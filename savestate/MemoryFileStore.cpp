@@ -96,6 +96,13 @@ void MemoryFileStore::put(const std::string& path, const Bytes& bytes)
     file->second.bytes = bytes;
 }
 
+void MemoryFileStore::putNewFile(const std::string& path, const Bytes& bytes)
+{
+    File& file = files_[path];
+    file.bytes = bytes;
+    file.inode = nextInode_++;
+}
+
 void MemoryFileStore::setReadOnly(const std::string& path, bool readOnly)
 {
     if (readOnly) {

@@ -23,6 +23,9 @@ public:
     // Assigns over a file of the same path, keeping its buffer and identity,
     // as a program that writes the file in place does.
     void put(const std::string& path, const Bytes& bytes);
+    // Another file at the path, of an identity of its own, as a program that
+    // writes a new file and renames it over the old one leaves it.
+    void putNewFile(const std::string& path, const Bytes& bytes);
     void setReadOnly(const std::string& path, bool readOnly);
     bool exists(const std::string& path) const { return files_.count(path) > 0; }
     // The file's bytes; the path must exist.

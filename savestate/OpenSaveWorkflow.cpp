@@ -38,6 +38,14 @@ std::vector<std::string> failedValues(const StepRunner& steps)
     return {"a step that holds no single value (see the error shown before)"};
 }
 
+// One value of the changed-file question, as a player reads it.
+std::string lineOf(const ChangedValue& value)
+{
+    return value.inFile.empty() || value.here.empty()
+               ? value.label
+               : value.label + ": " + value.inFile + " in the file, " + value.here + " here";
+}
+
 }  // namespace
 
 OpenSaveWorkflow::OpenSaveWorkflow(ProgramIdentity program, WorkflowUi& ui, SaveStateContent& content)
@@ -578,14 +586,19 @@ bool OpenSaveWorkflow::fileUnchangedOrAccepted(SaveStateFile& file, StepRunner& 
     return true;
 }
 
-ChangedFileChoice WorkflowUi::askChangedFile(const ChangedFile& changed)
+Message changedFileQuestion(const ChangedFile& changed)
 {
     std::vector<std::string> lines;
     for (const auto& value : changed.values) {
-        lines.push_back(value.inFile.empty() || value.here.empty()
-                            ? value.label
-                            : value.label + ": " + value.inFile + " in the file, " + value.here + " here");
+        lines.push_back(value.editedHere ? messages::changedHereToo(lineOf(value)) : lineOf(value));
     }
+    return messages::fileChangedChoice(changed.path, lines, changed.count);
+}
+
+ChangedFileChoice WorkflowUi::askChangedFile(const ChangedFile& changed)
+{
+    std::vector<std::string> lines;
+    for (const auto& value : changed.values) lines.push_back(lineOf(value));
     return askYesNo(messages::fileChanged(changed.path, lines, changed.count)) ? ChangedFileChoice::Overwrite
                                                                                : ChangedFileChoice::Cancel;
 }

@@ -43,6 +43,11 @@ struct ChangedFile {
 // window reads the file again after Reload).
 enum class ChangedFileChoice { SaveMyChanges, Overwrite, Reload, Cancel };
 
+// The question with the four ways out, as the windows and the page ask it:
+// each value as "LABEL: X in the file, Y here", a value changed here too
+// marked so (messages::fileChangedChoice).
+Message changedFileQuestion(const ChangedFile& changed);
+
 // What the workflow asks of a window. Everything else it does itself.
 class WorkflowUi {
 public:

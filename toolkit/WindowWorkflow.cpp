@@ -508,15 +508,7 @@ bool WindowWorkflow::askYesNo(const savestate::Message& message)
 
 savestate::ChangedFileChoice WindowWorkflow::askChangedFile(const savestate::ChangedFile& changed)
 {
-    std::vector<std::string> lines;
-    for (const auto& value : changed.values) {
-        std::string line = value.inFile.empty() || value.here.empty()
-                               ? value.label
-                               : value.label + ": " + value.inFile + " in the file, " + value.here + " here";
-        lines.push_back(value.editedHere ? savestate::messages::changedHereToo(line) : line);
-    }
-    switch (
-        toolkit_.messages.show(&window_, savestate::messages::fileChangedChoice(changed.path, lines, changed.count))) {
+    switch (toolkit_.messages.show(&window_, savestate::changedFileQuestion(changed))) {
     case Answer::SaveMine: return savestate::ChangedFileChoice::SaveMyChanges;
     // Yes is the older question's answer, of the same meaning.
     case Answer::Overwrite:

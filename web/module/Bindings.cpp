@@ -16,6 +16,7 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -62,14 +63,27 @@ const char* iconName(savestate::MessageIcon icon)
     return "question";
 }
 
+// The older Yes/No "File Changed" also offers Reload in the windows; the
+// page never asks it, since it asks the four-way question instead.
+const char* buttonsName(savestate::MessageButtons buttons)
+{
+    switch (buttons) {
+    case savestate::MessageButtons::Ok: return "ok";
+    case savestate::MessageButtons::SaveMineOverwriteReload: return "changedFile";
+    case savestate::MessageButtons::YesNo:
+    case savestate::MessageButtons::YesNoReload: break;
+    }
+    return "yesNo";
+}
+
 val toJs(const savestate::Message& message)
 {
     val out = val::object();
     out.set("text", message.text);
     out.set("title", message.title);
     out.set("icon", std::string(iconName(message.icon)));
-    // The windows' "File Changed" also offers Reload; the page opens the file again instead.
     out.set("yesNo", message.buttons != savestate::MessageButtons::Ok);
+    out.set("buttons", std::string(buttonsName(message.buttons)));
     out.set("defaultYes", message.defaultButton == savestate::DefaultButton::Yes);
     out.set("details", message.informativeText);
     return out;
@@ -95,6 +109,19 @@ val bytesToJs(const Bytes& bytes)
     // A copy that outlives the module's memory growing.
     val view(emscripten::typed_memory_view(bytes.size(), bytes.data()));
     return val::global("Uint8Array").new_(view);
+}
+
+// A save's answer: true or false, or a way out of the changed-file question
+// by its name in web/src/module.d.ts.
+Answer answerFromJs(const val& answer)
+{
+    if (answer.isTrue() || answer.isFalse()) return answer.as<bool>();
+    const std::string name = answer.isString() ? answer.as<std::string>() : std::string();
+    if (name == "saveMyChanges") return savestate::ChangedFileChoice::SaveMyChanges;
+    if (name == "overwrite") return savestate::ChangedFileChoice::Overwrite;
+    if (name == "reload") return savestate::ChangedFileChoice::Reload;
+    if (name == "cancel") return savestate::ChangedFileChoice::Cancel;
+    throw std::invalid_argument("unknown answer " + name);
 }
 
 Bytes bytesFromJs(const val& array) { return emscripten::convertJSArrayToNumberVector<std::uint8_t>(array); }
@@ -279,15 +306,16 @@ public:
 
     val save(const val& answers)
     {
-        std::vector<bool> given;
+        std::vector<Answer> given;
         const auto count = answers["length"].as<unsigned>();
-        for (unsigned i = 0; i < count; ++i) given.push_back(answers[i].as<bool>());
+        for (unsigned i = 0; i < count; ++i) given.push_back(answerFromJs(answers[i]));
         const SaveReport report = session_.save(given);
         val out = val::object();
         out.set("result", std::string(saveResultName(report.result)));
         out.set("messages", toJs(report.messages));
         out.set("questions", toJs(report.questions));
         out.set("unanswered", report.unanswered);
+        out.set("reload", report.reload);
         out.set("bytes", report.result == savestate::SaveResult::Saved ? bytesToJs(report.bytes) : val::null());
         return out;
     }

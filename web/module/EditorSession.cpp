@@ -155,10 +155,10 @@ std::vector<ChangedListEntry> EditorSession::changes() const
 
 void EditorSession::replaceFile(const Bytes& bytes)
 {
-    if (isOpen()) store_.put(path_, bytes);
+    if (isOpen() && (!store_.exists(path_) || store_.bytes(path_) != bytes)) store_.putNewFile(path_, bytes);
 }
 
-SaveReport EditorSession::save(const std::vector<bool>& answers)
+SaveReport EditorSession::save(const std::vector<Answer>& answers)
 {
     ui_.start(answers);
     // The text being typed is a step of its own before the save.
@@ -171,6 +171,7 @@ SaveReport EditorSession::save(const std::vector<bool>& answers)
     report.messages = ui_.messages();
     report.questions = ui_.questions();
     report.unanswered = ui_.unanswered();
+    report.reload = ui_.reloadChosen();
     if (report.result == savestate::SaveResult::Saved) report.bytes = store_.bytes(path_);
     return report;
 }

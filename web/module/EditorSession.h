@@ -40,6 +40,7 @@ struct SaveReport {
     std::vector<savestate::Message> messages;
     std::vector<savestate::Message> questions;
     bool unanswered = false;  // the page has to ask the last question and save again
+    bool reload = false;      // the changed-file question was answered Reload: nothing was written
     Bytes bytes;              // the whole file after a completed save
 };
 
@@ -99,10 +100,17 @@ public:
     // The values a save would write otherwise than the file held them when opened.
     std::vector<ChangedListEntry> changes() const;
 
-    // The file as it is now, read again just before a save: the save asks
-    // when a byte it writes was changed there since the open.
+    // The file as it is now, read again just before a save. Other bytes are
+    // another file at the path (the page cannot tell a file written in place
+    // from one renamed over it): the save compares it with what the page
+    // read or wrote, asks when a value it writes changed there, and refuses
+    // only a file that is no longer a save state the editors read.
     void replaceFile(const Bytes& bytes);
-    SaveReport save(const std::vector<bool>& answers);
+    // `answers`, in order, to the questions the save asks (the changed-file
+    // question takes a ChangedFileChoice; Save My Changes writes only the
+    // values set since the last open or completed save onto the file as it
+    // is now, and the page then shows the file's values with them).
+    SaveReport save(const std::vector<Answer>& answers);
 
     items::SearchResult search(const std::string& typed) { return search_.press(typed); }
     void resetSearch() { search_ = items::ItemSearch(); }

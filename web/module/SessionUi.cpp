@@ -4,21 +4,43 @@
 
 namespace quillmoor::web {
 
-void SessionUi::start(std::vector<bool> answers)
+void SessionUi::start(std::vector<Answer> answers)
 {
     answers_ = std::move(answers);
     nextAnswer_ = 0;
     messages_.clear();
     questions_.clear();
     unanswered_ = false;
+    reloadChosen_ = false;
+}
+
+const Answer* SessionUi::next()
+{
+    if (nextAnswer_ < answers_.size()) return &answers_[nextAnswer_++];
+    unanswered_ = true;
+    return nullptr;
 }
 
 bool SessionUi::askYesNo(const savestate::Message& message)
 {
     questions_.push_back(message);
-    if (nextAnswer_ < answers_.size()) return answers_[nextAnswer_++];
-    unanswered_ = true;
-    return false;
+    const Answer* answer = next();
+    const bool* yes = answer != nullptr ? std::get_if<bool>(answer) : nullptr;
+    return yes != nullptr && *yes;
+}
+
+savestate::ChangedFileChoice SessionUi::askChangedFile(const savestate::ChangedFile& changed)
+{
+    questions_.push_back(savestate::changedFileQuestion(changed));
+    const Answer* answer = next();
+    if (answer == nullptr) return savestate::ChangedFileChoice::Cancel;
+    if (const bool* yes = std::get_if<bool>(answer)) {
+        return *yes ? savestate::ChangedFileChoice::Overwrite : savestate::ChangedFileChoice::Cancel;
+    }
+    const auto choice = std::get<savestate::ChangedFileChoice>(*answer);
+    // Reload writes nothing: the page opens the file as it is now afterwards.
+    if (choice == savestate::ChangedFileChoice::Reload) reloadChosen_ = true;
+    return choice;
 }
 
 }  // namespace quillmoor::web

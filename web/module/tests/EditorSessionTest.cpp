@@ -2,8 +2,10 @@
 
 #include "character/CharacterLayout.h"
 #include "character/Techniques.h"
+#include "formats/tests/EmulatorFiles.h"
 #include "items/InventoryLayout.h"
 #include "savestate/Messages.h"
+#include "savestate/WorkMemory.h"
 #include "tests/support/SaveStateFixture.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +113,119 @@ TEST(EditorSession, AFileChangedWhereTheSaveWritesAsksBeforeWriting)
     EXPECT_EQ(saved.bytes[100], 0x7F) << "the other program's byte stays";
     EXPECT_EQ(testing::differingOffsets(onDisk, saved.bytes),
               (std::vector<std::uint32_t>{items::itemByteOffset(1), items::quantityByteOffset(1)}));
+}
+
+// The same party as a RetroArch state (rzip, RASTATE, Snes9x's stream), as
+// the emulator writes it anew at every save.
+Bytes asRetroArchState(const Bytes& zsnes)
+{
+    const auto wram = zsnes.begin() + savestate::kZsnesWorkMemoryOffset;
+    const Bytes work(wram, wram + savestate::kWorkMemorySize);
+    return formats::testing::rzipFile(formats::testing::rastateFile(formats::testing::snes9xStream(work)));
+}
+
+std::string folOf(const Bytes& file, const std::string& name)
+{
+    EditorSession look;
+    EXPECT_EQ(look.open(file, name).result, savestate::OpenResult::Loaded);
+    return look.text(key("party.Fol"));
+}
+
+// The page edited a slot (and perhaps Fol) while the emulator saved 555 Fol:
+// each way out of the question, for a file changed in place and for a
+// compressed state written anew.
+TEST(EditorSession, EachWayOutOfTheChangedFileQuestionWritesWhatItSays)
+{
+    using savestate::ChangedFileChoice;
+    const struct {
+        const char* what;
+        ChangedFileChoice choice;
+        bool folEditedHere;
+        const char* folAfter;  // nullptr: nothing written
+    } cases[] = {
+        {"Save My Changes", ChangedFileChoice::SaveMyChanges, false, "555"},
+        {"Save My Changes, Fol edited here too", ChangedFileChoice::SaveMyChanges, true, "777"},
+        {"Overwrite", ChangedFileChoice::Overwrite, false, "123456"},
+        {"Cancel", ChangedFileChoice::Cancel, false, nullptr},
+        {"Reload", ChangedFileChoice::Reload, true, nullptr},
+    };
+    Bytes zsnes = testing::realisticSaveState();
+    testing::putS32(zsnes, character::kFolOffset, 123456);
+    Bytes zsnesLater = zsnes;
+    testing::putS32(zsnesLater, character::kFolOffset, 555);
+    const struct {
+        const char* name;
+        Bytes opened;
+        Bytes later;
+    } files[] = {
+        {"game.zst", zsnes, zsnesLater},
+        {"game.state", asRetroArchState(zsnes), asRetroArchState(zsnesLater)},
+    };
+    for (const auto& file : files) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(file.name) + ": " + c.what);
+            EditorSession session;
+            ASSERT_EQ(session.open(file.opened, file.name).result, savestate::OpenResult::Loaded);
+            session.setIndex(key("slot.1.item"), 300);
+            if (c.folEditedHere) session.setText(key("party.Fol"), "777");
+            session.replaceFile(file.later);
+
+            const SaveReport asked = session.save({true});
+            ASSERT_TRUE(asked.unanswered);
+            ASSERT_EQ(asked.questions.size(), 2u);
+            const savestate::Message& question = asked.questions[1];
+            EXPECT_EQ(question.title, "File Changed");
+            EXPECT_EQ(question.buttons, savestate::MessageButtons::SaveMineOverwriteReload);
+            const std::string here = c.folEditedHere ? "777" : "123456";
+            const std::string line = "Fol: 555 in the file, " + here + " here";
+            EXPECT_NE(question.text.find(c.folEditedHere ? savestate::messages::changedHereToo(line) : line + "\n"),
+                      std::string::npos)
+                << question.text;
+            EXPECT_TRUE(asked.bytes.empty());
+
+            const SaveReport answered = session.save({true, c.choice});
+            EXPECT_FALSE(answered.unanswered);
+            EXPECT_EQ(answered.reload, c.choice == ChangedFileChoice::Reload);
+            if (c.folAfter == nullptr) {
+                EXPECT_EQ(answered.result, savestate::SaveResult::ChangedOnDisk);
+                EXPECT_TRUE(answered.bytes.empty());
+                EXPECT_TRUE(session.unsaved()) << "the edits stay for another try";
+                continue;
+            }
+            ASSERT_EQ(answered.result, savestate::SaveResult::Saved);
+            EXPECT_EQ(folOf(answered.bytes, file.name), c.folAfter);
+            EXPECT_EQ(session.text(key("party.Fol")), c.folAfter) << "the page shows what it wrote";
+            EXPECT_EQ(session.index(key("slot.1.item")), 300);
+            EXPECT_FALSE(session.unsaved());
+        }
+    }
+}
+
+// When the page reads the file again it cannot tell an emulator's new file
+// renamed over the old one from one written in place: either is compared
+// as it is now, and only a path that no longer holds a save state the
+// editors read is refused, saying what it holds.
+TEST(EditorSession, AFileThatIsNoLongerASaveStateIsRefusedBeforeAnythingIsWritten)
+{
+    const struct {
+        const char* what;
+        Bytes now;
+    } cases[] = {
+        {"a file that is not a save state", Bytes(testing::kRealisticSize, 'x')},
+        {"a bsnes save state", formats::testing::bsnesState()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditorSession session;
+        ASSERT_EQ(session.open(testing::realisticSaveState(), "game.zst").result, savestate::OpenResult::Loaded);
+        session.setIndex(key("slot.1.item"), 300);
+        session.replaceFile(c.now);
+        const SaveReport refused = session.save({true});
+        EXPECT_EQ(refused.result, savestate::SaveResult::ChangedOnDisk);
+        EXPECT_FALSE(refused.unanswered);
+        EXPECT_EQ(refused.messages, std::vector{savestate::messages::saveTargetNoLongerASaveState("game.zst", c.what)});
+        EXPECT_TRUE(refused.bytes.empty());
+    }
 }
 
 TEST(EditorSession, AFileThatIsNotASaveStateLeavesNothingOpen)
