@@ -3,7 +3,7 @@
 
 import { beep } from './beep';
 import { element } from './controls';
-import { question, showMessage } from './dialogs';
+import { askQuestion, question, showMessage } from './dialogs';
 import { Editor } from './editor';
 import {
   canWriteBack,
@@ -92,12 +92,13 @@ async function start(): Promise<void> {
     return !editor.session.unsaved();
   };
 
-  const open = async (file: OpenedFile | null) => {
+  // `again`: the same file read anew, of which a copy was offered already.
+  const open = async (file: OpenedFile | null, again = false) => {
     if (!file) return;
     const result = editor.session.open(file.bytes, file.name);
     if (result.result === 'Loaded') {
       opened = file;
-      copyOffered = false;
+      copyOffered &&= again;
       for (const part of document.querySelectorAll('[data-editing]')) part.removeAttribute('disabled');
       saveButton.disabled = false;
       caption = result.caption;
@@ -143,16 +144,24 @@ async function start(): Promise<void> {
       if (keep) download(file.bytes, `${file.name}.orig`);
     }
     try {
-      if (file.handle) editor.session.replaceFile(await readAgain(file.handle));
+      // Another program may have written the file since: the save compares
+      // with it as it is now.
+      const current = file.handle ? await readAgain(file.handle) : file.bytes;
+      if (file.handle) editor.session.replaceFile(current);
       // The time the save takes, without the time the player spends answering.
       let answering = 0;
       const started = performance.now();
       const result = await saveWithQuestions(editor.session, async (message) => {
         const asked = performance.now();
-        const yes = await showMessage(message);
+        const given = await askQuestion(message);
         answering += performance.now() - asked;
-        return yes;
+        return given;
       });
+      if (result.reload) {
+        // Nothing was written: the page shows the file as the other program left it.
+        await open({ ...file, bytes: current }, true);
+        return;
+      }
       if (result.result === 'Saved' && result.bytes) {
         if (file.handle) await writeBack(file.handle, result.bytes);
         else download(result.bytes, file.name);

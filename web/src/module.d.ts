@@ -4,10 +4,27 @@ export interface Message {
   text: string;
   title: string;
   icon: 'error' | 'warning' | 'information' | 'question';
+  /** Asks (Yes and No, or the ways out that `buttons` names), or only tells (OK). */
   yesNo: boolean;
   defaultYes: boolean;
   details: string;
+  /**
+   * The buttons, where not told by yesNo alone: 'changedFile' is the question
+   * about a file another program changed, answered with a ChangedFileChoice.
+   */
+  buttons?: 'ok' | 'yesNo' | 'changedFile';
 }
+
+/**
+ * The ways out of the changed-file question: Save My Changes writes only the
+ * values changed here onto the file as it is now, Overwrite every value
+ * shown; Reload and Cancel write nothing (the page then shows the file after
+ * Reload).
+ */
+export type ChangedFileChoice = 'saveMyChanges' | 'overwrite' | 'reload' | 'cancel';
+
+/** An answer to a save's question: Yes or No, or a way out of the changed-file question. */
+export type Answer = boolean | ChangedFileChoice;
 
 export interface FieldCell {
   label: string;
@@ -62,6 +79,8 @@ export interface SaveReport {
   messages: Message[];
   questions: Message[];
   unanswered: boolean;
+  /** The changed-file question was answered Reload: nothing was written, and the page shows the file as it is now. */
+  reload: boolean;
   bytes: Uint8Array | null;
 }
 
@@ -103,8 +122,9 @@ export interface Session {
   canRedo(): boolean;
   values(): StateValues;
   changes(): ChangedListEntry[];
+  /** The file as it is now, read again before a save; other bytes count as another file at the path. */
   replaceFile(bytes: Uint8Array): void;
-  save(answers: boolean[]): SaveReport;
+  save(answers: Answer[]): SaveReport;
   search(typed: string): SearchReport;
   resetSearch(): void;
   delete(): void;

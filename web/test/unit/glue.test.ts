@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { characterKey, encountersKey, folKey, nameKey, slotItemKey, slotQuantityKey, techniqueKey, valueOf } from '../../src/fields';
-import type { Message, QuillmoorModule, SaveReport, Session } from '../../src/module';
+import type { Answer, ChangedFileChoice, Message, QuillmoorModule, SaveReport, Session } from '../../src/module';
 import { saveWithQuestions } from '../../src/saving';
 import { keptLength, spliceText } from '../../src/textEdit';
 // @ts-expect-error plain JavaScript helpers shared with the browser tests
@@ -172,46 +172,70 @@ test('a save asks its question first and writes only after a Yes', async () => {
   session.delete();
 });
 
-test('a byte changed in the file since the open asks "File Changed"; No writes nothing', async () => {
-  const session = opened();
-  session.setText(slotQuantityKey(1), '3');
-  const changedOnDisk = new Uint8Array(fixture);
-  // Another program wrote the slot: find its bytes by saving a copy once.
-  const probe = opened();
-  probe.setText(slotQuantityKey(1), '4');
-  const probeBytes = (await saveWithQuestions(probe, async () => true)).bytes!;
-  const offset = probeBytes.findIndex((byte, i) => byte !== fixture[i]);
-  changedOnDisk[offset] ^= 0x01;
-  session.replaceFile(changedOnDisk);
-  const titles: string[] = [];
-  const report = await saveWithQuestions(session, async (question) => {
-    titles.push(question.title);
-    return question.title !== 'File Changed';
-  });
-  assert.deepEqual(titles, ['Save Changes?', 'File Changed']);
-  assert.equal(report.result, 'ChangedOnDisk');
-  const anyway = await saveWithQuestions(session, async () => true);
-  assert.equal(anyway.result, 'Saved');
-  session.delete();
-  probe.delete();
+test('a file another program saved since the open asks "File Changed" with the windows\' four ways out', async () => {
+  // The other program saves 555 Fol; the page changed a slot.
+  const other = opened();
+  other.setText(folKey, '555');
+  const later = (await saveWithQuestions(other, async () => true)).bytes!;
+  other.delete();
+  const folOpened = valueOf(layout, opened().values(), folKey);
+  const cases: [ChangedFileChoice, string | null][] = [
+    // the answer, Fol in the file after it (null: nothing written)
+    ['saveMyChanges', '555'],
+    ['overwrite', folOpened as string],
+    ['cancel', null],
+    ['reload', null],
+  ];
+  for (const [choice, folAfter] of cases) {
+    const session = opened();
+    session.setText(slotQuantityKey(1), '3');
+    session.replaceFile(later);
+    const asked: Message[] = [];
+    const report = await saveWithQuestions(session, async (question) => {
+      asked.push(question);
+      return question.buttons === 'changedFile' ? choice : true;
+    });
+    assert.deepEqual(asked.map((question) => question.title), ['Save Changes?', 'File Changed'], choice);
+    assert.match(asked[1].text, new RegExp(`\nFol: 555 in the file, ${folOpened} here\n`), choice);
+    assert.match(asked[1].text, /Save My Changes writes only the values changed here onto the file as it is now;/);
+    assert.equal(report.reload, choice === 'reload', choice);
+    if (folAfter === null) {
+      assert.equal(report.result, 'ChangedOnDisk', choice);
+      assert.equal(report.bytes, null, choice);
+    } else {
+      assert.equal(report.result, 'Saved', choice);
+      const written = opened(report.bytes!);
+      assert.equal(valueOf(layout, written.values(), folKey), folAfter, choice);
+      assert.equal(valueOf(layout, written.values(), slotQuantityKey(1)), '3', choice);
+      assert.equal(valueOf(layout, session.values(), folKey), folAfter, `${choice}: the page shows what it wrote`);
+      written.delete();
+    }
+    session.delete();
+  }
 });
 
 test('saveWithQuestions answers each question once, in order', async () => {
   const question = (title: string): Message => ({ text: title, title, icon: 'question', yesNo: true, defaultYes: true, details: '' });
-  const runs: boolean[][] = [];
+  const runs: Answer[][] = [];
   const saver = {
-    save(answers: boolean[]): SaveReport {
+    save(answers: Answer[]): SaveReport {
       runs.push([...answers]);
       const questions = [question('first'), question('second')].slice(0, answers.length + 1);
       const unanswered = answers.length < 2;
-      return { result: unanswered ? 'Declined' : 'Saved', messages: [], questions, unanswered, bytes: null };
+      return { result: unanswered ? 'Declined' : 'Saved', messages: [], questions, unanswered, reload: false, bytes: null };
     },
   };
   const asked: string[] = [];
-  const report = await saveWithQuestions(saver, async (q) => (asked.push(q.title), true));
+  const report = await saveWithQuestions(saver, async (q) => (asked.push(q.title), q.title === 'first' || 'saveMyChanges'));
   assert.equal(report.result, 'Saved');
   assert.deepEqual(asked, ['first', 'second']);
-  assert.deepEqual(runs, [[], [true], [true, true]]);
+  assert.deepEqual(runs, [[], [true], [true, 'saveMyChanges']]);
+  // No and Cancel end it with the report of the question left unanswered.
+  for (const declined of [false, 'cancel'] as const) {
+    runs.length = 0;
+    assert.equal((await saveWithQuestions(saver, async (q) => q.title === 'first' || declined)).result, 'Declined');
+    assert.deepEqual(runs, [[], [true]]);
+  }
 });
 
 test('text goes in place of the selection', () => {
