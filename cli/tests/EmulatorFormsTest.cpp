@@ -273,8 +273,8 @@ TEST(EmulatorForms, FilesTheEditorsDoNotEditAreRefusedAndNeverWritten)
         Bytes file;
         const char* said;
     } cases[] = {
-        {"bsnes", files::bsnesState(), "a bsnes save state"},
-        {"RetroArch bsnes", files::rzipFile(files::rastateFile(files::bsnesState())), "bsnes core"},
+        {"bsnes", files::aresState(), "a bsnes save state"},
+        {"RetroArch bsnes", files::rzipFile(files::rastateFile(files::aresState())), "bsnes core"},
         {"RASTATE without MEM", files::rastateFile({}, {{"ACHV", Bytes(16, 1)}}), "RetroArch save state"},
         {"truncated rzip", truncatedRzip, "damaged save state"},
         {"declared size", bigRzip, "damaged save state"},

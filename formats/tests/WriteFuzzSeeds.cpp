@@ -70,7 +70,7 @@ int main(int argc, char** argv)
           prefixed({0, 0, 0x10, 0, 0}, rzipFile(rastateFile(stream, retroArchExtraBlocks()))));
     write(state, "retroarch-rzip", prefixed({0, 0, 0x10, 0, 0}, rzipFile(stream)));
     write(state, "snes9x-version-13", prefixed({0, 0, 0x10, 0, 0}, gzipFile(newer)));
-    const Bytes bsnes = bsnesState();
+    const Bytes bsnes = aresState();
     const Bytes zsnes = zsnesState();
     write(state, "bsnes", prefixed({0, 0, 0x10, 0, 0}, Bytes(bsnes.begin(), bsnes.begin() + 64)));
     write(state, "zsnes", prefixed({0, 0, 0x10, 0, 0}, Bytes(zsnes.begin(), zsnes.begin() + 64)));
