@@ -5,6 +5,7 @@
 #include "formats/Gzip.h"
 #include "formats/Limits.h"
 #include "formats/Rzip.h"
+#include "formats/SaveStateFormats.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -86,9 +87,7 @@ std::string Decoded::describe() const
 
 bool mayBeContainer(std::span<const std::uint8_t> prefix)
 {
-    return looksLikeGzip(prefix) || looksLikeRzip(prefix) || looksLikeRastate(prefix) ||
-           looksLikeSnes9xStream(prefix) || looksLikeBsnesState(prefix) || looksLikeBsnesQuickState(prefix) ||
-           looksLikeMesenState(prefix);
+    return startsLikeEmulatorContainer(prefix);
 }
 
 DecodeResult decodeSaveState(std::span<const std::uint8_t> file)

@@ -1,5 +1,6 @@
 #include "toolkit/WindowWorkflow.h"
 
+#include "formats/SaveStateFormats.h"
 #include "savestate/Backups.h"
 #include "savestate/Messages.h"
 
@@ -197,16 +198,23 @@ void WindowWorkflow::fillRecentMenu(QMenu& menu)
 void WindowWorkflow::openCommand()
 {
     if (!settleUnsavedEdits()) return;
-    // The other emulators' save states the editors open, after the ZSNES
-    // entry; the file's content, not its name, decides how it is read.
+    // Every save state the editors open at once, then each emulator's; the
+    // file's content, not its name, decides how it is read.
     OpenDialogRequest request{view_.openDialogTitle,
-                              QStringLiteral("ZSNES Save State Files (*.zs)"),
-                              QStringLiteral("*.zs*"),
+                              QString::fromStdString(formats::allFormatsFilterName()),
+                              QString::fromStdString(formats::allFormatsFilterPatterns()),
                               recent_.lastFolder(),
                               true,
-                              {{QStringLiteral("Snes9x Save States (*.000-*.009, *.frz)"),
-                                QStringLiteral("*.000 *.001 *.002 *.003 *.004 *.005 *.006 *.007 *.008 *.009 *.frz")},
-                               {QStringLiteral("RetroArch Save States (*.state)"), QStringLiteral("*.state*")}}};
+                              {}};
+    for (const auto& format : formats::saveStateFormats()) {
+        request.moreFilters.append({QString::fromUtf8(format.filterName.data(), qsizetype(format.filterName.size())) +
+                                        QStringLiteral(" (") +
+                                        QString::fromUtf8(format.shownPatterns.data(),
+                                                          qsizetype(format.shownPatterns.size())) +
+                                        QStringLiteral(")"),
+                                    QString::fromUtf8(format.filterPatterns.data(),
+                                                      qsizetype(format.filterPatterns.size()))});
+    }
     const QString chosen = toolkit_.openDialog.chooseFile(&window_, request);
     if (chosen.isEmpty()) return;
     openFile(chosen);
