@@ -29,8 +29,8 @@ struct MesenFraming {
 
 struct MesenContent {
     MesenFraming framing;
-    Bytes body;               // the records, inflated
-    std::size_t wramOffset;   // of the work memory record's value, in `body`
+    Bytes body;              // the records, inflated
+    std::size_t wramOffset;  // of the work memory record's value, in `body`
     std::uint32_t formatVersion;
 };
 

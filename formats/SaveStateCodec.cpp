@@ -54,14 +54,10 @@ std::string Decoded::emulator() const
 {
     if (std::any_of(framing.begin(), framing.end(), isRetroArch)) return "RetroArch";
     switch (core) {
-    case CoreData::Snes9x:
-        return "Snes9x";
-    case CoreData::Bsnes:
-        return "bsnes";
-    case CoreData::BsnesMercury:
-        return "bsnes-mercury";
-    case CoreData::Mesen2:
-        return "Mesen2";
+    case CoreData::Snes9x: return "Snes9x";
+    case CoreData::Bsnes: return "bsnes";
+    case CoreData::BsnesMercury: return "bsnes-mercury";
+    case CoreData::Mesen2: return "Mesen2";
     }
     return {};
 }
@@ -85,10 +81,7 @@ std::string Decoded::describe() const
     return text + coreDescription;
 }
 
-bool mayBeContainer(std::span<const std::uint8_t> prefix)
-{
-    return startsLikeEmulatorContainer(prefix);
-}
+bool mayBeContainer(std::span<const std::uint8_t> prefix) { return startsLikeEmulatorContainer(prefix); }
 
 DecodeResult decodeSaveState(std::span<const std::uint8_t> file)
 {

@@ -77,7 +77,8 @@ std::string supportedEmulators()
 std::string allFormatsFilterName()
 {
     std::string shown;
-    for (const auto& format : saveStateFormats()) shown += (shown.empty() ? "" : ", ") + std::string(format.shownPatterns);
+    for (const auto& format : saveStateFormats())
+        shown += (shown.empty() ? "" : ", ") + std::string(format.shownPatterns);
     return "All Save State Files (" + shown + ")";
 }
 

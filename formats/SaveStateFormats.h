@@ -53,8 +53,8 @@ const std::vector<SaveStateFormat>& saveStateFormats();
 std::string supportedEmulators();
 
 // The open dialog's first entry, every format's files at once.
-std::string allFormatsFilterName();     // "All Save State Files (*.zs, ..., *.mss)"
-std::string allFormatsFilterPatterns(); // "*.zs* *.000 ... *.mss"
+std::string allFormatsFilterName();      // "All Save State Files (*.zs, ..., *.mss)"
+std::string allFormatsFilterPatterns();  // "*.zs* *.000 ... *.mss"
 
 // The file-type database for the desktop, in the shared-mime-info format.
 std::string mimeDatabase();

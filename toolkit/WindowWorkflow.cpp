@@ -207,13 +207,11 @@ void WindowWorkflow::openCommand()
                               true,
                               {}};
     for (const auto& format : formats::saveStateFormats()) {
-        request.moreFilters.append({QString::fromUtf8(format.filterName.data(), qsizetype(format.filterName.size())) +
-                                        QStringLiteral(" (") +
-                                        QString::fromUtf8(format.shownPatterns.data(),
-                                                          qsizetype(format.shownPatterns.size())) +
-                                        QStringLiteral(")"),
-                                    QString::fromUtf8(format.filterPatterns.data(),
-                                                      qsizetype(format.filterPatterns.size()))});
+        request.moreFilters.append(
+            {QString::fromUtf8(format.filterName.data(), qsizetype(format.filterName.size())) + QStringLiteral(" (") +
+                 QString::fromUtf8(format.shownPatterns.data(), qsizetype(format.shownPatterns.size())) +
+                 QStringLiteral(")"),
+             QString::fromUtf8(format.filterPatterns.data(), qsizetype(format.filterPatterns.size()))});
     }
     const QString chosen = toolkit_.openDialog.chooseFile(&window_, request);
     if (chosen.isEmpty()) return;

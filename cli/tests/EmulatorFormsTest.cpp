@@ -80,9 +80,11 @@ const std::vector<Form>& forms()
              files::BsnesOptions options;
              options.version = "115.1";
              options.saveRamSize = 2048;
-             return files::rzipFile(files::rastateFile(files::bsnesV115State(w, options), files::retroArchExtraBlocks()));
+             return files::rzipFile(
+                 files::rastateFile(files::bsnesV115State(w, options), files::retroArchExtraBlocks()));
          }},
-        {"bsnes quick state", "bsnes", [](const Bytes& w) { return files::bsnesQuickStateFile(files::bsnesV115State(w)); }},
+        {"bsnes quick state", "bsnes",
+         [](const Bytes& w) { return files::bsnesQuickStateFile(files::bsnesV115State(w)); }},
         {"Mesen2", "Mesen2", [](const Bytes& w) { return files::mesenStateFile(w); }},
         {"bsnes-mercury accuracy", "bsnes-mercury", [](const Bytes& w) { return mercuryState(w, "accuracy"); }},
         {"RetroArch bsnes-mercury balanced", "RetroArch",
@@ -353,7 +355,8 @@ TEST(EmulatorForms, FilesTheEditorsDoNotEditAreRefusedAndNeverWritten)
         const char* said;
     } cases[] = {
         {"ares", files::aresState(), "an ares or bsnes save state"},
-        {"RetroArch ares", files::rzipFile(files::rastateFile(files::aresState())), "a RetroArch save state holding an ares"},
+        {"RetroArch ares", files::rzipFile(files::rastateFile(files::aresState())),
+         "a RetroArch save state holding an ares"},
         {"bsnes-mercury of another profile", files::bsnesMercuryState(files::sampleWram(3), "Compatibility"),
          "unknown profile"},
         {"bsnes of no provable layout", bsnesWithoutClock, "whose work memory cannot be found"},

@@ -39,8 +39,8 @@ std::vector<Form> forms()
         {"Bsnes115", [](const Bytes& w) { return bsnesV115State(w); }, "bsnes", "bsnes state version 115", 644},
         {"Bsnes1151With8KiB", [](const Bytes& w) { return bsnesV115State(w, bsnes("115.1", 8192)); }, "bsnes",
          "bsnes state version 115.1", 644 + 8192},
-        {"Bsnes115PalWith128KiB", [](const Bytes& w) { return bsnesV115State(w, bsnes("115", 131072, true)); },
-         "bsnes", "bsnes state version 115", 644 + 131072},
+        {"Bsnes115PalWith128KiB", [](const Bytes& w) { return bsnesV115State(w, bsnes("115", 131072, true)); }, "bsnes",
+         "bsnes state version 115", 644 + 131072},
         {"RetroArchRzipRastateBsnes",
          [](const Bytes& w) {
              return rzipFile(rastateFile(bsnesV115State(w, bsnes("115", 2048)), retroArchExtraBlocks()));

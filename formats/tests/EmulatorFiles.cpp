@@ -171,8 +171,8 @@ Bytes bsnesV115State(std::span<const std::uint8_t> wram, const BsnesOptions& opt
     appendLittleEndian(state, 0, 4);  // the size, set at the end
     appendPadded(state, options.version, 16);
     appendPadded(state, "", 512);
-    state.push_back(1);  // synchronized
-    state.push_back(0);  // the accurate PPU
+    state.push_back(1);               // synchronized
+    state.push_back(0);               // the accurate PPU
     appendLittleEndian(state, 2, 4);  // entropy: high
     appendLittleEndian(state, 0x853C49E6748FEA9Bull, 8);
     appendLittleEndian(state, 0xDA3E39CB94B95BDBull, 8);
@@ -197,13 +197,14 @@ Bytes bsnesV115State(std::span<const std::uint8_t> wram, const BsnesOptions& opt
     for (std::uint32_t v : {262u, 1364u, 120u, 600u, 262u, 1364u}) appendLittleEndian(state, v, 4);
     append(state, wram);
     // The rest of the CPU, the SMP, PPU, DSP and the controllers.
-    append(state, filler(120000, 52));
+    append(state, filler(options.restSize, 52));
     const auto size = static_cast<std::uint32_t>(state.size());
     for (int i = 0; i < 4; ++i) state[4 + i] = static_cast<std::uint8_t>(size >> (8 * i));
     return state;
 }
 
-Bytes bsnesMercuryState(std::span<const std::uint8_t> wram, const std::string& profile, std::size_t saveRamSize)
+Bytes bsnesMercuryState(std::span<const std::uint8_t> wram, const std::string& profile, std::size_t saveRamSize,
+                        std::size_t restSize)
 {
     Bytes state;
     appendText(state, "BST1");
@@ -220,7 +221,7 @@ Bytes bsnesMercuryState(std::span<const std::uint8_t> wram, const std::string& p
     // The clock, the PPU counter and its history.
     append(state, filler(kMercuryWramOffset - kMercuryClockOffset - 4, 54));
     append(state, wram);
-    append(state, filler(180000, 55));
+    append(state, filler(restSize, 55));
     return state;
 }
 
@@ -274,7 +275,7 @@ Bytes mesenStateFile(std::span<const std::uint8_t> wram, const MesenOptions& opt
     appendLittleEndian(file, options.formatVersion, 4);
     if (options.formatVersion <= 3) append(file, Bytes(40, '0'));
     appendLittleEndian(file, options.console, 4);
-    const Bytes frame = filler(256 * 239 * 2, 70);
+    const Bytes frame = options.small ? Bytes(512, 0) : filler(256 * 239 * 2, 70);
     appendLittleEndian(file, frame.size(), 4);
     appendLittleEndian(file, 256, 4);
     appendLittleEndian(file, 239, 4);
@@ -292,8 +293,8 @@ Bytes mesenStateFile(std::span<const std::uint8_t> wram, const MesenOptions& opt
         {"memoryManager.masterClock", Bytes(8, 7)},
     };
     if (options.withWorkRam) records.push_back({"memoryManager.workRam", Bytes(wram.begin(), wram.end())});
-    records.push_back({"ppu.vram", filler(0x10000, 71)});
-    records.push_back({"spc.ram", filler(0x10000, 72)});
+    records.push_back({"ppu.vram", options.small ? Bytes(64, 1) : filler(0x10000, 71)});
+    records.push_back({"spc.ram", options.small ? Bytes(64, 2) : filler(0x10000, 72)});
     Bytes body;
     for (const auto& record : records) {
         appendText(body, record.key);

@@ -77,6 +77,8 @@ struct BsnesOptions {
     // The cartridge's save memory, which bsnes serializes before the CPU.
     std::size_t saveRamSize = 0;
     bool pal = false;
+    // The bytes after WRAM (the rest of the system).
+    std::size_t restSize = 120000;
 };
 
 // A bsnes state as System::serialize frames it: header, random generator,
@@ -92,7 +94,7 @@ inline constexpr std::size_t kBsnesClockOffset = 606;
 // system, random generator and CPU, and WRAM at 10915 + that size. The tests
 // check these offsets against the real cores where they are installed.
 Bytes bsnesMercuryState(std::span<const std::uint8_t> wram, const std::string& profile = "Accuracy",
-                        std::size_t saveRamSize = 0);
+                        std::size_t saveRamSize = 0, std::size_t restSize = 180000);
 inline constexpr std::size_t kMercuryClockOffset = 653;
 inline constexpr std::size_t kMercuryWramOffset = 10915;
 
@@ -111,6 +113,8 @@ struct MesenOptions {
     bool withWorkRam = true;
     std::uint32_t formatVersion = 4;
     std::uint32_t console = 0;  // the SNES
+    // A small frame and small other records, for seeds.
+    bool small = false;
 };
 
 // A Mesen2 save state as SaveStateManager writes it: header, a compressed

@@ -205,8 +205,8 @@ std::vector<Hostile> hostileFiles()
         // The bsnes family
         {"Ares", aresState, Expect::Refused,
          "an ares or bsnes save state of serializer version \"v132\" (the editors read bsnes 115 and 115.1)"},
-        {"BsnesSizeFieldNotTheLength", [] { return cut(bsnesV115State(testing::sampleWram(2)), 1); },
-         Expect::Corrupt, "the bsnes save state says it holds"},
+        {"BsnesSizeFieldNotTheLength", [] { return cut(bsnesV115State(testing::sampleWram(2)), 1); }, Expect::Corrupt,
+         "the bsnes save state says it holds"},
         {"BsnesEndingBeforeWram", [] { return truncatedTo(bsnesV115State(testing::sampleWram(2)), 5000); },
          Expect::Corrupt, "ends after 5000 bytes, before its work memory"},
         {"BsnesNoPlaceFits",
@@ -258,8 +258,9 @@ std::vector<Hostile> hostileFiles()
              return file;
          },
          Expect::Corrupt, "the RLE body"},
-        {"QuickStateSizesNotTheLength", [] { return cut(bsnesQuickStateFile(bsnesV115State(testing::sampleWram(2))), 1); },
-         Expect::Corrupt, "the bsnes quick state's header says"},
+        {"QuickStateSizesNotTheLength",
+         [] { return cut(bsnesQuickStateFile(bsnesV115State(testing::sampleWram(2))), 1); }, Expect::Corrupt,
+         "the bsnes quick state's header says"},
         // Mesen2
         {"MesenWithoutWorkRam",
          [] {
@@ -291,8 +292,8 @@ std::vector<Hostile> hostileFiles()
              return cut(mesenStateFile(testing::sampleWram(2), options), 10);
          },
          Expect::Corrupt, "runs past the end of the state"},
-        {"MesenHeaderCutShort", [] { return truncatedTo(mesenStateFile(testing::sampleWram(2)), 30); },
-         Expect::Corrupt, "the Mesen2 save state ends inside its header"},
+        {"MesenHeaderCutShort", [] { return truncatedTo(mesenStateFile(testing::sampleWram(2)), 30); }, Expect::Corrupt,
+         "the Mesen2 save state ends inside its header"},
         // Not these containers at all
         {"Zsnes", zsnesState, Expect::NotRecognised, ""},
         {"RandomBytes", [] { return testing::sampleWram(77); }, Expect::NotRecognised, ""},

@@ -308,8 +308,8 @@ TEST(OpenSaveState, TheOpenDialogFirstListsEverySaveStateTheEditorsRead)
     const auto& request = scripted.openDialogRequests[0];
 
     QTemporaryDir folder;
-    const QStringList saveStates = {"game.zst", "game.zs3", "game.000", "game.009", "game.frz", "game.state",
-                                    "game.state4", "game.state.auto", "quick.bst", "game_1.mss"};
+    const QStringList saveStates = {"game.zst",   "game.zs3",    "game.000",        "game.009",  "game.frz",
+                                    "game.state", "game.state4", "game.state.auto", "quick.bst", "game_1.mss"};
     for (const QString& name : saveStates + QStringList{"notes.txt", "game.sfc", "game.srm"}) {
         QFile file(folder.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -57,13 +57,9 @@ bool environment(unsigned command, void* data)
 {
     switch (command) {
     case kEnvironmentGetSystemDirectory:
-    case kEnvironmentGetSaveDirectory:
-        *static_cast<const char**>(data) = gDirectory.c_str();
-        return true;
-    case kEnvironmentSetPixelFormat:
-        return true;
-    default:
-        return false;
+    case kEnvironmentGetSaveDirectory: *static_cast<const char**>(data) = gDirectory.c_str(); return true;
+    case kEnvironmentSetPixelFormat: return true;
+    default: return false;
     }
 }
 
@@ -84,19 +80,17 @@ std::string loadCore(const std::string& path, CoreApi& api)
 {
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) return std::string("dlopen: ") + dlerror();
-    const bool bound = bind(library, "retro_set_environment", api.setEnvironment) &&
-                       bind(library, "retro_set_video_refresh", api.setVideo) &&
-                       bind(library, "retro_set_audio_sample", api.setAudioSample) &&
-                       bind(library, "retro_set_audio_sample_batch", api.setAudioBatch) &&
-                       bind(library, "retro_set_input_poll", api.setInputPoll) &&
-                       bind(library, "retro_set_input_state", api.setInputState) &&
-                       bind(library, "retro_init", api.init) && bind(library, "retro_load_game", api.loadGame) &&
-                       bind(library, "retro_run", api.run) &&
-                       bind(library, "retro_serialize_size", api.serializeSize) &&
-                       bind(library, "retro_serialize", api.serialize) &&
-                       bind(library, "retro_unserialize", api.unserialize) &&
-                       bind(library, "retro_get_memory_data", api.memoryData) &&
-                       bind(library, "retro_get_memory_size", api.memorySize);
+    const bool bound =
+        bind(library, "retro_set_environment", api.setEnvironment) &&
+        bind(library, "retro_set_video_refresh", api.setVideo) &&
+        bind(library, "retro_set_audio_sample", api.setAudioSample) &&
+        bind(library, "retro_set_audio_sample_batch", api.setAudioBatch) &&
+        bind(library, "retro_set_input_poll", api.setInputPoll) &&
+        bind(library, "retro_set_input_state", api.setInputState) && bind(library, "retro_init", api.init) &&
+        bind(library, "retro_load_game", api.loadGame) && bind(library, "retro_run", api.run) &&
+        bind(library, "retro_serialize_size", api.serializeSize) && bind(library, "retro_serialize", api.serialize) &&
+        bind(library, "retro_unserialize", api.unserialize) && bind(library, "retro_get_memory_data", api.memoryData) &&
+        bind(library, "retro_get_memory_size", api.memorySize);
     return bound ? std::string() : "the core lacks a libretro function";
 }
 
@@ -212,8 +206,7 @@ Bytes testRom(const Cartridge& cartridge)
     std::uint8_t map = 0x20;
     std::uint8_t type = hasRam ? 0x02 : 0x00;
     switch (cartridge.board) {
-    case Board::Plain:
-        break;
+    case Board::Plain: break;
     case Board::Sa1:
         map = 0x23;
         type = hasRam ? 0x35 : 0x34;
