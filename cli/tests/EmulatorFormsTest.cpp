@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,23 +28,37 @@ namespace {
 namespace files = formats::testing;
 namespace libretro = testing::libretro;
 
-// A state of a bsnes-mercury profile: made by Debian's core where it is
-// installed, as its source frames it otherwise.
+// A state of a bsnes-mercury profile holding `wram`: made once by Debian's
+// core where it is installed (as its source frames it otherwise), then with
+// `wram` put where the core keeps it. The cores seed their sound and random
+// state from the clock, so each state they make differs from the last; one
+// made state keeps two files of the same memory alike, as one emulator's
+// session would.
 Bytes mercuryState(const Bytes& wram, const char* profile)
 {
-    for (const auto& core : libretro::installedCores()) {
-        if (core.name != profile) continue;
-        libretro::RunRequest request;
-        request.corePath = core.path;
-        request.cartridge = {libretro::Board::Plain, 8192};
-        request.workRam = wram;
-        const auto made = libretro::run(request);
-        if (made.ok) return made.state;
-        ADD_FAILURE() << core.name << ": " << made.error;
+    constexpr std::size_t kSaveRam = 8192;
+    static std::map<std::string, Bytes> made;
+    auto& state = made[profile];
+    if (state.empty()) {
+        for (const auto& core : libretro::installedCores()) {
+            if (core.name != profile) continue;
+            libretro::RunRequest request;
+            request.corePath = core.path;
+            request.cartridge = {libretro::Board::Plain, kSaveRam};
+            request.workRam = wram;
+            const auto run = libretro::run(request);
+            if (!run.ok) ADD_FAILURE() << core.name << ": " << run.error;
+            state = run.state;
+        }
+        if (state.empty()) {
+            std::string name = profile;
+            name[0] = static_cast<char>(name[0] - 'a' + 'A');
+            state = files::bsnesMercuryState(wram, name, kSaveRam);
+        }
     }
-    std::string name = profile;
-    name[0] = static_cast<char>(name[0] - 'a' + 'A');
-    return files::bsnesMercuryState(wram, name, 8192);
+    Bytes copy = state;
+    std::copy(wram.begin(), wram.end(), copy.begin() + files::kMercuryWramOffset + kSaveRam);
+    return copy;
 }
 
 struct Form {
