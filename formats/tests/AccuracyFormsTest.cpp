@@ -85,7 +85,7 @@ TEST_P(AccuracyForms, FindWramAndWriteBackOnlyTheChangedBytes)
     if (form.wramOffset != 0) {
         EXPECT_EQ(decoded.wramOffset, form.wramOffset);
     }
-    const Bytes original = decoded.coreData;
+    const Bytes original(decoded.coreData().begin(), decoded.coreData().end());
 
     const std::vector<std::size_t> changed = {0, 0x10000, 0x1FFFF};
     for (std::size_t offset : changed) decoded.wram()[offset] ^= 0xFF;
@@ -96,10 +96,10 @@ TEST_P(AccuracyForms, FindWramAndWriteBackOnlyTheChangedBytes)
     ASSERT_TRUE(std::holds_alternative<Decoded>(again)) << again.index();
     const Decoded& reread = std::get<Decoded>(again);
     EXPECT_EQ(reread.framing, decoded.framing) << "header, preview, frame and other blocks kept";
-    ASSERT_EQ(reread.coreData.size(), original.size());
+    ASSERT_EQ(reread.coreData().size(), original.size());
     std::vector<std::uint32_t> expected;
     for (std::size_t offset : changed) expected.push_back(static_cast<std::uint32_t>(decoded.wramOffset + offset));
-    EXPECT_EQ(quillmoor::testing::differingOffsets(original, reread.coreData), expected);
+    EXPECT_EQ(quillmoor::testing::differingOffsets(original, Bytes(reread.coreData().begin(), reread.coreData().end())), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, AccuracyForms, ::testing::ValuesIn(forms()),

@@ -103,7 +103,8 @@ TEST_P(RealCores, AnEditedStateLoadsWithExactlyTheEdit)
         libretro::RunRequest load;
         load.corePath = c.core.path;
         load.cartridge = made.cartridge;
-        load.state = std::get<Decoded>(reread).coreData;
+        const auto core = std::get<Decoded>(reread).coreData();
+        load.state = Bytes(core.begin(), core.end());
         const auto loaded = libretro::run(load);
         ASSERT_TRUE(loaded.ok) << loaded.error;
         EXPECT_EQ(loaded.workRam, expected) << "the core's work memory holds the edit and nothing else";
