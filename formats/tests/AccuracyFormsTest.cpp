@@ -99,7 +99,8 @@ TEST_P(AccuracyForms, FindWramAndWriteBackOnlyTheChangedBytes)
     ASSERT_EQ(reread.coreData().size(), original.size());
     std::vector<std::uint32_t> expected;
     for (std::size_t offset : changed) expected.push_back(static_cast<std::uint32_t>(decoded.wramOffset + offset));
-    EXPECT_EQ(quillmoor::testing::differingOffsets(original, Bytes(reread.coreData().begin(), reread.coreData().end())), expected);
+    EXPECT_EQ(quillmoor::testing::differingOffsets(original, Bytes(reread.coreData().begin(), reread.coreData().end())),
+              expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, AccuracyForms, ::testing::ValuesIn(forms()),
