@@ -88,7 +88,7 @@ bool Decoded::operator==(const Decoded& other) const
 {
     return framing == other.framing && wramOffset == other.wramOffset && core == other.core &&
            snapshotVersion == other.snapshotVersion && coreDescription == other.coreDescription &&
-           std::ranges::equal(coreData(), other.coreData());
+           std::equal(coreData().begin(), coreData().end(), other.coreData().begin(), other.coreData().end());
 }
 
 DecodeResult decodeSaveState(std::span<const std::uint8_t> file)
