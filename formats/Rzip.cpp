@@ -19,12 +19,6 @@ constexpr std::size_t kSmallestZlibStream = 8;
 
 std::string chunkWords(std::uint64_t index) { return "the rzip chunk " + std::to_string(index + 1); }
 
-// std::ranges::equal is missing from the page's C++ library.
-bool equalBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end());
-}
-
 }  // namespace
 
 bool looksLikeRzip(std::span<const std::uint8_t> file) { return startsWith(file, "#RZIPv"); }
@@ -137,7 +131,9 @@ std::optional<Bytes> encodeChunks(std::span<const std::uint8_t> data, std::uint3
     for (std::size_t at = 0, index = 0; at < data.size(); at += chunkSize, ++index) {
         const std::size_t share = std::min<std::size_t>(chunkSize, data.size() - at);
         const auto chunk = data.subspan(at, share);
-        if (index < previousChunks.size() && equalBytes(chunk, previousData.subspan(at, share))) {
+        if (index < previousChunks.size() &&
+            std::equal(chunk.begin(), chunk.end(), previousData.begin() + static_cast<std::ptrdiff_t>(at),
+                       previousData.begin() + static_cast<std::ptrdiff_t>(at + share))) {
             appendU32LittleEndian(out, static_cast<std::uint32_t>(previousChunks[index].size()));
             out.insert(out.end(), previousChunks[index].begin(), previousChunks[index].end());
             continue;
