@@ -8,9 +8,7 @@ import type { Message, QuillmoorModule, SaveReport, Session } from '../../src/mo
 import { saveWithQuestions } from '../../src/saving';
 import { keptLength, spliceText } from '../../src/textEdit';
 // @ts-expect-error plain JavaScript helpers shared with the browser tests
-import {
-  loadNodeModule, mesenFixture, rawZsnesState, retroArchFixture, withUnshowableValues, zsnesFixture,
-} from '../fixtures.mjs';
+import { loadNodeModule, mesenFixture, rawZsnesState, retroArchFixture, withUnshowableValues, zsnesFixture } from '../fixtures.mjs';
 
 const module: QuillmoorModule = await loadNodeModule();
 const fixture: Uint8Array = await zsnesFixture();
@@ -159,7 +157,7 @@ test('RetroArch and Mesen2 states list the same changes as a ZSNES state with th
   assert.equal(saved.result, 'Saved');
   assert.deepEqual(Array.from(saved.bytes!.subarray(0, 3)), [0x4d, 0x53, 0x53]);
   const reopened = opened(saved.bytes!, 'party_1.mss');
-  assert.equal(valueOf(reopened.values(), nameKey(0)), 'Quill');
+  assert.equal(valueOf(layout, reopened.values(), nameKey(0)), 'Quill');
   for (const session of [zsnes, reopened, ...others]) session.delete();
 });
 
