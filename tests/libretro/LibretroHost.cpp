@@ -105,7 +105,7 @@ void putMemory(const CoreApi& api, unsigned id, const Bytes& bytes)
 {
     auto* data = static_cast<std::uint8_t*>(api.memoryData(id));
     const std::size_t size = api.memorySize(id);
-    if (data != nullptr) std::memcpy(data, bytes.data(), std::min(size, bytes.size()));
+    if (data != nullptr && !bytes.empty()) std::memcpy(data, bytes.data(), std::min(size, bytes.size()));
 }
 
 // Runs in the child: everything it finds goes into `result`.
