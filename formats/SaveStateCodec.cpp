@@ -88,7 +88,7 @@ bool Decoded::operator==(const Decoded& other) const
 {
     return framing == other.framing && wramOffset == other.wramOffset && core == other.core &&
            snapshotVersion == other.snapshotVersion && coreDescription == other.coreDescription &&
-           std::equal(coreData().begin(), coreData().end(), other.coreData().begin(), other.coreData().end());
+           sameBytes(coreData(), other.coreData());
 }
 
 DecodeResult decodeSaveState(std::span<const std::uint8_t> file)
@@ -129,7 +129,7 @@ DecodeResult decodeSaveState(std::span<const std::uint8_t> file)
             if (auto failed = failureOf(result)) return *failed;
             auto& content = std::get<BsnesQuickContent>(result);
             framing.emplace_back(BsnesQuickLayer{std::move(content.preview)});
-            holder.assign(content.body.begin(), content.body.end());
+            holder.assign(content.body);
             inHolder = 0;
             data = holder;
         } else if (looksLikeMesenState(data) && !hasLayer<MesenLayer>(framing)) {
@@ -140,7 +140,7 @@ DecodeResult decodeSaveState(std::span<const std::uint8_t> file)
             Decoded decoded;
             framing.emplace_back(MesenLayer{std::move(content.framing)});
             decoded.framing = std::move(framing);
-            decoded.buffer.assign(content.body.begin(), content.body.end());
+            decoded.buffer.assign(content.body);
             decoded.coreSize = decoded.buffer.size();
             decoded.wramOffset = content.wramOffset;
             decoded.core = CoreData::Mesen2;
@@ -178,7 +178,7 @@ DecodeResult decodeSaveState(std::span<const std::uint8_t> file)
         decoded.coreOffset = *inHolder;
         decoded.buffer = std::move(holder);
     } else {
-        decoded.buffer.assign(data.begin(), data.end());
+        decoded.buffer.assign(data);
     }
     return decoded;
 }
