@@ -1,9 +1,11 @@
 #include "savestate/Backups.h"
 
+#include "savestate/DiskStore.h"
 #include "savestate/EmulatorContainer.h"
 #include "savestate/FileIdentity.h"
 #include "savestate/FileLock.h"
 #include "savestate/Journal.h"
+#include "savestate/PosixIo.h"
 #include "savestate/ReplaceFile.h"
 
 #include <fcntl.h>
@@ -32,7 +34,6 @@ constexpr std::size_t kStampLength = 19;  // "yyyy-mm-dd hh-mm-ss"
 
 std::string reasonOf(int error) { return std::strerror(error); }
 
-constexpr const char* kNotARegularFile = "not a regular file";
 constexpr const char* kNoHomeFolder = "no folder for backups: HOME and XDG_DATA_HOME are unset or not absolute paths";
 
 // Room a backup's name needs beside the file's own name: " yyyy-mm-dd
@@ -46,84 +47,13 @@ constexpr int kLastNumber = 999999;
 constexpr std::time_t kLeftoverAge = 60 * 60;
 constexpr std::size_t kMaxRecordBytes = 64 * 1024;
 
-// Closes a handle on every way out.
-class Handle {
-public:
-    explicit Handle(int handle = -1) : handle_(handle) {}
-    ~Handle() { reset(); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    int get() const { return handle_; }
-    void reset(int handle = -1)
-    {
-        if (handle_ >= 0) ::close(handle_);
-        handle_ = handle;
-    }
-
-private:
-    int handle_;
-};
-
-int openRetrying(const char* path, int flags, mode_t mode = 0)
-{
-    int handle;
-    do {
-        handle = ::open(path, flags | O_CLOEXEC, mode);
-    } while (handle < 0 && errno == EINTR);
-    return handle;
-}
+using posix::Handle;
+using posix::openRegularFile;
+using posix::readAll;
 
 bool writeAll(int handle, const std::uint8_t* bytes, std::size_t count, off_t offset)
 {
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t put = ::pwrite(handle, bytes + done, count - done, offset + static_cast<off_t>(done));
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0) return false;
-        if (put == 0) {
-            errno = EIO;
-            return false;
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
-// The whole file; nullopt with errno set when it cannot be read.
-std::optional<std::vector<std::uint8_t>> readAll(int handle)
-{
-    std::vector<std::uint8_t> bytes;
-    std::array<std::uint8_t, 65536> buffer{};
-    off_t offset = 0;
-    for (;;) {
-        const ssize_t got = ::pread(handle, buffer.data(), buffer.size(), offset);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return std::nullopt;
-        if (got == 0) return bytes;
-        bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + got);
-        offset += got;
-    }
-}
-
-// Opens a file only to read it, without waiting on a FIFO or a device, and
-// only when it is a regular file; -1 with `error` set otherwise.
-int openRegularFile(const fs::path& path, int flags, std::string& error)
-{
-    const int handle = openRetrying(path.c_str(), flags | O_NONBLOCK, 0666);
-    if (handle < 0) {
-        error = reasonOf(errno);
-        return -1;
-    }
-    struct stat status {};
-    if (::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) {
-        error = S_ISREG(status.st_mode) ? reasonOf(errno) : kNotARegularFile;
-        ::close(handle);
-        return -1;
-    }
-    // Reads and writes of a regular file never return early; the flag only
-    // kept the open from waiting.
-    ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) & ~O_NONBLOCK);
-    return handle;
+    return posix::writeAllAt(handle, bytes, count, static_cast<std::uint64_t>(offset));
 }
 
 std::optional<std::vector<std::uint8_t>> readFile(const fs::path& path, std::string& error)
@@ -135,11 +65,7 @@ std::optional<std::vector<std::uint8_t>> readFile(const fs::path& path, std::str
     return bytes;
 }
 
-void syncFolder(const fs::path& folder)
-{
-    Handle handle(openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY));
-    if (handle.get() >= 0) ::fsync(handle.get());
-}
+void syncFolder(const fs::path& folder) { posix::syncFolder(folder); }
 
 // Writes `bytes` to a new temporary file in `folder`, flushed to disk; its
 // path, or the reason it could not be made.
@@ -152,7 +78,7 @@ std::optional<fs::path> writeTemporary(const fs::path& folder, const std::vector
         error = reasonOf(errno);
         return std::nullopt;
     }
-    if (!writeAll(handle.get(), bytes.data(), bytes.size(), 0) || ::fsync(handle.get()) != 0) {
+    if (!writeAll(handle.get(), bytes.data(), bytes.size(), 0) || !posix::syncHandle(handle.get())) {
         error = reasonOf(errno);
         ::unlink(name.c_str());
         return std::nullopt;
@@ -244,10 +170,7 @@ std::optional<Record> readRecord(const fs::path& backup)
     Handle handle(openRegularFile(originFileOf(backup), O_RDONLY, error));
     if (handle.get() < 0) return std::nullopt;
     std::string text(kMaxRecordBytes, '\0');
-    ssize_t got;
-    do {
-        got = ::pread(handle.get(), text.data(), text.size(), 0);
-    } while (got < 0 && errno == EINTR);
+    const int got = posix::readAt(handle.get(), 0, reinterpret_cast<std::uint8_t*>(text.data()), text.size());
     if (got <= 0) return std::nullopt;
     text.resize(static_cast<std::size_t>(got));
 
@@ -529,7 +452,7 @@ bool startsCompressed(const std::vector<std::uint8_t>& bytes)
 bool startsCompressed(int handle)
 {
     std::vector<std::uint8_t> prefix(kEmulatorPrefix);
-    const ssize_t got = ::pread(handle, prefix.data(), prefix.size(), 0);
+    const int got = posix::readAt(handle, 0, prefix.data(), prefix.size());
     prefix.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     return startsCompressed(prefix);
 }
@@ -636,7 +559,7 @@ RestoreResult restoreBackup(const fs::path& target, const fs::path& backup, bool
                 const auto count = static_cast<std::ptrdiff_t>(std::min(kRestorePart, now->size() - offset));
                 journal.fields.push_back({static_cast<std::uint32_t>(offset), {part, part + count}});
             }
-            if (!writeJournal(journal, nullptr, error)) {
+            if (!writeJournal(journal, diskStore(), error)) {
                 return {RestoreOutcome::BackupFailed, "the save journal could not be written: " + error,
                         result.backupOfCurrent};
             }
@@ -659,14 +582,14 @@ RestoreResult restoreBackup(const fs::path& target, const fs::path& backup, bool
             return failed(reasonOf(errno));
         }
     }
-    if (::ftruncate(handle.get(), static_cast<off_t>(bytes->size())) != 0 || ::fsync(handle.get()) != 0) {
+    if (!posix::truncateTo(handle.get(), bytes->size()) || !posix::syncHandle(handle.get())) {
         return failed(reasonOf(errno));
     }
     const auto readBack = readAll(handle.get());
     if (!readBack || *readBack != *bytes) {
         return failed(readBack ? "the file does not hold what was written" : reasonOf(errno));
     }
-    if (journalled) removeJournal(original, nullptr);
+    if (journalled) removeJournal(original, diskStore());
     return result;
 }
 

@@ -34,6 +34,7 @@ public:
     std::optional<std::vector<std::uint8_t>> readWorkMemory();
 
     std::unique_ptr<StoredFile> open(const std::filesystem::path& path, OpenPurpose purpose, bool& readOnly) override;
+    std::string openFailure(int) const override { return lastError_; }
     PathKind kindOf(const std::filesystem::path& path) const override;
     std::optional<FileIdentity> identityOf(const std::filesystem::path& path) const override;
     BackupResult createBackup(const std::filesystem::path& path) override;

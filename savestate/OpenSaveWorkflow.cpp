@@ -45,14 +45,13 @@ OpenSaveWorkflow::OpenSaveWorkflow(ProgramIdentity program, WorkflowUi& ui, Save
 
 bool OpenSaveWorkflow::pathStillNames(const FileIdentity& identity) const
 {
-    if (store_ != nullptr) return store_->identityOf(saveTarget_) == std::optional(identity);
-    return stillNames(saveTarget_, identity);
+    return store_->identityOf(saveTarget_) == std::optional(identity);
 }
 
 OpenOutcome OpenSaveWorkflow::openSaveState(const std::filesystem::path& currentFile, OpenPurpose purpose)
 {
     const std::string path = currentFile.string();
-    SaveStateFile file(faults_, store_);
+    SaveStateFile file(faults_, *store_);
     StepRunner steps([this](const StepFailure& failure) {
         ui_.refreshView();
         return ui_.askYesNo(messages::withDetails(messages::loadErrorQuestion(), failure));
@@ -64,7 +63,7 @@ OpenOutcome OpenSaveWorkflow::openSaveState(const std::filesystem::path& current
     // Looked at before the open, so a missing path is never created and a
     // named pipe never waited on. A path that cannot be looked at goes on to
     // the open, whose failure is the usual error question.
-    const PathKind kind = store_ ? store_->kindOf(currentFile) : pathKind(currentFile);
+    const PathKind kind = store_->kindOf(currentFile);
     if (kind == PathKind::Missing) {
         ui_.showMessage(messages::fileNotFound(path));
         outcome.result = OpenResult::NotFound;
@@ -80,7 +79,7 @@ OpenOutcome OpenSaveWorkflow::openSaveState(const std::filesystem::path& current
     // read, so the values shown are all from before it.
     // One that cannot be undone now is said, not passed over: the values
     // shown may be torn, and the journal stays for the next open.
-    const Recovery recovery = recoverInterruptedSave(currentFile, store_, faults_);
+    const Recovery recovery = recoverInterruptedSave(currentFile, *store_, faults_);
     if (recovery.result == Recovery::Result::PutBack) ui_.showMessage(messages::interruptedSaveUndone(path));
     if (recovery.result == Recovery::Result::Failed) {
         ui_.showMessage(
@@ -164,7 +163,7 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
 
     lastBackup_.clear();
     ui_.setBusy(true);
-    SaveStateFile file(faults_, store_);
+    SaveStateFile file(faults_, *store_);
     StepRunner steps([this](const StepFailure& failure) {
         ui_.refreshView();
         return ui_.askYesNo(messages::withDetails(messages::saveErrorQuestion(), failure));
@@ -204,8 +203,8 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
                 ui_.setBusy(false);
                 return SaveOutcome{SaveResult::ChangedOnDisk, steps.failures()};
             }
-            const auto backup = store_ ? store_->createBackup(saveTarget_) : createBackup(saveTarget_);
-            if (backup.made() && !store_) lastBackup_ = backup.backup;
+            const auto backup = store_->createBackup(saveTarget_);
+            if (backup.made()) lastBackup_ = backup.backup;
             if (!backup.made()) {
                 ui_.refreshView();
                 if (!ui_.askYesNo(messages::backupFailedQuestion(saveTarget_.string(), backup.error))) return stop();
@@ -224,7 +223,7 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
                     std::string error;
                     journalled = writeJournal({saveTarget_, identity.value_or(FileIdentity{}),
                                                backup.made() ? backup.backup : std::filesystem::path(), fields},
-                                              store_, error);
+                                              *store_, error);
                     // Saving without a backup was already accepted: without
                     // the data folder, no journal either, and no second question.
                     if (backup.made()) steps.complete(journalled, {"the save journal", error});
@@ -245,7 +244,7 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
             // The writes were flushed and read back, or the user chose to go
             // on past a step that failed (No stops before this): the save is
             // done and nothing is left to undo.
-            if (journalled) removeJournal(saveTarget_, store_);
+            if (journalled) removeJournal(saveTarget_, *store_);
             const auto written = file.identity();
             if (written && !pathStillNames(*written)) {
                 file.close();
@@ -266,7 +265,7 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
     } catch (const OperationStopped&) {
         // The user stopped the save part way: the fields written so far go
         // back to what they held, so the file is as it was before the save.
-        if (journalled && file.isOpen()) recoverWithHandle(file, saveTarget_, store_);
+        if (journalled && file.isOpen()) recoverWithHandle(file, saveTarget_, *store_);
         file.close();
         ui_.refreshView();
         ui_.setBusy(false);

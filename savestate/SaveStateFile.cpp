@@ -59,7 +59,7 @@ private:
 
 }  // namespace
 
-SaveStateFile::SaveStateFile(FaultInjector* faults, FileStore* store) : faults_(faults), store_(store) {}
+SaveStateFile::SaveStateFile(FaultInjector* faults, FileStore& store) : faults_(faults), store_(&store) {}
 
 SaveStateFile::~SaveStateFile() { close(); }
 
@@ -76,14 +76,9 @@ bool SaveStateFile::open(const std::filesystem::path& path, OpenPurpose purpose)
         lastError_ = std::strerror(EIO);
         return false;
     }
-    std::unique_ptr<StoredFile> file;
-    if (store_ != nullptr) {
-        file = store_->open(path, purpose, readOnly_);
-        if (!file) lastError_ = std::strerror(errno);
-    } else {
-        file = openDiskFile(path, purpose, readOnly_, lastError_);
-    }
+    std::unique_ptr<StoredFile> file = store_->open(path, purpose, readOnly_);
     if (!file) {
+        lastError_ = store_->openFailure(errno);
         readOnly_ = false;
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "savestate/Container.h"
 #include "savestate/DiskFile.h"
+#include "savestate/DiskStore.h"
 #include "savestate/FaultInjector.h"
 #include "savestate/FileIdentity.h"
 #include "savestate/FileLock.h"
@@ -31,8 +32,8 @@ PathKind pathKind(const std::filesystem::path& path);
 // touched, and the file never grows or shrinks.
 class SaveStateFile {
 public:
-    // Without a store, the file lives on the file system.
-    explicit SaveStateFile(FaultInjector* faults = nullptr, FileStore* store = nullptr);
+    // The file lives in `store`: on the file system unless another is named.
+    explicit SaveStateFile(FaultInjector* faults = nullptr, FileStore& store = diskStore());
     ~SaveStateFile();
     SaveStateFile(const SaveStateFile&) = delete;
     SaveStateFile& operator=(const SaveStateFile&) = delete;
@@ -140,7 +141,7 @@ private:
     bool failedWithSystemError();
 
     FaultInjector* faults_;
-    FileStore* store_;
+    FileStore* store_;                      // never null
     std::unique_ptr<Container> container_;  // over a file on disk, of the store, or an image
     // The file's bytes when the container holds them unchanging in memory:
     // the reads of a whole load take them without a call per byte.

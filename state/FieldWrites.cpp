@@ -66,22 +66,9 @@ std::vector<ByteRange> inWritingOrder(const std::vector<ByteRange>& ranges, cons
 
 }  // namespace
 
-ReadSnapshot takeSnapshot(const std::filesystem::path& file, savestate::FileStore* store)
+ReadSnapshot takeSnapshot(const std::filesystem::path& file, savestate::FileStore& store)
 {
-    if (store != nullptr) {
-        bool readOnly = false;
-        const auto stored = store->open(file, savestate::OpenPurpose::Read, readOnly);
-        const auto identity = stored ? stored->identity() : std::nullopt;
-        if (identity) {
-            Bytes bytes(identity->size);
-            if (stored->read(0, bytes.data(), static_cast<int>(bytes.size())) == static_cast<int>(bytes.size())) {
-                return {*identity, std::move(bytes)};
-            }
-        }
-        throw StateError(Failure::BadFile, file.string() + ": the file could not be read");
-    }
-    std::string error;
-    auto whole = savestate::readWholeFile(file, error);
+    auto whole = store.readWhole(file);
     if (whole && whole->bytes.size() == whole->identity.size) return {whole->identity, std::move(whole->bytes)};
     throw StateError(Failure::BadFile, file.string() + ": the file could not be read");
 }
@@ -154,7 +141,7 @@ std::string fieldNames(const std::vector<ByteRange>& fields, const WriteOptions&
 // Puts back what the fields held when they were read, after a failed write,
 // flush or read-back; the journal goes once they are flushed.
 bool putBack(savestate::SaveStateFile& handle, const std::filesystem::path& file, const ReadSnapshot& read,
-             const std::vector<ByteRange>& fields, savestate::FileStore* store)
+             const std::vector<ByteRange>& fields, savestate::FileStore& store)
 {
     for (const auto& field : fields) {
         const Bytes bytes(read.bytes.begin() + field.offset, read.bytes.begin() + field.offset + field.width);
@@ -166,20 +153,20 @@ bool putBack(savestate::SaveStateFile& handle, const std::filesystem::path& file
 }  // namespace
 
 WriteReport writeFields(savestate::SaveStateFile& handle, const std::filesystem::path& file, const ReadSnapshot& read,
-                        const Bytes& after, const std::vector<ByteRange>& fields, const WriteOptions& options)
+                        const Bytes& after, const std::vector<ByteRange>& fields, const WriteOptions& options,
+                        savestate::FileStore& store)
 {
     const std::string path = file.string();
     const std::string changedSinceRead = path + " changed since it was read; nothing written";
     WriteReport report;
     if (fields.empty()) return report;
     handle.setFaultInjector(options.faults);
-    savestate::FileStore* const store = options.store;
     auto stillNamed = [&](const savestate::FileIdentity& identity) {
-        return store ? store->identityOf(file) == std::optional(identity) : savestate::stillNames(file, identity);
+        return store.identityOf(file) == std::optional(identity);
     };
 
     if (options.backup) {
-        const auto backup = store ? store->createBackup(file) : savestate::createBackup(file);
+        const auto backup = store.createBackup(file);
         if (!backup.made()) {
             throw StateError(Failure::WriteFailed, "a backup copy of " + path + " could not be made (" + backup.error +
                                                        "); nothing written (--no-backup writes without one)");
@@ -194,10 +181,8 @@ WriteReport writeFields(savestate::SaveStateFile& handle, const std::filesystem:
     if (handle.identity() != std::optional(read.identity) || !stillNamed(read.identity)) {
         throw StateError(Failure::WriteFailed, changedSinceRead);
     }
-    savestate::Journal journal{store ? file : savestate::originalPathOf(file),
-                               read.identity,
-                               report.backup.value_or(std::filesystem::path()),
-                               {}};
+    savestate::Journal journal{
+        store.canonicalPathOf(file), read.identity, report.backup.value_or(std::filesystem::path()), {}};
     for (const auto& field : fields) {
         if (std::uint64_t{field.offset} + field.width > read.identity.size)
             throw StateError(Failure::WriteFailed, changedSinceRead);

@@ -56,8 +56,6 @@ state::EditOutcome setLevel(state::SaveStateSession& session, const std::string&
 
 TEST(GameMemoryStore, WritesOnlyTheChangedFieldIntoTheGameAfterKeepingItsMemory)
 {
-    quillmoor::testing::TemporaryFolder data;
-    setenv("XDG_DATA_HOME", data.path().c_str(), 1);
     Game game;
     game.at(kLevelOfIndex0) = 12;
     const auto before = game.peer.memory;
@@ -81,7 +79,6 @@ TEST(GameMemoryStore, WritesOnlyTheChangedFieldIntoTheGameAfterKeepingItsMemory)
     const auto listed = savestate::listGameBackups({"Quillmoor", 0x1a2b3c4d, "super_nes"});
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0].from, kPlace.string());
-    unsetenv("XDG_DATA_HOME");
 }
 
 TEST(GameMemoryStore, RefusesWhenTheGameChangedSinceTheRead)
