@@ -17,11 +17,13 @@ CommandClient::CommandClient(Channel& channel, Endpoint endpoint, std::chrono::m
 {
 }
 
-void CommandClient::noAnswer(const char* what) const
+void CommandClient::noAnswer(const char* what, bool refused) const
 {
-    throw CommandFailure(CommandFailure::Kind::NoAnswer, "RetroArch does not answer at " + toText(endpoint_) + " (" +
-                                                             what + ", waited " + std::to_string(timeout_.count()) +
-                                                             " ms): " + enableCommandPortHint(endpoint_));
+    throw CommandFailure(
+        CommandFailure::Kind::NoAnswer,
+        "RetroArch does not answer at " + toText(endpoint_) + " (" + what +
+            (refused ? ": nothing listens on the port" : ", waited " + std::to_string(timeout_.count()) + " ms") +
+            "): " + enableCommandPortHint(endpoint_));
 }
 
 void CommandClient::send(const std::string& datagram)
@@ -39,8 +41,8 @@ std::string CommandClient::request(const std::string& datagram, const char* what
     const Received reply = channel_.receive(timeout_);
     switch (reply.kind) {
     case Received::Kind::Datagram: break;
-    case Received::Kind::TimedOut:
-    case Received::Kind::Refused: noAnswer(what);
+    case Received::Kind::TimedOut: noAnswer(what, false);
+    case Received::Kind::Refused: noAnswer(what, true);
     case Received::Kind::Failed:
         throw CommandFailure(CommandFailure::Kind::Socket,
                              "cannot receive from " + toText(endpoint_) + ": " + reply.bytes);

@@ -70,7 +70,7 @@ private:
     std::string request(const std::string& datagram, const char* what);
     void send(const std::string& datagram);
     void readChunk(std::uint32_t address, std::uint8_t* bytes, std::size_t count);
-    [[noreturn]] void noAnswer(const char* what) const;
+    [[noreturn]] void noAnswer(const char* what, bool refused) const;
 
     Channel& channel_;
     Endpoint endpoint_;
