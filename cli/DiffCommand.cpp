@@ -52,7 +52,10 @@ StateSnapshot snapshotOf(const std::filesystem::path& path, std::ostream& err, P
     if (places != nullptr && places->gameAt(path) != nullptr) {
         const auto whole = places->readWhole(path);
         if (!whole) throw StateError(Failure::BadFile, path.string() + ": " + places->gameAt(path)->lastError());
-        return readSnapshot(whole->bytes, path.string(), err);
+        StateSnapshot snapshot = readSnapshot(whole->bytes, path.string(), err);
+        // Only the work memory is the game's; the header around it is ours.
+        snapshot.workMemoryOnly = true;
+        return snapshot;
     }
     return readSnapshot(path, err);
 }

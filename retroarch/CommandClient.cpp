@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <variant>
+#include <vector>
 
 namespace quillmoor::retroarch {
 
@@ -118,6 +119,20 @@ void CommandClient::write(std::uint32_t address, const std::uint8_t* bytes, std:
         if (access_ == Access::CoreRam) {
             channel_.discardWaiting();
             send(writeRequest("WRITE_CORE_RAM", at, bytes + done, chunk));
+            // WRITE_CORE_RAM has no reply: a read of the same bytes waits
+            // until RetroArch has taken the write (a burst of datagrams that
+            // outruns it would be dropped) and tells whether it arrived.
+            std::vector<std::uint8_t> arrived(chunk);
+            try {
+                readChunk(at, arrived.data(), chunk);
+            } catch (const CommandFailure& failure) {
+                throw CommandFailure(CommandFailure::Kind::Unconfirmed, failure.what());
+            }
+            if (!std::equal(arrived.begin(), arrived.end(), bytes + done)) {
+                throw CommandFailure(CommandFailure::Kind::Unconfirmed,
+                                     "RetroArch did not apply the write of " + std::to_string(chunk) +
+                                         " bytes at work-memory address " + std::to_string(at));
+            }
         } else {
             const std::uint32_t bus = kWorkMemoryBusAddress + at;
             const auto error = parseWriteMemory(

@@ -32,6 +32,9 @@ public:
         BadReply,  // a reply that is not the one asked for
         Refused,   // RetroArch answered that it cannot
         Socket,    // the system could not send or receive
+        // A write went out but its reading back failed: it may or may not
+        // have arrived.
+        Unconfirmed,
     };
     CommandFailure(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
     Kind kind() const { return kind_; }
@@ -58,8 +61,9 @@ public:
     Status status();
     // Throws a CommandFailure unless all `count` bytes came back.
     void read(std::uint32_t address, std::uint8_t* bytes, std::size_t count);
-    // In datagrams of at most kMostBytesPerWrite bytes; WRITE_CORE_RAM has no
-    // reply, so only a read tells whether the bytes arrived.
+    // In datagrams of at most kMostBytesPerWrite bytes, each read back before
+    // the next is sent (WRITE_CORE_RAM has no reply of its own); a CommandFailure
+    // when one did not arrive.
     void write(std::uint32_t address, const std::uint8_t* bytes, std::size_t count);
 
     // Which commands reach the work memory, once known.

@@ -146,6 +146,9 @@ bool RetroArchGame::write(std::uint32_t address, const std::uint8_t* bytes, std:
         client_.write(address, bytes, count);
         return true;
     } catch (const CommandFailure& failure) {
+        // Sent, perhaps arrived: the read-back after the last write tells,
+        // and the bytes are then put back as for any write that went wrong.
+        if (failure.kind() == CommandFailure::Kind::Unconfirmed) return true;
         error = where() + ": " + failure.what();
         return false;
     }

@@ -38,10 +38,14 @@ public:
             bytes[done] = at < header.size() ? static_cast<std::uint8_t>(header[at]) : 0;
         }
         if (done < count) {
+            // The network's own errno (a socket with nothing waiting) is no
+            // failure of the read.
+            const int before = errno;
             if (!store_.memory_.read(workMemoryAddress(offset + done), bytes + done, count - done, store_.lastError_)) {
                 errno = EIO;
                 return -1;
             }
+            errno = before;
         }
         return static_cast<int>(count);
     }
@@ -52,11 +56,13 @@ public:
             errno = EINVAL;
             return 0;
         }
+        const int before = errno;
         if (!store_.memory_.write(workMemoryAddress(offset), bytes, static_cast<std::size_t>(width),
                                   store_.lastError_)) {
             errno = EIO;
             return 0;
         }
+        errno = before;
         return width;
     }
 
