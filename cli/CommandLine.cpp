@@ -121,7 +121,7 @@ int runParsedCommandLine(int argc, char** argv, const Streams& streams)
         "quillmoor-state"};
     app.require_subcommand(1);
     app.set_version_flag("--version", std::string("quillmoor-state ") + QUILLMOOR_VERSION, "Print the version");
-    app.footer(std::string(kBackupNote) + "\n\n" + kExitStatus);
+    app.footer(std::string(kBackupNote) + "\n\n" + kRunningGameNote + "\n\n" + kExitStatus);
 
     // A command line that names a command builds that command alone, with
     // its options: building every command's options was most of the time a

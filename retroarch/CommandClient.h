@@ -17,9 +17,10 @@ inline constexpr std::chrono::milliseconds kReplyTimeout{1000};
 // The most bytes one WRITE_CORE_RAM carries. RetroArch 1.14 ends itself on a
 // command datagram of 2,048 bytes or more; this keeps each under 1,024.
 inline constexpr std::size_t kMostBytesPerWrite = 320;
-// The most bytes one read asks for: the reply (three characters a byte)
-// stays well within a datagram.
-inline constexpr std::size_t kMostBytesPerRead = 4096;
+// The most bytes one read asks for: the reply (three characters a byte,
+// 49 KB) stays within a datagram, and the whole work memory takes eight
+// requests (RetroArch answers one every 10 ms or so while a game is paused).
+inline constexpr std::size_t kMostBytesPerRead = 16384;
 
 // The SNES work memory's first byte on the bus, for the *_CORE_MEMORY
 // commands, which address the core's memory map.

@@ -46,6 +46,10 @@ public:
                 return -1;
             }
             errno = before;
+            if (offset + done == kZsnesWorkMemoryOffset && count - done == kWorkMemorySize) {
+                store_.lastWhole_.assign(bytes + done, bytes + count);
+                store_.lastWholeOf_ = game_;
+            }
         }
         return static_cast<int>(count);
     }
@@ -136,7 +140,12 @@ BackupResult GameMemoryStore::createBackup(const std::filesystem::path& path)
     if (path != name_) return {{}, "no such game"};
     const auto game = identify();
     if (!game) return {{}, lastError_};
-    const auto memory = readWorkMemory();
+    std::optional<std::vector<std::uint8_t>> memory;
+    if (lastWholeOf_ == game && lastWhole_.size() == kWorkMemorySize) {
+        memory = lastWhole_;
+    } else {
+        memory = readWorkMemory();
+    }
     if (!memory) return {{}, lastError_};
     std::string error;
     const auto kept = keepGameMemory(*game, name_.string(), *memory, std::time(nullptr), error);

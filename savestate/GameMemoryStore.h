@@ -20,7 +20,8 @@ namespace quillmoor::savestate {
 // read is another file. A backup is the work memory kept in the backups
 // folder (GameBackups.h). There is no write lock: the game itself writes
 // its memory all the time, and the checks before each write are what stands
-// in for it.
+// in for it. The backup before a command's first write keeps the memory as
+// the command read it.
 class GameMemoryStore final : public FileStore {
 public:
     GameMemoryStore(GameMemory& memory, std::filesystem::path name);
@@ -52,6 +53,10 @@ private:
     std::filesystem::path name_;
     mutable std::string lastError_;
     mutable std::optional<GameIdentity> game_;
+    // The whole work memory as the last read of it gave it, with the game it
+    // was read from: what a backup keeps (the memory as the command read it).
+    std::vector<std::uint8_t> lastWhole_;
+    std::optional<GameIdentity> lastWholeOf_;
 };
 
 }  // namespace quillmoor::savestate

@@ -205,7 +205,7 @@ TEST(RunningGame, APeerThatAnswersWronglyGetsNothingWritten)
         fake.memory = party;
         bool readWhole = false;
         fake.rewrite = [&](const std::string& request, const std::optional<std::string>& reply) {
-            if (request == "READ_CORE_RAM 1f000 4096") readWhole = true;  // the last of the whole read
+            if (request == "READ_CORE_RAM 1c000 16384") readWhole = true;  // the last of the whole read
             if (readWhole && request == echo + " 1") return c.reply(request);
             return reply;
         };
