@@ -6,6 +6,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -146,6 +148,24 @@ bool QtDesktopShell::startProgram(const QString& fullPath, const QStringList& ar
     return QProcess::startDetached(file.absoluteFilePath(), arguments, file.absolutePath());
 }
 
+std::optional<QString> QtTextQuestion::askText(QWidget* parent, const QString& name, const QString& title,
+                                               const QString& label, const QString& suggested)
+{
+    QInputDialog dialog(parent);
+    dialog.setObjectName(name);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(suggested);
+    // The field is named for screen readers by the prompt above it.
+    if (auto* field = dialog.findChild<QLineEdit*>()) {
+        field->setObjectName(name + QStringLiteral("Place"));
+        field->setAccessibleName(label);
+    }
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue();
+}
+
 Toolkit& systemToolkit()
 {
     static QtMessageBoxes messages;
@@ -153,7 +173,8 @@ Toolkit& systemToolkit()
     static QtBusyPointer pointer;
     static QtBeeper beeper;
     static QtDesktopShell desktop;
-    static Toolkit toolkit{messages, openDialog, pointer, beeper, desktop};
+    static QtTextQuestion textQuestion;
+    static Toolkit toolkit{messages, openDialog, pointer, beeper, desktop, &textQuestion};
     return toolkit;
 }
 

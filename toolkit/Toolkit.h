@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QWidget;
 
 namespace quillmoor::toolkit {
@@ -74,12 +76,25 @@ public:
     virtual bool startProgram(const QString& fullPath, const QStringList& arguments) = 0;
 };
 
+// Asks for one line of text: the host and port of a running game.
+class TextQuestion {
+public:
+    virtual ~TextQuestion() = default;
+    // Modal; the text typed, or nothing when cancelled. `name` is the dialog's
+    // object name, `label` the prompt its field is labelled by.
+    virtual std::optional<QString> askText(QWidget* parent, const QString& name, const QString& title,
+                                           const QString& label, const QString& suggested) = 0;
+};
+
 struct Toolkit {
     MessageBoxes& messages;
     OpenFileDialog& openDialog;
     BusyPointer& pointer;
     Beeper& beeper;
     DesktopShell& desktop;
+    // File > Open Running Game's question; without it the command asks nothing
+    // and does nothing.
+    TextQuestion* textQuestion = nullptr;
 };
 
 // The real platform operations.

@@ -129,6 +129,13 @@ void LoopbackPeer::stop()
     if (thread_.joinable()) thread_.join();
 }
 
+void LoopbackPeer::resume()
+{
+    stop();
+    stopping_ = false;
+    thread_ = std::thread([this] { serve(); });
+}
+
 void LoopbackPeer::serve()
 {
     std::vector<char> buffer(70000);

@@ -64,7 +64,9 @@ public:
     LoopbackPeer& operator=(const LoopbackPeer&) = delete;
 
     std::uint16_t port() const { return port_; }
+    // Stops answering (the port stays taken, silent) until resume().
     void stop();
+    void resume();
 
 private:
     void serve();

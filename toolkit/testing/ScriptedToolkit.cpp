@@ -6,7 +6,7 @@ namespace quillmoor::toolkit {
 
 ScriptedToolkit::ScriptedToolkit()
     : toolkit_{static_cast<MessageBoxes&>(*this), static_cast<OpenFileDialog&>(*this), static_cast<BusyPointer&>(*this),
-               static_cast<Beeper&>(*this), static_cast<DesktopShell&>(*this)}
+               static_cast<Beeper&>(*this),       static_cast<DesktopShell&>(*this),   static_cast<TextQuestion*>(this)}
 {
 }
 
@@ -23,6 +23,22 @@ void ScriptedToolkit::answerSaveChanges(std::initializer_list<SaveChoice> choice
 void ScriptedToolkit::chooseFiles(const QStringList& paths)
 {
     for (const auto& path : paths) files_.push_back(path);
+}
+
+void ScriptedToolkit::typeTexts(const QStringList& texts)
+{
+    for (const auto& text : texts) texts_.push_back(text);
+}
+
+std::optional<QString> ScriptedToolkit::askText(QWidget*, const QString& name, const QString&, const QString&,
+                                                const QString& suggested)
+{
+    textQuestions.push_back({name, suggested});
+    if (texts_.empty()) return std::nullopt;
+    QString text = texts_.front();
+    texts_.pop_front();
+    if (text.isEmpty()) return std::nullopt;
+    return text;
 }
 
 bool ScriptedToolkit::showed(const std::string& text) const

@@ -16,7 +16,8 @@ class ScriptedToolkit final : private MessageBoxes,
                               private OpenFileDialog,
                               private BusyPointer,
                               private Beeper,
-                              private DesktopShell {
+                              private DesktopShell,
+                              private TextQuestion {
 public:
     ScriptedToolkit();
     Toolkit& toolkit() { return toolkit_; }
@@ -32,6 +33,14 @@ public:
     // Paths the coming open dialogs return; an empty text is a cancel. With
     // none left, the dialog is cancelled.
     void chooseFiles(const QStringList& paths);
+    // Texts the coming text questions return; an empty text is a cancel.
+    // With none left, the question is cancelled.
+    void typeTexts(const QStringList& texts);
+    struct TextAsked {
+        QString name;
+        QString suggested;
+    };
+    std::vector<TextAsked> textQuestions;
 
     std::vector<savestate::Message> shownMessages;  // every message box, questions included, without details
     std::vector<std::string> shownDetails;          // each box's details (which value failed and why), in order
@@ -64,10 +73,13 @@ private:
     bool openDocument(const QString& fullPath) override;
     bool openAddress(const QString& address) override;
     bool startProgram(const QString& fullPath, const QStringList& arguments) override;
+    std::optional<QString> askText(QWidget* parent, const QString& name, const QString& title, const QString& label,
+                                   const QString& suggested) override;
 
     std::deque<Answer> answers_;
     std::deque<SaveChoice> saveChoices_;
     std::deque<QString> files_;
+    std::deque<QString> texts_;
     Toolkit toolkit_;
 };
 
