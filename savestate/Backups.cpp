@@ -7,6 +7,8 @@
 #include "savestate/Journal.h"
 #include "savestate/PosixIo.h"
 #include "savestate/ReplaceFile.h"
+#include "savestate/SafeWrite.h"
+#include "savestate/SaveStateFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -449,43 +451,97 @@ bool startsCompressed(const std::vector<std::uint8_t>& bytes)
     return mayBeEmulatorContainer(std::span(bytes.data(), std::min(bytes.size(), kEmulatorPrefix)));
 }
 
-bool startsCompressed(int handle)
-{
-    std::vector<std::uint8_t> prefix(kEmulatorPrefix);
-    const int got = posix::readAt(handle, 0, prefix.data(), prefix.size());
-    prefix.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    return startsCompressed(prefix);
-}
-
 // The restore's writes, a part at a time, so a test can cut it between two;
 // the journal records the file as fields of this size (a field's bytes are
 // put back in one write, which takes less than 64 KiB).
 constexpr std::size_t kRestorePart = 32 * 1024;
 
-// The restore of a file written whole: a new file beside it, with its mode
-// and owner, synced, renamed over it and read back.
-RestoreResult replaceWhole(const fs::path& target, const std::vector<std::uint8_t>& bytes, const struct stat& like,
-                           FaultInjector* faults, RestoreResult result)
-{
-    auto failed = [&](std::string detail) {
-        result.outcome = RestoreOutcome::WriteFailed;
-        result.detail = std::move(detail);
-        return result;
-    };
-    if (faults && faults->shouldFail({FileOperation::Write, 0, static_cast<int>(bytes.size())})) {
-        return failed(reasonOf(EIO));
+// Only the writes of a restore, its flush and its read-back fail when a test
+// cuts it, as a kill there would.
+class WritesOnly final : public FaultInjector {
+public:
+    explicit WritesOnly(FaultInjector* faults) : faults_(faults) {}
+    bool shouldFail(const FileStep& step) override
+    {
+        const bool writing = step.operation == FileOperation::Write || step.operation == FileOperation::Flush ||
+                             step.operation == FileOperation::ReadBack;
+        return faults_ != nullptr && writing && faults_->shouldFail(step);
     }
-    std::error_code error;
-    const fs::path real = fs::canonical(target, error);
-    if (error) return failed(error.message());
-    const Handle written(replaceFileKeepingHandle(real, bytes.data(), bytes.size(), like));
-    if (written.get() < 0) return failed(reasonOf(errno));
-    const auto readBack = readAll(written.get());
-    if (!readBack || *readBack != bytes) {
-        return failed(readBack ? "the file does not hold what was written" : reasonOf(errno));
+
+private:
+    FaultInjector* faults_;
+};
+
+// The restore's side of the safe write: the backup's bytes over the whole
+// file, no questions, and a cut write left to the next command to undo.
+class RestoreWrite final : public SafeWriteClient {
+public:
+    RestoreWrite(const std::vector<std::uint8_t>& bytes, bool whole, bool compressed, RestoreResult& result)
+        : bytes_(bytes), whole_(whole), compressed_(compressed), result_(result)
+    {
     }
-    return result;
-}
+
+    bool withoutLock() override { return false; }
+
+    // A restore killed halfway would leave a file of two times: journal what
+    // it holds now, as a save journals its fields.
+    bool check(SaveStateFile& file, Check when, std::vector<JournalField>& fields) override
+    {
+        fields.clear();
+        if (when == Check::BeforeBackup || whole_ || result_.backupOfCurrent.empty()) return true;
+        const auto now = file.wholeFile();
+        if (!now || now->size() != bytes_.size() || now->empty() || compressed_ || startsCompressed(*now)) return true;
+        for (std::size_t offset = 0; offset < now->size(); offset += kRestorePart) {
+            const auto part = now->begin() + static_cast<std::ptrdiff_t>(offset);
+            const auto count = static_cast<std::ptrdiff_t>(std::min(kRestorePart, now->size() - offset));
+            fields.push_back({static_cast<std::uint32_t>(offset), {part, part + count}});
+        }
+        return true;
+    }
+
+    void backedUp(const fs::path& backup) override { result_.backupOfCurrent = backup; }
+
+    bool withoutBackup(const std::string& reason) override
+    {
+        result_ = {RestoreOutcome::BackupFailed, reason, {}};
+        return false;
+    }
+
+    bool withoutJournal(const std::string& reason, bool) override
+    {
+        result_ = {RestoreOutcome::BackupFailed, "the save journal could not be written: " + reason,
+                   result_.backupOfCurrent};
+        return false;
+    }
+
+    // A compressed save state, before or after, is never written in place:
+    // one cut halfway would be neither file, and no put-back of some of its
+    // bytes gives it back. It is written anew beside the file and renamed
+    // over it, as a save writes one (a file with other names, hard links,
+    // keeps its place); so is a file of another size.
+    bool write(SaveStateFile& file) override
+    {
+        if (whole_) return file.replaceWhole(bytes_);
+        for (std::size_t offset = 0; offset < bytes_.size(); offset += kRestorePart) {
+            const std::size_t count = std::min(kRestorePart, bytes_.size() - offset);
+            const auto part = bytes_.begin() + static_cast<std::ptrdiff_t>(offset);
+            if (!file.writeField(static_cast<std::uint32_t>(offset),
+                                 {part, part + static_cast<std::ptrdiff_t>(count)})) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool pastFailure(WriteStep, const std::string&) override { return false; }
+    bool putBackAtOnce() const override { return false; }
+
+private:
+    const std::vector<std::uint8_t>& bytes_;
+    bool whole_;
+    bool compressed_;
+    RestoreResult& result_;
+};
 
 }  // namespace
 
@@ -509,87 +565,45 @@ RestoreResult restoreBackup(const fs::path& target, const fs::path& backup, bool
     }
     const bool exists = fs::exists(target, error);
     if (!exists && !force) return {RestoreOutcome::Missing, {}, {}};
+    if (!exists) {
+        // A link to nothing, when forced, is written through as the shell would.
+        const Handle made(openRegularFile(target, O_RDWR | O_CREAT, reason));
+        if (made.get() < 0) return {RestoreOutcome::WriteFailed, reason, {}};
+    }
 
-    // A link to nothing, when forced, is written through as the shell would.
-    Handle handle(openRegularFile(target, O_RDWR | (exists ? 0 : O_CREAT), reason));
-    if (handle.get() < 0) return {RestoreOutcome::WriteFailed, reason, {}};
-    struct stat status {};
-    if (::fstat(handle.get(), &status) != 0) return {RestoreOutcome::WriteFailed, reasonOf(errno), {}};
+    WritesOnly writesOnly(faults);
+    SaveStateFile file(&writesOnly, diskStore());
+    if (!file.openBytes(target)) return {RestoreOutcome::WriteFailed, file.lastError(), {}};
     // A compressed save state's size changes with what it holds; only a
     // ZSNES one's says that the backup is of another kind of file.
-    const bool compressed = exists && (startsCompressed(handle.get()) || startsCompressed(*bytes));
-    if (exists && !force && !compressed && static_cast<std::uint64_t>(status.st_size) != bytes->size()) {
-        return {
-            RestoreOutcome::OtherSize,
-            "the backup has " + std::to_string(bytes->size()) + " bytes, the file " + std::to_string(status.st_size),
-            {}};
-    }
-    switch (lockForWriting(handle.get())) {
-    case LockResult::Locked: break;
-    case LockResult::Busy: return {RestoreOutcome::Busy, {}, {}};
-    case LockResult::Failed: return {RestoreOutcome::WriteFailed, reasonOf(errno), {}};
-    }
-    if (exists) {
-        const auto current = createBackup(target);
-        if (!current.made()) return {RestoreOutcome::BackupFailed, current.error, {}};
-        result.backupOfCurrent = current.backup;
+    const std::uint64_t size = file.length().value_or(0);
+    const auto current = file.wholeFile();
+    const bool compressed = exists && ((current && startsCompressed(*current)) || startsCompressed(*bytes));
+    if (exists && !force && !compressed && size != bytes->size()) {
+        return {RestoreOutcome::OtherSize,
+                "the backup has " + std::to_string(bytes->size()) + " bytes, the file " + std::to_string(size),
+                {}};
     }
 
-    // A compressed save state, before or after, is never written in place:
-    // one cut halfway would be neither file, and no put-back of some of its
-    // bytes gives it back. It is written anew beside the file and renamed
-    // over it, as a save writes one; a file with other names (hard links)
-    // keeps its place and is written as a ZSNES one is.
-    if (compressed && status.st_nlink == 1) {
-        return replaceWhole(target, *bytes, status, faults, std::move(result));
+    RestoreWrite client(*bytes, compressed || size != bytes->size(), compressed, result);
+    SafeWrite request;
+    request.file = target;
+    request.backup = exists;
+    const SafeWriteResult written = writeSafely(file, request, client);
+    if (written.backupMade) result.backupOfCurrent = written.backup;
+    switch (written.outcome) {
+    case SafeWriteResult::Outcome::Written:
+    case SafeWriteResult::Outcome::ReplacedDuring: return result;
+    case SafeWriteResult::Outcome::Busy: return {RestoreOutcome::Busy, {}, {}};
+    case SafeWriteResult::Outcome::LockFailed: return {RestoreOutcome::WriteFailed, reasonOf(written.error), {}};
+    case SafeWriteResult::Outcome::Refused: return result;
+    case SafeWriteResult::Outcome::Stopped: break;
     }
-
-    // A restore killed halfway would leave a file of two times: journal what
-    // it holds now, as a save journals its fields.
-    bool journalled = false;
-    if (!result.backupOfCurrent.empty() && static_cast<std::uint64_t>(status.st_size) == bytes->size()) {
-        const auto now = readAll(handle.get());
-        const auto identity = identityOfHandle(handle.get());
-        if (now && identity && now->size() == bytes->size() && !now->empty() && !compressed &&
-            !startsCompressed(*now)) {
-            std::string error;
-            Journal journal{original, *identity, result.backupOfCurrent, {}};
-            for (std::size_t offset = 0; offset < now->size(); offset += kRestorePart) {
-                const auto part = now->begin() + static_cast<std::ptrdiff_t>(offset);
-                const auto count = static_cast<std::ptrdiff_t>(std::min(kRestorePart, now->size() - offset));
-                journal.fields.push_back({static_cast<std::uint32_t>(offset), {part, part + count}});
-            }
-            if (!writeJournal(journal, diskStore(), error)) {
-                return {RestoreOutcome::BackupFailed, "the save journal could not be written: " + error,
-                        result.backupOfCurrent};
-            }
-            journalled = true;
-        }
-    }
-    auto failed = [&](std::string detail) {
-        result.outcome = RestoreOutcome::WriteFailed;
-        result.detail = std::move(detail);
-        result.journalLeft = journalled;
-        return result;
-    };
-    for (std::size_t offset = 0; offset < bytes->size(); offset += kRestorePart) {
-        const std::size_t count = std::min(kRestorePart, bytes->size() - offset);
-        if (faults &&
-            faults->shouldFail({FileOperation::Write, static_cast<std::uint32_t>(offset), static_cast<int>(count)})) {
-            return failed(reasonOf(EIO));
-        }
-        if (!writeAll(handle.get(), bytes->data() + offset, count, static_cast<off_t>(offset))) {
-            return failed(reasonOf(errno));
-        }
-    }
-    if (!posix::truncateTo(handle.get(), bytes->size()) || !posix::syncHandle(handle.get())) {
-        return failed(reasonOf(errno));
-    }
-    const auto readBack = readAll(handle.get());
-    if (!readBack || *readBack != *bytes) {
-        return failed(readBack ? "the file does not hold what was written" : reasonOf(errno));
-    }
-    if (journalled) removeJournal(original, diskStore());
+    result.outcome = RestoreOutcome::WriteFailed;
+    result.detail = written.failedStep == WriteStep::ReadBack && written.error == 0
+                        ? "the file does not hold what was written"
+                        : written.reason;
+    result.journalLeft = written.journalLeft;
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "savestate/DiskFile.h"
 
+#include "savestate/Backups.h"
+
 #include "savestate/FileIdentity.h"
 #include "savestate/FileLock.h"
 #include "savestate/HeldFile.h"
@@ -65,7 +67,9 @@ public:
                 return false;
             }
         } else {
-            const int replacement = replaceFileKeepingHandle(path_, bytes.data(), bytes.size(), status);
+            // Through a symbolic link the file it names is replaced, beside
+            // itself: the link stays a link.
+            const int replacement = replaceFileKeepingHandle(originalPathOf(path_), bytes.data(), bytes.size(), status);
             if (replacement < 0) return false;
             ::close(handle_);
             handle_ = replacement;

@@ -140,8 +140,7 @@ public:
     const std::filesystem::path& lastBackup() const { return lastBackup_; }
 
 private:
-    // Whether the save target still names the file of this identity.
-    bool pathStillNames(const FileIdentity& identity) const;
+    class WindowSave;
 
     ProgramIdentity program_;
     WorkflowUi& ui_;

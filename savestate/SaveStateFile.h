@@ -39,6 +39,9 @@ public:
     SaveStateFile& operator=(const SaveStateFile&) = delete;
 
     bool open(const std::filesystem::path& path, OpenPurpose purpose);
+    // The file's own bytes at their offsets, whatever save state it holds
+    // (no container decoded): for putting a whole file back (a restore).
+    bool openBytes(const std::filesystem::path& path);
     // Tests make chosen operations of a handle held across steps fail.
     void setFaultInjector(FaultInjector* faults) { faults_ = faults; }
     bool isOpen() const { return container_ != nullptr; }
@@ -93,6 +96,11 @@ public:
     // A whole field in one write (a name's eight bytes at once), so that a
     // program killed while it saves leaves the field all old or all new.
     bool writeField(std::uint32_t offset, const std::vector<std::uint8_t>& bytes);
+
+    // The whole file's bytes in place of what it holds (of any length): a
+    // file of one name is written anew and renamed over, one with other
+    // names (hard links) written in place. Read back whole.
+    bool replaceWhole(const std::vector<std::uint8_t>& bytes);
 
     // After the last write: flush what was written to the disk, then read it
     // back and compare it with what was written through this handle.
@@ -150,8 +158,9 @@ private:
     std::uint64_t length_ = 0;
     static std::map<std::uint32_t, std::uint8_t> byOffset(const std::vector<ByteAt>& bytes);
 
-    std::vector<ByteAt> written_;  // every byte written since the open
-    std::vector<ByteAt> read_;     // every byte of the file read since the open
+    std::vector<ByteAt> written_;                        // every byte written since the open
+    std::optional<std::vector<std::uint8_t>> replaced_;  // the whole file, after replaceWhole
+    std::vector<ByteAt> read_;                           // every byte of the file read since the open
     std::string lastError_;
     std::string refusal_;
 };

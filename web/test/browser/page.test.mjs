@@ -2,15 +2,15 @@
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { retroArchFixture, zsnesFixture } from '../fixtures.mjs';
-import { answer, choose, launch, openThroughChooser, ready, serve } from './browser.mjs';
+import { retroArchFixture, withUnshowableValues, zsnesFixture } from '../fixtures.mjs';
+import { answer, choose, launch, openThroughChooser, ready, serve, untilHang } from './browser.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const cli = resolve(process.env.QUILLMOOR_STATE ?? join(here, '..', '..', '..', 'build', 'bin', 'quillmoor-state'));
@@ -23,7 +23,10 @@ before(async () => {
   site = await serve();
 });
 
-after(() => site.server.close());
+after(() => {
+  site.server.close();
+  rmSync(folder, { recursive: true, force: true });
+});
 
 // Types into a field as the keyboard does, after selecting what it holds.
 async function retype(page, selector, text) {
@@ -135,6 +138,42 @@ test('a RetroArch state opens with the values of the same game, names its emulat
     assert.ok(pageBytes.equals(cliMakesTheSameEdits(statePath, join(folder, 'cli-saved.state'))),
       'the page writes what the command line writes');
     assert.ok(!pageBytes.equals(readFileSync(statePath)));
+    assert.deepEqual(browser.errors, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('changes undone save every byte as the file held it, even values the fields cannot show', async () => {
+  const browser = await launch();
+  const { page } = browser;
+  try {
+    const opened = withUnshowableValues(readFileSync(fixturePath));
+    const path = join(folder, 'unshowable.zst');
+    writeFileSync(path, opened);
+    await ready(page, site.url);
+    await openThroughChooser(page, path);
+    await page.waitForSelector('#txtName_4:not(:disabled)');
+
+    await choose(page, '#cmbStatus_4', '1');
+    await page.click('#chkTech_406');
+    await page.click('#tab-character-0');
+    await retype(page, '#txtName_0', 'Quill');
+    assert.equal(await page.textContent('#caption'), 'Quillmoor Save State Editor - unshowable.zst*');
+    await page.keyboard.press('Control+Z');
+    await page.click('#undo');
+    await page.click('#undo');
+    assert.ok(await page.isDisabled('#undo'));
+    assert.equal(await page.textContent('#caption'), 'Quillmoor Save State Editor - unshowable.zst', 'back where the file is');
+    await page.waitForFunction(() => document.querySelector('#changed-count')?.textContent === 'none');
+
+    await page.click('#save');
+    await answer(page, 'No');
+    const download = page.waitForEvent('download');
+    await answer(page, 'Yes');
+    const savedPath = join(folder, 'unshowable-saved.zst');
+    await (await download).saveAs(savedPath);
+    assert.ok(readFileSync(savedPath).equals(Buffer.from(opened)), 'every byte as opened');
     assert.deepEqual(browser.errors, []);
   } finally {
     await browser.close();
@@ -286,16 +325,13 @@ test('by keyboard alone: arrow keys switch characters, Tab walks the fields in t
     await ready(page, site.url);
     // Without File System Access, Ctrl+O opens the page's file chooser. The
     // key goes to the page only once the document has the keyboard focus,
-    // which a just-started headless browser gives it at its own pace.
+    // which a just-started headless browser gives it at its own pace: wait
+    // for that, however long it takes (the bound only ends a hang).
     await page.evaluate(() => document.body.focus());
-    let chooser = null;
-    for (let attempt = 0; attempt < 3 && !chooser; attempt++) {
-      const waiting = page.waitForEvent('filechooser', { timeout: 5000 }).catch(() => null);
-      await page.keyboard.press('Control+O');
-      chooser = await waiting;
-    }
-    assert.ok(chooser, 'Ctrl+O opened the file chooser');
-    await chooser.setFiles(fixturePath);
+    await page.waitForFunction(() => document.hasFocus(), null, { timeout: untilHang });
+    const chooser = page.waitForEvent('filechooser', { timeout: untilHang });
+    await page.keyboard.press('Control+O');
+    await (await chooser).setFiles(fixturePath);
     await page.waitForSelector('#txtName_4:not(:disabled)');
 
     await page.focus('#tab-character-4');
