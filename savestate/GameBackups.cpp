@@ -105,6 +105,13 @@ std::optional<fs::path> keepGameMemory(const GameIdentity& game, const std::stri
         error = *failed;
         return std::nullopt;
     }
+    // As for a file: the game's first kept memory and its newest ones stay.
+    const auto kept = listGameBackups(game);
+    for (std::size_t i = kBackupsKept; i + 1 < kept.size(); ++i) {
+        std::error_code removed;
+        fs::remove(kept[i].path.string() + kRecordSuffix, removed);
+        fs::remove(kept[i].path, removed);
+    }
     return backup;
 }
 

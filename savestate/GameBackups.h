@@ -9,7 +9,8 @@
 //   system <the core's system name>
 //   from <where it ran: retroarch:HOST:PORT>
 //   created <UTC: 2026-12-19T19:00:00Z>
-// The game's backups are those whose record names its content and CRC.
+// The game's backups are those whose record names its content and CRC; of
+// them the first and the newest kBackupsKept are kept.
 
 #include "savestate/GameMemory.h"
 

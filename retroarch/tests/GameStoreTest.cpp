@@ -2,6 +2,7 @@
 // as a file, over a RetroArch in memory.
 #include "retroarch/RetroArchGame.h"
 #include "retroarch/testing/FakeRetroArch.h"
+#include "savestate/Backups.h"
 #include "savestate/GameBackups.h"
 #include "savestate/GameMemoryStore.h"
 #include "savestate/WorkMemory.h"
@@ -79,6 +80,27 @@ TEST(GameMemoryStore, WritesOnlyTheChangedFieldIntoTheGameAfterKeepingItsMemory)
     const auto listed = savestate::listGameBackups({"Quillmoor", 0x1a2b3c4d, "super_nes"});
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0].from, kPlace.string());
+}
+
+TEST(GameBackups, KeepTheFirstAndTheNewestOfEachGame)
+{
+    const savestate::GameIdentity game{"Quillmoor", 7, "super_nes"};
+    const savestate::GameIdentity other{"Quillmoor", 8, "super_nes"};
+    std::string error;
+    std::vector<std::uint8_t> memory(savestate::kWorkMemorySize);
+    const std::time_t start = 1800000000;
+    ASSERT_TRUE(savestate::keepGameMemory(other, "retroarch:127.0.0.1:55355", memory, start, error)) << error;
+    for (int i = 0; i < 25; ++i) {
+        memory[0] = static_cast<std::uint8_t>(i);
+        ASSERT_TRUE(savestate::keepGameMemory(game, "retroarch:127.0.0.1:55355", memory, start + i * 60, error))
+            << error;
+    }
+    const auto kept = savestate::listGameBackups(game);
+    ASSERT_EQ(kept.size(), savestate::kBackupsKept + 1);
+    EXPECT_EQ(savestate::readGameMemoryBackup(kept.front().path, error)->front(), 24);
+    EXPECT_EQ(savestate::readGameMemoryBackup(kept[savestate::kBackupsKept - 1].path, error)->front(), 5);
+    EXPECT_EQ(savestate::readGameMemoryBackup(kept.back().path, error)->front(), 0);
+    EXPECT_EQ(savestate::listGameBackups(other).size(), 1u);  // another game's are its own
 }
 
 TEST(GameMemoryStore, RefusesWhenTheGameChangedSinceTheRead)
