@@ -89,6 +89,9 @@ int runGameRestore(const std::filesystem::path& place, const std::optional<std::
         backup = backups.front().path;
     }
     const std::string name = state::printable(backup.string());
+    std::string error;
+    const auto memory = savestate::readGameMemoryBackup(backup, error);
+    if (!memory) throw CommandError(kBadFile, name + ": the backup could not be read (" + error + "); nothing written");
     const auto record = savestate::readGameBackupRecord(backup);
     if (!force && (!record || record->game.content != game.content || record->game.crc32 != game.crc32)) {
         throw CommandError(
@@ -96,9 +99,6 @@ int runGameRestore(const std::filesystem::path& place, const std::optional<std::
             name + (record ? " is the work memory of " + gameText(record->game) : std::string(" records no game")) +
                 ", not of " + gameText(game) + " running now; nothing written (--force restores it anyway)");
     }
-    std::string error;
-    const auto memory = savestate::readGameMemoryBackup(backup, error);
-    if (!memory) throw CommandError(kBadFile, name + ": the backup could not be read (" + error + "); nothing written");
 
     savestate::SaveStateFile handle(nullptr, places);
     if (!handle.open(place, savestate::OpenPurpose::Save)) {

@@ -99,12 +99,14 @@ TEST(RunningGame, EveryCommandOnTheGame)
         {{"copy", place, copied, "--party"}, 0, "12 -> 77", [&] { EXPECT_EQ(readFile(copied)[kLevel], 77); }},
         {{"import", place, exported}, 0, "77 -> 12", [&] { EXPECT_EQ(memoryOf(game)[kLevelAddress], 12); }},
         {{"backups", place}, 0, "4 kept work memories of idle", [] {}},
+        {{"restore", place, folder.file("missing.wram").string()}, 3, "the backup could not be read", [] {}},
+        {{"diff", place, "--backup"}, 2, "a running game's are listed by: quillmoor-state backups", [] {}},
     };
     for (const auto& step : steps) {
         const auto run = runCommand(step.arguments);
         const std::string what = step.arguments[0] + " " + step.arguments.back();
         EXPECT_EQ(run.exitCode, step.exitCode) << what << "\n" << run.out << run.err;
-        EXPECT_TRUE(contains(run.out, step.says)) << what << ": " << run.out << run.err;
+        EXPECT_TRUE(contains(run.out + run.err, step.says)) << what << ": " << run.out << run.err;
         step.check();
     }
 }
