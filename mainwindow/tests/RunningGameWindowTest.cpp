@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quillmoor::mainwindow::testing {
 namespace {
 
@@ -94,6 +96,28 @@ TEST(RunningGameWindow, OpensEditsSavesAndReloadsTheRunningGame)
     trigger(editor, "mnuFileOpenRunningGame");
     ASSERT_EQ(editor.scripted().textQuestions.size(), 2u);
     EXPECT_EQ(editor.scripted().textQuestions[1].suggested, place);
+}
+
+TEST(RunningGameWindow, AsksBeforeOverwritingWhatTheGameChanged)
+{
+    FakeRetroArch fake;
+    fake.memory[kLevelAddress] = 12;
+    LoopbackPeer peer(fake);
+    MainWindowHarness editor;
+    editor.scripted().typeTexts({QStringLiteral("127.0.0.1:%1").arg(peer.port())});
+    trigger(editor, "mnuFileOpenRunningGame");
+    editor.retype(editor.field(QStringLiteral("txtLevel"), kShown), QStringLiteral("50"));
+    // The game levels up meanwhile.
+    peer.stop();
+    fake.memory[kLevelAddress] = 13;
+    peer.resume();
+    editor.save({Answer::Yes, Answer::No});
+    peer.stop();
+    const auto& asked = editor.scripted().shownMessages;
+    EXPECT_TRUE(
+        std::any_of(asked.begin(), asked.end(), [](const savestate::Message& m) { return m.title == "File Changed"; }));
+    EXPECT_EQ(fake.memory[kLevelAddress], 13);  // the game's value stays
+    EXPECT_EQ(editor.field(QStringLiteral("txtLevel"), kShown)->text(), QStringLiteral("50"));
 }
 
 TEST(RunningGameWindow, RefusesWhatIsNoRunningGame)
