@@ -59,6 +59,10 @@ TEST(RunningGameWindow, OpensEditsSavesAndReloadsTheRunningGame)
               QStringLiteral("Quillmoor Save State Editor - Main - RetroArch: Quillmoor"));
     QLineEdit* level = editor.field(QStringLiteral("txtLevel"), kShown);
     EXPECT_EQ(level->text(), QStringLiteral("12"));
+    EXPECT_TRUE(editor.scripted().watchedBy(&editor.window()).isEmpty());
+    auto* saveAs = editor.window().findChild<QAction*>(QStringLiteral("mnuFileSaveAs"));
+    ASSERT_NE(saveAs, nullptr);
+    EXPECT_FALSE(saveAs->isEnabled());
 
     // Save writes the level's byte into the game, and nothing else.
     editor.retype(level, QStringLiteral("50"));
