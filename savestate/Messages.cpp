@@ -1,5 +1,7 @@
 #include "savestate/Messages.h"
 
+#include "formats/SaveStateFormats.h"
+
 #include <algorithm>
 #include <string>
 
@@ -9,6 +11,32 @@ namespace {
 constexpr const char* kErrorTitle = "Error";
 constexpr const char* kSuccessTitle = "Success";
 }  // namespace
+
+Message notAPlace(const std::string& typed, const std::string& why)
+{
+    return {"\"" + typed + "\" is not a host and port of RetroArch's network commands (" + why +
+                "). Type them as HOST:PORT, for example 127.0.0.1:55355.",
+            kErrorTitle, MessageIcon::Error, MessageButtons::Ok};
+}
+
+Message runningGameNotReached(const std::string& why)
+{
+    return {why + ".\n\nNothing was read or written; the window keeps its values.", kErrorTitle, MessageIcon::Error,
+            MessageButtons::Ok};
+}
+
+Message runningGameBackups(const std::string& game, const std::string& place, const std::vector<std::string>& kept)
+{
+    std::string text;
+    if (kept.empty()) {
+        text = "No work memory of " + game + " has been kept yet: the first save into the running game keeps one.";
+    } else {
+        text = "Kept work memories of " + game + ", newest first:\n";
+        for (const auto& line : kept) text += "\n" + line;
+        text += "\n\nPut one back with: quillmoor-state restore " + place + " [BACKUP]";
+    }
+    return {text, "Backups", MessageIcon::Information, MessageButtons::Ok};
+}
 
 Message emptyFile(const std::string& path)
 {
@@ -40,10 +68,12 @@ Message notASaveState(const std::string& path)
             MessageButtons::Ok};
 }
 
+std::string supportedEmulators() { return formats::supportedEmulators(); }
+
 Message unsupportedSaveState(const std::string& path, const std::string& whatItIs)
 {
     return {
-        "The file, " + path + " is " + whatItIs + ". The editors open the save states of " + kSupportedEmulators + ".",
+        "The file, " + path + " is " + whatItIs + ". The editors open the save states of " + supportedEmulators() + ".",
         kErrorTitle, MessageIcon::Error, MessageButtons::Ok};
 }
 

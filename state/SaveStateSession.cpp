@@ -153,13 +153,14 @@ void SaveStateSession::open(Access access, Values values)
                          path + ": not a ZSNES save state (it does not begin with \"ZSNES Save State File\")");
     case savestate::OpenResult::Unsupported:
         throw StateError(Failure::BadFile, path + ": " + opened_.refusal + "; the editors open the save states of " +
-                                               savestate::messages::kSupportedEmulators);
+                                               savestate::messages::supportedEmulators());
     case savestate::OpenResult::Stopped: throw StateError(Failure::BadFile, path + ": the file could not be read");
     }
 }
 
 std::string SaveStateSession::kindOfFile() const
 {
+    if (auto described = store_->describe(file_)) return *described;
     if (opened_.emulator != "ZSNES") return opened_.emulator + " save state (" + opened_.format + ")";
     return std::string("ZSNES save state") + (opened_.otherVersion ? " of another version than V0.6" : " V0.6");
 }
