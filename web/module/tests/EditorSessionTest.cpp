@@ -212,7 +212,8 @@ TEST(EditorSession, AFileThatIsNoLongerASaveStateIsRefusedBeforeAnythingIsWritte
         Bytes now;
     } cases[] = {
         {"a file that is not a save state", Bytes(testing::kRealisticSize, 'x')},
-        {"a bsnes save state", formats::testing::bsnesState()},
+        {"an ares or bsnes save state of serializer version \"v132\" (the editors read bsnes 115 and 115.1)",
+         formats::testing::aresState()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
