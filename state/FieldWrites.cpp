@@ -178,7 +178,7 @@ public:
         }
         journal.clear();
         for (const auto& field : fields_) {
-            if (std::uint64_t{field.offset} + field.width > read_.identity.size)
+            if (!handle.contains(field.offset, static_cast<int>(field.width)))
                 throw StateError(Failure::WriteFailed, changedSinceRead_);
             Bytes now(field.width);
             for (std::uint32_t i = 0; i < field.width; ++i) {
