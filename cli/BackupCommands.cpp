@@ -1,8 +1,11 @@
+#include "cli/Command.h"
 #include "cli/CommandError.h"
-#include "cli/Commands.h"
+#include "cli/CommandHelp.h"
 #include "savestate/Backups.h"
 #include "savestate/Messages.h"
 #include "state/Text.h"
+
+#include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <ostream>
@@ -61,7 +64,13 @@ void listUnrecorded(std::ostream& out, const std::filesystem::path& file)
     listEntries(out, unrecorded);
 }
 
-}  // namespace
+constexpr const char* kBackupsExitStatus =
+    "Exit status: 0 listed (also when the file has no backups, or is missing and has some); 2 bad\n"
+    "usage; 3 the file is missing and has no backups; 5 the output could not be written.";
+constexpr const char* kRestoreExitStatus =
+    "Exit status: 0 restored; 2 bad usage; 3 no backup to restore, or one that cannot be read, or\n"
+    "(without --force) a backup of another file or size, or a missing file; 5 the file could not\n"
+    "be written or backed up first, or another program is writing it (nothing written).";
 
 int runBackups(const std::filesystem::path& file, std::ostream& out, std::ostream& err)
 {
@@ -94,6 +103,12 @@ int runBackups(const std::filesystem::path& file, std::ostream& out, std::ostrea
     listUnrecorded(out, file);
     return kSuccess;
 }
+
+struct RestoreOptions {
+    std::filesystem::path file;
+    std::optional<std::filesystem::path> backup;  // the newest when not given
+    bool force = false;
+};
 
 int runRestore(const RestoreOptions& options, std::ostream& out, std::ostream& err)
 {
@@ -152,5 +167,67 @@ int runRestore(const RestoreOptions& options, std::ostream& out, std::ostream& e
     }
     return kInternalError;
 }
+
+// The backups of a file, newest first.
+class BackupsCommand final : public Command {
+public:
+    void addOptions(CLI::App& app) override
+    {
+        app.add_option("FILE", file_, "The save state (by its full path, as the backups record it)")->required();
+        static const std::string footer =
+            wrapped(
+                "The backups are found by the full path they record, so a file that is gone still "
+                "has its list, which says that the file is missing.") +
+            "\n\n" + std::string(kBackupPlace) + "\n\n" + kBackupsExitStatus;
+        app.footer(footer);
+    }
+
+    int run(const Streams& streams) override { return runBackups(file_, streams.out, streams.err); }
+
+private:
+    std::filesystem::path file_;
+};
+
+// Putting a backup back.
+class RestoreCommand final : public Command {
+public:
+    void addOptions(CLI::App& app) override
+    {
+        app.add_option("FILE", options_.file, "The save state")->required();
+        backupOption_ = app.add_option("BACKUP", backupName_,
+                                       "The backup: its path or its name in the backup folder (default: the newest)");
+        app.add_flag("--force", options_.force,
+                     "Restore a backup of another file, or of another size, all the same, or recreate a "
+                     "missing file");
+        static const std::string footer =
+            wrapped(
+                "The file keeps its place (the same file, written in place). Without --force a "
+                "backup made of another file, or of another size than the file now, is refused "
+                "and nothing is written; so is a file that is missing. What the file holds is "
+                "backed up first, and the restored bytes are flushed to the disk and read back.") +
+            "\n\n" + std::string(kBackupPlace) + "\n\n" + kRestoreExitStatus;
+        app.footer(footer);
+    }
+
+    int run(const Streams& streams) override
+    {
+        if (backupOption_->count() > 0) options_.backup = backupName_;
+        return runRestore(options_, streams.out, streams.err);
+    }
+
+private:
+    RestoreOptions options_;
+    std::string backupName_;
+    CLI::Option* backupOption_ = nullptr;
+};
+
+}  // namespace
+
+extern const CommandEntry backupsCommand{
+    "backups", "List the backup copies of a save state, newest first, with their time and size",
+    makeCommand<BackupsCommand>};
+extern const CommandEntry restoreCommand{
+    "restore", "Put a backup copy's bytes back into a save state, after backing up what it holds now",
+    makeCommand<RestoreCommand>};
 
 }  // namespace quillmoor::cli

@@ -1,7 +1,9 @@
-#include "cli/Commands.h"
+#include "cli/Command.h"
 #include "state/EditPlan.h"
 #include "state/FieldValues.h"
 #include "state/SaveStateSession.h"
+
+#include <CLI/CLI.hpp>
 
 #include <ostream>
 
@@ -44,7 +46,10 @@ std::vector<Finding> findingsOf(SaveStateSession& session)
     return findings;
 }
 
-}  // namespace
+constexpr const char* kCheckExitStatus =
+    "Exit status: 0 the file is a save state the editors open (another version only warns); 2 bad\n"
+    "usage; 3 it is not (missing, unreadable, empty or not a save state); 5 the output could not\n"
+    "be written.";
 
 int runCheck(const std::filesystem::path& file, const Streams& streams)
 {
@@ -87,5 +92,25 @@ int runCheck(const std::filesystem::path& file, const Streams& streams)
     for (const auto& finding : findings) streams.out << "  " << finding.where << ": " << finding.what << "\n";
     return 0;
 }
+
+class CheckCommand final : public Command {
+public:
+    void addOptions(CLI::App& app) override
+    {
+        app.add_option("FILE", file_, "The save state")->required();
+        app.footer(kCheckExitStatus);
+    }
+
+    int run(const Streams& streams) override { return runCheck(file_, streams); }
+
+private:
+    std::filesystem::path file_;
+};
+
+}  // namespace
+
+extern const CommandEntry checkCommand{
+    "check", "Run the opening checks and list the values the editors do not show as they are stored",
+    makeCommand<CheckCommand>};
 
 }  // namespace quillmoor::cli

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/Commands.h"
+#include "cli/Command.h"
 
 namespace quillmoor::cli {
 

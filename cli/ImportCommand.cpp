@@ -1,9 +1,12 @@
+#include "cli/Command.h"
 #include "cli/CommandError.h"
-#include "cli/Commands.h"
+#include "cli/CommandHelp.h"
 #include "cli/FinishEdits.h"
 #include "document/JsonImport.h"
 #include "state/SaveStateSession.h"
 #include "state/Text.h"
+
+#include <CLI/CLI.hpp>
 
 #include <cerrno>
 #include <system_error>
@@ -61,21 +64,52 @@ std::string readDocument(const std::string& source, std::istream& standardInput)
     throw CommandError(kBadFile, "cannot read " + source + ": " + std::generic_category().message(reason));
 }
 
+class ImportCommand final : public Command {
+public:
+    void addOptions(CLI::App& app) override
+    {
+        app.add_option("FILE", file_, "The save state")->required();
+        app.add_option("DOCUMENT", document_, "The JSON document, or - for stdin")->required();
+        app.add_flag("-n,--dry-run", dryRun_, "List what would change (field, old, new); write nothing");
+        app.add_flag("--no-backup", noBackup_, "Write without keeping a backup copy of the file first");
+        // Help footers are made once: fuzzing runs the command line thousands
+        // of times a second in one process.
+        static const std::string footer =
+            wrapped(
+                "Only the values the document names are written, and only where they differ from the "
+                "file; every other byte stays. A document larger than " +
+                std::to_string(document::kMaxImportDocumentBytes / (1024 * 1024)) +
+                " MiB is refused before it is read (an export is tens of kilobytes).") +
+            "\n\n" + std::string(kBackupNote) + "\n\n" + std::string(kImportExitStatus);
+        app.footer(footer);
+    }
+
+    int run(const Streams& streams) override
+    {
+        const std::string sourceName = document_ == "-" ? "standard input" : document_;
+        const document::ImportRequests imported = document::readImportDocument(readDocument(document_, streams.in));
+        SaveStateSession session(file_, streams.err, streams.files);
+        // A refused document ends the command after the open, with the
+        // file's errors first: its values are not needed.
+        session.open(dryRun_ ? SaveStateSession::Access::Read : SaveStateSession::Access::Write,
+                     imported.problems.empty() ? SaveStateSession::Values::Decoded : SaveStateSession::Values::Skipped);
+        EditOutcome outcome;
+        if (imported.problems.empty()) outcome = applyEdits(imported.requests, session.party(), session.inventory());
+        outcome.problems.insert(outcome.problems.begin(), imported.problems.begin(), imported.problems.end());
+        return finishEdits(session, outcome, dryRun_, sourceName, streams, !noBackup_);
+    }
+
+private:
+    std::filesystem::path file_;
+    std::string document_;  // a path, or "-" for stdin
+    bool dryRun_ = false;
+    bool noBackup_ = false;
+};
+
 }  // namespace
 
-int runImport(const ImportOptions& options, const Streams& streams)
-{
-    const std::string sourceName = options.document == "-" ? "standard input" : options.document;
-    const document::ImportRequests imported = document::readImportDocument(readDocument(options.document, streams.in));
-    SaveStateSession session(options.file, streams.err, streams.files);
-    // A refused document ends the command after the open, with the file's
-    // errors first: its values are not needed.
-    session.open(options.dryRun ? SaveStateSession::Access::Read : SaveStateSession::Access::Write,
-                 imported.problems.empty() ? SaveStateSession::Values::Decoded : SaveStateSession::Values::Skipped);
-    EditOutcome outcome;
-    if (imported.problems.empty()) outcome = applyEdits(imported.requests, session.party(), session.inventory());
-    outcome.problems.insert(outcome.problems.begin(), imported.problems.begin(), imported.problems.end());
-    return finishEdits(session, outcome, options.dryRun, sourceName, streams, !options.noBackup);
-}
+extern const CommandEntry importCommand{
+    "import", "Write the values a JSON document gives (an export, whole or in part) into the save state",
+    makeCommand<ImportCommand>};
 
 }  // namespace quillmoor::cli

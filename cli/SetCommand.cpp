@@ -1,12 +1,20 @@
+#include "catalogue/ItemCatalogue.h"
+#include "character/StatusCodes.h"
+#include "cli/Command.h"
 #include "cli/CommandError.h"
-#include "cli/Commands.h"
+#include "cli/CommandHelp.h"
 #include "cli/FinishEdits.h"
 #include "cli/ShowFormat.h"
+#include "items/InventoryLayout.h"
 #include "state/EditPlan.h"
+#include "state/Fields.h"
 #include "state/NearestNames.h"
 #include "state/SaveStateSession.h"
+#include "state/Selection.h"
 #include "state/Text.h"
 #include "state/ValueRules.h"
+
+#include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <map>
@@ -16,6 +24,60 @@ namespace quillmoor::cli {
 using namespace quillmoor::state;
 
 namespace {
+
+constexpr const char* kEditExitStatus =
+    "Exit status: 0 done (or nothing to change); 2 bad usage (an unknown field or option); 3 bad\n"
+    "file (missing, unreadable, empty, not a save state, or too short for a field to change); 4\n"
+    "bad value (nothing written); 5 the save state could not be written, changed since it was\n"
+    "read, is being written by another program, or no backup copy could be made (nothing written).";
+
+// "Normal, Death, Paralysis, Stone or Poison"
+std::string statusNameList()
+{
+    std::string list;
+    const auto& names = character::kStatusNames;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) list += i + 1 == names.size() ? " or " : ", ";
+        list += names[i];
+    }
+    return list;
+}
+
+std::string setFooter()
+{
+    return wrapped(
+               "Fields of a character (--character N: the tab \"Character N\", 1-8; --index I: the "
+               "character index, 0-7): " +
+               characterFieldNames() + ".") +
+           "\n\n"
+           "Party (--party): Fol, Encounters.  Slot (--slot N, 1-" +
+           std::to_string(items::kSlotCount) +
+           "): item, qty.\n\n"
+           "--character and --slot take all, a range or a list (--character all, --slot 1-20,\n"
+           "--slot 1-3,9): every one named gets the same values, and one refused value writes nothing.\n\n"
+           "Field names ignore case, spaces, hyphens and underscores (\"Max HP\", max-hp, maxhp).\n"
+           "Numbers take digits only, as many as the window's field; a value above a field's maximum\n"
+           "becomes the maximum; max gives the largest value the field takes (Level=max is 255, qty=max\n"
+           "20, HP=max 9999). Status: " +
+           statusNameList() +
+           ". Equipment and item:\n"
+           "an item code 0-" +
+           std::to_string(catalogue::kItemCodeCount - 1) +
+           ", or text that only one label contains. Talents and techniques: yes or no.\n"
+           "A value equal to what the file holds changes nothing.\n\n" +
+           std::string(kBackupNote) + "\n\n" + std::string(kEditExitStatus);
+}
+
+struct SetOptions {
+    std::filesystem::path file;
+    std::vector<int> tabs;  // characters by tab, "Character N"; several get the same values
+    std::optional<int> index;
+    bool party = false;
+    std::vector<int> slots;                // several get the same values
+    std::vector<std::string> assignments;  // FIELD=VALUE
+    bool dryRun = false;
+    bool noBackup = false;
+};
 
 std::vector<EditTarget> targetsOf(const SetOptions& options)
 {
@@ -199,18 +261,60 @@ std::vector<std::string> joinAcrossTargets(const std::vector<std::string>& messa
     return joined;
 }
 
+class SetCommand final : public Command {
+public:
+    void addOptions(CLI::App& app) override
+    {
+        auto& set = options_;
+        app.add_option("FILE", set.file, "The save state")->required();
+        app.add_option("FIELD=VALUE", set.assignments, "The fields to set")->required();
+        tabOption_ = app.add_option("--character", tabs_,
+                                    "The characters of tabs \"Character N\": N, all, N-M or a list (1-3,8)");
+        indexOption_ = app.add_option("--index", index_, "The character of this index")->check(CLI::Range(0, 7));
+        auto* partyOption = app.add_flag("--party", set.party, "The party values Fol and Encounters");
+        slotOption_ = app.add_option("--slot", slots_, "The inventory slots: N, all, N-M or a list (1-20,30)");
+        const std::vector<CLI::Option*> targets{tabOption_, indexOption_, partyOption, slotOption_};
+        for (auto* a : targets) {
+            for (auto* b : targets) {
+                if (a != b) a->excludes(b);
+            }
+        }
+        app.add_flag("-n,--dry-run", set.dryRun, "List what would change (field, old, new); write nothing");
+        app.add_flag("--no-backup", set.noBackup, "Write without keeping a backup copy of the file first");
+        static const std::string footer = setFooter();
+        app.footer(footer);
+    }
+
+    int run(const Streams& streams) override
+    {
+        auto& options = options_;
+        if (tabOption_->count() > 0) options.tabs = parseSelection(tabs_, 1, 8, "--character");
+        options.index = given(indexOption_, index_);
+        if (slotOption_->count() > 0) options.slots = parseSelection(slots_, 1, items::kSlotCount, "--slot");
+
+        SetRequests set = requestsOf(options);
+        SaveStateSession session(options.file, streams.err, streams.files);
+        session.open(options.dryRun ? SaveStateSession::Access::Read : SaveStateSession::Access::Write);
+        EditOutcome outcome = applyEdits(set.requests, session.party(), session.inventory());
+        outcome.problems = joinAcrossTargets(outcome.problems, set.requests);
+        outcome.notes = joinAcrossTargets(outcome.notes, set.requests);
+        outcome.problems.insert(outcome.problems.begin(), set.problems.begin(), set.problems.end());
+        return finishEdits(session, outcome, options.dryRun, options.file.string(), streams, !options.noBackup);
+    }
+
+private:
+    SetOptions options_;
+    int index_ = 0;
+    std::string tabs_;
+    std::string slots_;
+    CLI::Option* tabOption_ = nullptr;
+    CLI::Option* indexOption_ = nullptr;
+    CLI::Option* slotOption_ = nullptr;
+};
+
 }  // namespace
 
-int runSet(const SetOptions& options, const Streams& streams)
-{
-    SetRequests set = requestsOf(options);
-    SaveStateSession session(options.file, streams.err, streams.files);
-    session.open(options.dryRun ? SaveStateSession::Access::Read : SaveStateSession::Access::Write);
-    EditOutcome outcome = applyEdits(set.requests, session.party(), session.inventory());
-    outcome.problems = joinAcrossTargets(outcome.problems, set.requests);
-    outcome.notes = joinAcrossTargets(outcome.notes, set.requests);
-    outcome.problems.insert(outcome.problems.begin(), set.problems.begin(), set.problems.end());
-    return finishEdits(session, outcome, options.dryRun, options.file.string(), streams, !options.noBackup);
-}
+extern const CommandEntry setCommand{
+    "set", "Set fields of characters, the party or inventory slots, the same values for each", makeCommand<SetCommand>};
 
 }  // namespace quillmoor::cli

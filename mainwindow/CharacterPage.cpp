@@ -1,6 +1,7 @@
 #include "mainwindow/CharacterPage.h"
 
 #include "character/CharacterFields.h"
+#include "character/EquipmentKinds.h"
 #include "character/FieldRules.h"
 #include "character/StatusCodes.h"
 #include "character/StoredValueNotes.h"
@@ -223,6 +224,7 @@ void CharacterPage::build()
             measures_.itemListSize = sizeForEveryItem(*list, scale.px(kEquipmentWidthTwips));
         }
         list->setMeasuredSize(measures_.itemListSize);
+        list->setPreferredItems([place = layout.place](int code) { return character::itemSuitsPlace(place, code); });
         equipment_[static_cast<std::size_t>(layout.place)] = list;
     }
     lists->setVerticalSpacing(std::max(0, scale.px(kRowStepTwips) - equipment_[0]->sizeHint().height()));

@@ -25,6 +25,7 @@ QVariant CatalogueListModel::data(const QModelIndex& index, int role) const
     if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::AccessibleTextRole) {
         return QString::fromStdString(catalogue::itemLabels()[static_cast<std::size_t>(index.row())]);
     }
+    if (role == kItemCodeRole) return index.row();
     return {};
 }
 

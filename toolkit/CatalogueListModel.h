@@ -11,6 +11,9 @@ namespace quillmoor::toolkit {
 class CatalogueListModel final : public QAbstractListModel {
     Q_OBJECT
 public:
+    // The role under which a row gives its item code, through any proxy.
+    static constexpr int kItemCodeRole = Qt::UserRole + 1;
+
     // The one model of the program, made on first use.
     static CatalogueListModel& shared();
 

@@ -4,10 +4,15 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QSortFilterProxyModel>
+
+#include <utility>
 
 namespace quillmoor::toolkit {
 
@@ -55,6 +60,43 @@ ShortPopupStyle* shortPopupStyle()
     return style;
 }
 
+// The catalogue with the preferred items first, each part in code order.
+class PreferredFirst final : public QSortFilterProxyModel {
+public:
+    PreferredFirst(std::function<bool(int)> preferred, QObject* parent)
+        : QSortFilterProxyModel(parent), preferred_(std::move(preferred))
+    {
+    }
+
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override
+    {
+        const bool leftFirst = preferred_(left.row());
+        if (leftFirst != preferred_(right.row())) return leftFirst;
+        return left.row() < right.row();
+    }
+
+private:
+    std::function<bool(int)> preferred_;
+};
+
+bool isFindText(const QKeyEvent& event)
+{
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    const QString text = event.text();
+    return !text.isEmpty() && text.at(0).isPrint();
+}
+
+// Whether the text is one character typed over and over.
+bool sameCharacterOnly(const QString& text, const QString& typed)
+{
+    if (typed.size() != 1) return false;
+    for (const QChar c : text) {
+        if (c != typed.at(0)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 ItemList::ItemList(QWidget* parent) : QComboBox(parent)
@@ -78,7 +120,131 @@ void ItemList::showPopup()
         // for a screen-high popup, which scrolls with arrows instead of a bar.
         view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     }
+    closeFinder();
     QComboBox::showPopup();
+}
+
+void ItemList::setPreferredItems(std::function<bool(int)> preferred)
+{
+    preferred_ = std::move(preferred);
+    if (finder_ != nullptr) {
+        delete finder_;
+        delete ordered_;
+        finder_ = nullptr;
+        ordered_ = nullptr;
+    }
+}
+
+bool ItemList::finderShown() const { return finder_ != nullptr && finder_->popup()->isVisible(); }
+
+bool ItemList::eventFilter(QObject* watched, QEvent* event)
+{
+    // A click elsewhere closes the finder, and what was typed into it goes;
+    // a refresh that finds nothing hides it but keeps the typing.
+    if (finder_ != nullptr && watched == finder_->popup() && event->type() == QEvent::Hide && !refreshing_) {
+        findText_.clear();
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+void ItemList::focusOutEvent(QFocusEvent* event)
+{
+    if (!finderShown()) findText_.clear();
+    QComboBox::focusOutEvent(event);
+}
+
+QAbstractItemView* ItemList::finderView() const { return finder_ == nullptr ? nullptr : finder_->popup(); }
+
+void ItemList::ensureFinder()
+{
+    if (finder_ != nullptr) return;
+    QAbstractItemModel* source = &CatalogueListModel::shared();
+    if (preferred_) {
+        ordered_ = new PreferredFirst(preferred_, this);
+        ordered_->setSourceModel(source);
+        ordered_->sort(0);
+        source = ordered_;
+    }
+    finder_ = new QCompleter(source, this);
+    finder_->setWidget(this);
+    finder_->setCompletionMode(QCompleter::PopupCompletion);
+    finder_->setFilterMode(Qt::MatchContains);
+    finder_->setCaseSensitivity(Qt::CaseInsensitive);
+    finder_->setModelSorting(QCompleter::UnsortedModel);
+    finder_->setMaxVisibleItems(kItemListVisibleEntries);
+    QAbstractItemView* view = finder_->popup();
+    view->setObjectName(QStringLiteral("lstFoundItems"));
+    view->setAccessibleName(QStringLiteral("Items found"));
+    view->installEventFilter(this);
+    connect(finder_, qOverload<const QModelIndex&>(&QCompleter::activated), this, [this](const QModelIndex& found) {
+        findText_.clear();
+        const QVariant code = found.data(CatalogueListModel::kItemCodeRole);
+        if (code.isValid()) setCurrentIndex(code.toInt());
+    });
+}
+
+void ItemList::showFinder()
+{
+    ensureFinder();
+    refreshing_ = true;
+    finder_->setCompletionPrefix(findText_);
+    finder_->complete(rect());
+    refreshing_ = false;
+    // Enter takes the first match when the player has not moved in the finder.
+    QAbstractItemView* view = finder_->popup();
+    if (finder_->completionCount() > 0) view->setCurrentIndex(finder_->completionModel()->index(0, 0));
+}
+
+void ItemList::closeFinder()
+{
+    findText_.clear();
+    if (finder_ != nullptr) finder_->popup()->hide();
+}
+
+void ItemList::keyPressEvent(QKeyEvent* event)
+{
+    if (findText_.isEmpty()) {
+        findText_.clear();
+        QComboBox::keyPressEvent(event);
+        // A space opens the list itself, as before.
+        if (isFindText(*event) && event->text() != QStringLiteral(" ")) {
+            findText_ = event->text();
+            showFinder();
+            event->accept();
+        }
+        return;
+    }
+    if (isFindText(*event)) {
+        if (sameCharacterOnly(findText_, event->text())) {
+            QComboBox::keyPressEvent(event);  // steps on, as without the finder
+        } else {
+            findText_ += event->text();
+            showFinder();
+        }
+        event->accept();
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+        findText_.chop(1);
+        if (findText_.isEmpty()) {
+            closeFinder();
+        } else {
+            showFinder();
+        }
+        event->accept();
+        return;
+    case Qt::Key_Escape:
+        closeFinder();
+        event->accept();
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        // These would step the list behind the finder.
+        event->accept();
+        return;
+    default: QComboBox::keyPressEvent(event);
+    }
 }
 
 }  // namespace quillmoor::toolkit

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace quillmoor::items {
 
@@ -25,10 +26,11 @@ QString ItemSearchDialog::instructions()
         "done and search through the second section.");
 }
 
-ItemSearchDialog::ItemSearchDialog(toolkit::Toolkit& toolkit, QWidget* parent)
+ItemSearchDialog::ItemSearchDialog(toolkit::Toolkit& toolkit, QWidget* parent, SearchTarget target)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      toolkit_(toolkit)
+      toolkit_(toolkit),
+      target_(std::move(target))
 {
     setObjectName(QStringLiteral("frmItemSearch"));
     setWindowTitle(QStringLiteral("Item Search"));
@@ -83,10 +85,31 @@ ItemSearchDialog::ItemSearchDialog(toolkit::Toolkit& toolkit, QWidget* parent)
     searchButton_->setGeometry(scale.px(4080), rowTop, scale.px(1095), rowHeight);
     connect(searchButton_, &QPushButton::clicked, this, &ItemSearchDialog::search);
 
+    // Below the search row, the way back into the slot the search came from.
+    const bool haveSlot = target_.slot > 0 && target_.put;
+    putButton_ = new QPushButton(
+        haveSlot ? QStringLiteral("&Put in Slot %1").arg(target_.slot) : QStringLiteral("&Put in Slot"), this);
+    putButton_->setObjectName(QStringLiteral("cmdPutInSlot"));
+    putButton_->setAutoDefault(false);
+    putButton_->setEnabled(false);
+    putButton_->setToolTip(haveSlot ? QStringLiteral("Puts the item shown above into slot %1").arg(target_.slot)
+                                    : QStringLiteral("Open the search from a slot's item list to put an item there"));
+    const int putTop = rowTop + rowHeight + scale.px(120);
+    putButton_->setGeometry(scale.px(3255), putTop, scale.px(1920), rowHeight);
+    connect(itemList_, &QComboBox::currentIndexChanged, this,
+            [this, haveSlot](int code) { putButton_->setEnabled(haveSlot && code >= 0); });
+    connect(putButton_, &QPushButton::clicked, this, [this] {
+        const int code = itemList_->currentIndex();
+        if (code < 0 || !target_.put) return;
+        target_.put(code);
+        accept();
+    });
+
     setTabOrder(itemName_, searchButton_);
     setTabOrder(searchButton_, itemList_);
+    setTabOrder(itemList_, putButton_);
     itemName_->setFocus();
-    setFixedSize(scale.px(5355), rowTop + rowHeight + scale.px(120));
+    setFixedSize(scale.px(5355), putTop + rowHeight + scale.px(120));
 }
 
 void ItemSearchDialog::keyPressEvent(QKeyEvent* event)

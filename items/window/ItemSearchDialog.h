@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -15,13 +17,20 @@ struct Toolkit;
 
 namespace quillmoor::items {
 
+// The inventory slot a search was opened from, and how to put an item there.
+struct SearchTarget {
+    int slot = 0;  // 0: none, and the button that puts the item there is disabled
+    std::function<void(int code)> put;
+};
+
 // Finds an item's label from part of its name and shows it in a list of its
-// own; it changes nothing elsewhere. Made anew for every use, so every use
-// starts a fresh search. Only the close box closes it.
+// own. Made anew for every use, so every use starts a fresh search. Only the
+// close box closes it, and the button that puts the item shown into the slot
+// the search was opened from, which changes that slot and nothing else.
 class ItemSearchDialog final : public QDialog {
     Q_OBJECT
 public:
-    ItemSearchDialog(toolkit::Toolkit& toolkit, QWidget* parent = nullptr);
+    ItemSearchDialog(toolkit::Toolkit& toolkit, QWidget* parent = nullptr, SearchTarget target = {});
 
     static QString instructions();
 
@@ -39,6 +48,8 @@ private:
     QLabel* nameLabel_;
     QLineEdit* itemName_;
     QPushButton* searchButton_;
+    SearchTarget target_;
+    QPushButton* putButton_;
 };
 
 }  // namespace quillmoor::items

@@ -1,7 +1,9 @@
 #include "items/window/ItemWindow.h"
 
+#include "items/InventoryLayout.h"
 #include "items/window/InventoryPages.h"
 #include "items/window/ItemSearchDialog.h"
+#include "items/window/QuantityBox.h"
 #include "items/window/SlotControls.h"
 #include "savestate/Messages.h"
 #include "savestate/ProgramNames.h"
@@ -9,8 +11,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFrame>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
 #include <QTabBar>
@@ -125,8 +129,22 @@ void ItemWindow::enableEditing()
 
 void ItemWindow::searchForItem()
 {
-    ItemSearchDialog search(toolkit_, this);
-    search.exec();
+    // The slot whose list or quantity had the focus is the one the found item
+    // can go into; a menu leaves the focus where it was.
+    SearchTarget target;
+    QWidget* focus = QApplication::focusWidget();
+    for (int n = 1; focus != nullptr && n <= kSlotCount; ++n) {
+        SlotControls* controls = pages_->slot(n);
+        if (controls == nullptr || (focus != controls->itemList() && focus != controls->quantityBox())) continue;
+        if (!controls->itemList()->isEnabled()) break;
+        target.slot = n;
+        target.put = [controls](int code) { controls->itemList()->setCurrentIndex(code); };
+        break;
+    }
+    QPointer<QWidget> slotList = target.slot > 0 ? pages_->slot(target.slot)->itemList() : nullptr;
+    ItemSearchDialog search(toolkit_, this, std::move(target));
+    // Back in the slot the item went into.
+    if (search.exec() == QDialog::Accepted && slotList != nullptr) slotList->setFocus();
 }
 
 }  // namespace quillmoor::items

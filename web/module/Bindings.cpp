@@ -4,6 +4,7 @@
 #include "catalogue/ItemCatalogue.h"
 #include "character/CharacterFields.h"
 #include "character/CharacterLayout.h"
+#include "character/EquipmentKinds.h"
 #include "character/StatusCodes.h"
 #include "character/Talents.h"
 #include "items/InventoryLayout.h"
@@ -137,6 +138,16 @@ val layout()
     val equipment = val::array();
     for (const auto& place : character::kEquipmentLayouts) equipment.call<void>("push", std::string(place.name));
     out.set("equipment", equipment);
+    // For each place, the item codes of its kinds, which its list's finder offers first.
+    val kinds = val::array();
+    for (const auto& place : character::kEquipmentLayouts) {
+        val codes = val::array();
+        for (int code = 0; code < catalogue::kItemCodeCount; ++code) {
+            if (character::itemSuitsPlace(place.place, code)) codes.call<void>("push", code);
+        }
+        kinds.call<void>("push", codes);
+    }
+    out.set("equipmentKinds", kinds);
     out.set("statusNames", stringArray(character::kStatusNames));
     val talents = val::array();
     for (const auto& talent : character::kTalents) talents.call<void>("push", std::string(talent.caption));

@@ -3,6 +3,7 @@
 
 import { element, itemList, labelFor, showIndex, tabStrip } from './controls';
 import { showMessage } from './dialogs';
+import { findButton } from './itemFinder';
 import type { Editor } from './editor';
 import { slotItemKey, slotQuantityKey } from './fields';
 import type { Layout, StateValues } from './module';
@@ -45,7 +46,7 @@ function groupPage(editor: Editor, layout: Layout, g: number): Group {
     });
     const number = element('span', { class: 'slot-number', 'aria-hidden': 'true' }, `${n}:`);
     const q = element('span', { class: 'q', 'aria-hidden': 'true' }, 'Q:');
-    slot.append(number, list, q, quantity);
+    slot.append(number, list, findButton(list, layout.itemLabels, `Slot ${n}`), q, quantity);
     page.append(slot);
   }
   return { element: page, show: (values) => updates.forEach((update) => update(values)) };

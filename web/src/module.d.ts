@@ -18,6 +18,8 @@ export interface FieldCell {
 export interface Layout {
   columns: FieldCell[][];
   equipment: string[];
+  /** For each equipment place, the item codes of its kinds. */
+  equipmentKinds: number[][];
   statusNames: string[];
   talents: string[];
   techniqueCount: number;

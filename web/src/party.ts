@@ -2,6 +2,7 @@
 // the main editor in its order, and the frame "Etc." with Fol and Encounters.
 
 import { element, itemList, labelFor, showIndex, tabStrip } from './controls';
+import { findButton } from './itemFinder';
 import type { Editor } from './editor';
 import { encountersKey, equipmentKey, folKey, nameKey, numberKey, statusKey, talentKey, techniqueKey } from './fields';
 import type { CharacterValues, Layout, StateValues } from './module';
@@ -50,13 +51,14 @@ function characterPage(editor: Editor, layout: Layout, c: number, tabId: string)
   }
 
   const equipment = element('div', { class: 'equipment' });
+  const kinds = layout.equipmentKinds.map((codes) => new Set(codes));
   layout.equipment.forEach((place, p) => {
     const id = `${arrayName('cmb', place)}_${c}`;
     const list = itemList(layout.itemLabels, id);
     list.addEventListener('change', () => editor.setIndex(equipmentKey(c, p), Number(list.value)));
     updates.push((values) => showIndex(list, values.equipment[p]));
     const row = element('div', { class: 'row' });
-    row.append(labelFor(id, `${place}:`), list);
+    row.append(labelFor(id, `${place}:`), list, findButton(list, layout.itemLabels, place, kinds[p]));
     equipment.append(row);
   });
   fields.append(equipment);
