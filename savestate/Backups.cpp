@@ -494,7 +494,8 @@ public:
         for (std::size_t offset = 0; offset < now->size(); offset += kRestorePart) {
             const auto part = now->begin() + static_cast<std::ptrdiff_t>(offset);
             const auto count = static_cast<std::ptrdiff_t>(std::min(kRestorePart, now->size() - offset));
-            fields.push_back({static_cast<std::uint32_t>(offset), {part, part + count}});
+            const auto restored = bytes_.begin() + static_cast<std::ptrdiff_t>(offset);
+            fields.push_back({static_cast<std::uint32_t>(offset), {part, part + count}, {restored, restored + count}});
         }
         return true;
     }

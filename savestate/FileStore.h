@@ -114,6 +114,14 @@ public:
     virtual std::optional<std::string> journalOf(const std::filesystem::path&) const { return std::nullopt; }
     // False, with errno set, when the journal is still there.
     virtual bool removeJournal(const std::filesystem::path&) { return true; }
+    // Moves a journal that no longer describes its file out of the way, kept
+    // for a person to look at; where it went (empty when the store names no
+    // place).
+    virtual std::filesystem::path setJournalAside(const std::filesystem::path& file)
+    {
+        removeJournal(file);
+        return {};
+    }
     // The bytes of a backup this store made, by the name createBackup gave.
     virtual std::optional<std::vector<std::uint8_t>> backupBytes(const std::filesystem::path&) const
     {

@@ -115,7 +115,7 @@ struct SafeWriteResult {
 SafeWriteResult writeSafely(SaveStateFile& file, const SafeWrite& request, SafeWriteClient& client);
 
 // The runs of bytes a save writes (by offset, in order), with what `bytes`
-// holds there: the journal's fields.
+// holds there and what the save writes: the journal's fields.
 std::vector<JournalField> fieldsOfRuns(const std::map<std::uint32_t, std::uint8_t>& written,
                                        const std::vector<std::uint8_t>& bytes);
 

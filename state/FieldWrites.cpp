@@ -189,7 +189,8 @@ public:
                 if (*byte != read_.bytes[field.offset + i]) throw StateError(Failure::WriteFailed, changedSinceRead_);
                 now[i] = *byte;
             }
-            journal.push_back({field.offset, std::move(now)});
+            journal.push_back({field.offset, std::move(now),
+                               Bytes(after_.begin() + field.offset, after_.begin() + field.offset + field.width)});
         }
         return true;
     }
@@ -222,8 +223,10 @@ public:
     {
         std::vector<savestate::JournalField> fields;
         for (const auto& field : written_) {
-            fields.push_back({field.offset, Bytes(read_.bytes.begin() + field.offset,
-                                                  read_.bytes.begin() + field.offset + field.width)});
+            fields.push_back(
+                {field.offset,
+                 Bytes(read_.bytes.begin() + field.offset, read_.bytes.begin() + field.offset + field.width),
+                 {}});
         }
         return fields;
     }

@@ -105,6 +105,10 @@ void SaveStateSession::open(Access access, Values values)
     }
     switch (recovery_.result) {
     case savestate::Recovery::Result::PutBack: err_ << interruptedSaveWarning(path); break;
+    case savestate::Recovery::Result::Stale:
+        err_ << "quillmoor-state: "
+             << printable(savestate::messages::interruptedSaveStale(path, recovery_.keptAside.string()).text) << "\n";
+        break;
     case savestate::Recovery::Result::Failed:
         throw StateError(Failure::WriteFailed, "The last save of " + path +
                                                    " was interrupted, and the values it was writing could not be "
