@@ -5,6 +5,7 @@
 #include "savestate/FileIdentity.h"
 #include "savestate/FileLock.h"
 #include "savestate/HeldFile.h"
+#include "savestate/Journal.h"
 #include "savestate/PosixIo.h"
 #include "savestate/ReplaceFile.h"
 
@@ -48,8 +49,23 @@ public:
         return static_cast<int>(posix::writeAsMuchAsTaken(handle_, bytes, static_cast<std::size_t>(width), offset));
     }
     bool flush() override { return posix::syncHandle(handle_); }
+    // The lock file first, which stays when the save state is renamed over
+    // (a compressed save), then the file itself, as older builds lock it.
+    // Without a data folder, the file alone.
     LockResult lockForWriting(std::chrono::milliseconds wait) override
     {
+        if (lock_.get() < 0) {
+            const auto path = lockPathOf(path_);
+            if (!path.empty()) {
+                std::error_code ignored;
+                std::filesystem::create_directories(path.parent_path(), ignored);
+                lock_.reset(posix::openRetrying(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0600));
+            }
+        }
+        if (lock_.get() >= 0) {
+            const LockResult held = savestate::lockForWriting(lock_.get(), wait);
+            if (held != LockResult::Locked) return held;
+        }
         return savestate::lockForWriting(handle_, wait);
     }
     std::optional<FileIdentity> identity() const override { return identityOfHandle(handle_); }
@@ -82,6 +98,7 @@ private:
     int handle_;
     std::uint64_t length_;
     std::filesystem::path path_;
+    posix::Handle lock_;  // the lock file, held until the file is closed
 };
 
 // The whole of an open file of `length` bytes, read from its start.

@@ -124,6 +124,16 @@ fs::path journalPathOf(const fs::path& file)
     return journalFolder() / (hashOf(key.string()) + ".journal");
 }
 
+fs::path lockPathOf(const fs::path& file)
+{
+    const fs::path backups = backupFolder();
+    if (backups.empty()) return {};
+    std::error_code error;
+    fs::path key = fs::weakly_canonical(originalPathOf(file), error);
+    if (error) key = originalPathOf(file);
+    return backups.parent_path() / "locks" / (hashOf(key.string()) + ".lock");
+}
+
 std::string encodeJournal(const Journal& journal)
 {
     std::ostringstream out;

@@ -50,6 +50,11 @@ struct Journal {
 std::filesystem::path journalFolder();
 // Where the journal of a save of this file lives on disk.
 std::filesystem::path journalPathOf(const std::filesystem::path& file);
+// The file every writer of this save state locks, beside the journals
+// ($XDG_DATA_HOME/quillmoor/locks), keyed by the file's canonical path: the
+// lock outlives a save that replaces the file by a rename. Empty without a
+// data folder.
+std::filesystem::path lockPathOf(const std::filesystem::path& file);
 
 std::string encodeJournal(const Journal& journal);
 // nullopt for a record that is not a whole journal (one cut short while it

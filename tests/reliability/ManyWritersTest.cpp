@@ -6,6 +6,7 @@
 #include "savestate/Journal.h"
 #include "savestate/MemoryFileStore.h"
 #include "savestate/Messages.h"
+#include "savestate/SaveStateFile.h"
 #include "state/EditPlan.h"
 #include "state/Fields.h"
 #include "state/SaveStateSession.h"
@@ -138,6 +139,26 @@ TEST(ManyWriters, ASaveWhoseJournalCannotBeRemovedIsNeverUndone)
     EXPECT_EQ(next.recovery().result, savestate::Recovery::Result::Discarded);
     EXPECT_TRUE(store.bytes(kPath) == saved) << "a completed save was undone";
     EXPECT_FALSE(savestate::journalPending(kPath, store));
+}
+
+// A writer that opened the file before another one renamed a new file over
+// it must not take the lock while that save is still running.
+TEST(ManyWriters, TheWriteLockOutlivesARenameOverTheFile)
+{
+    testing::TemporaryFolder folder;
+    testing::ScopedDataHome home{folder.file("data")};
+    const Bytes original = testing::randomSaveState(15, 4000);
+    const fs::path path = folder.write("party.zs1", original);
+    savestate::SaveStateFile waiting;
+    ASSERT_TRUE(waiting.openBytes(path));
+    savestate::SaveStateFile saving;
+    ASSERT_TRUE(saving.openBytes(path));
+    ASSERT_EQ(saving.lockForWriting(std::chrono::milliseconds(0)), savestate::LockResult::Locked);
+    ASSERT_TRUE(saving.replaceWhole(testing::randomSaveState(16, 4000)));
+    EXPECT_NE(savestate::identityOf(path), waiting.identity()) << "not renamed over";
+    EXPECT_EQ(waiting.lockForWriting(std::chrono::milliseconds(0)), savestate::LockResult::Busy);
+    saving.close();
+    EXPECT_EQ(waiting.lockForWriting(std::chrono::milliseconds(0)), savestate::LockResult::Locked);
 }
 
 }  // namespace
