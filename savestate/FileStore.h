@@ -57,6 +57,11 @@ public:
         errno = ENOTSUP;
         return false;
     }
+    // After a replaceContents that failed: whether the file was touched at
+    // all (false: it is as it was, nothing of the new bytes reached it).
+    virtual bool replaceTouchedFile() const { return true; }
+    // Why the last operation failed when errno cannot say it; empty otherwise.
+    virtual std::string failure() const { return {}; }
     // Held until the file is closed.
     virtual LockResult lockForWriting(std::chrono::milliseconds wait) = 0;
     virtual std::optional<FileIdentity> identity() const = 0;
@@ -65,6 +70,10 @@ public:
     // there. Empty for any other file.
     virtual std::span<const std::uint8_t> heldBytes() const { return {}; }
 };
+
+// Why a whole file was not put in place of one that another program wrote
+// between the read it was made from and the rename.
+inline constexpr const char* kChangedSinceRead = "the file changed since it was read";
 
 // A read of a file held as bytes in memory: what lies within them, short at
 // their end.

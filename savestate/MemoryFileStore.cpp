@@ -67,6 +67,9 @@ public:
         return true;
     }
 
+    // Whole or nothing: one that failed left the file as it was.
+    bool replaceTouchedFile() const override { return false; }
+
     LockResult lockForWriting(std::chrono::milliseconds) override
     {
         if (holdsLock_) return LockResult::Locked;

@@ -105,6 +105,12 @@ SafeWriteResult writeSafely(SaveStateFile& file, const SafeWrite& request, SafeW
         result.failedStep = step;
         result.error = error;
         result.reason = std::move(reason);
+        if (step == WriteStep::Flush && file.flushLeftFileAsItWas()) {
+            result.fileAsItWas = true;
+            result.putBack = true;
+            removeJournal(request.file, store);
+            return result;
+        }
         if (!client.putBackAtOnce()) {
             result.journalLeft = result.journalled;
             return result;

@@ -105,6 +105,9 @@ struct SafeWriteResult {
     bool putBack = false;
     bool journalLeft = false;
     std::vector<JournalField> putBackFields;  // what a put back wrote
+    // Stopped at the flush of a file written whole that never took the new
+    // bytes: it is as it was, and nothing needed putting back.
+    bool fileAsItWas = false;
 
     bool backupMade = false;
     std::filesystem::path backup;  // the copy made before the first write

@@ -241,7 +241,13 @@ public:
                                      : "reading the changes back did not give what was written";
         const std::string reason =
             result.error != 0 ? ": " + std::generic_category().message(result.error) : std::string();
-        if (written_.empty()) {
+        // A compressed state whose new bytes never took its place holds
+        // every value it held: another program wrote it since it was read,
+        // or the new file could not be made (a full disk).
+        if (result.fileAsItWas && result.reason == savestate::kChangedSinceRead) {
+            return StateError(Failure::WriteFailed, changedSinceRead_);
+        }
+        if (written_.empty() || result.fileAsItWas) {
             return StateError(Failure::WriteFailed, path_ + ": " + what + reason + "; nothing written");
         }
         if (result.putBack) {

@@ -2,6 +2,7 @@
 // a second command. A journal left by a save cut short acts only on the file
 // it describes, and one of a save that was done is never undone.
 
+#include "formats/tests/EmulatorFiles.h"
 #include "savestate/Backups.h"
 #include "savestate/Journal.h"
 #include "savestate/MemoryFileStore.h"
@@ -159,6 +160,51 @@ TEST(ManyWriters, TheWriteLockOutlivesARenameOverTheFile)
     EXPECT_EQ(waiting.lockForWriting(std::chrono::milliseconds(0)), savestate::LockResult::Busy);
     saving.close();
     EXPECT_EQ(waiting.lockForWriting(std::chrono::milliseconds(0)), savestate::LockResult::Locked);
+}
+
+// Another program's save between the read a whole file is made from and the
+// rename that puts it in place: in place, or a new file renamed over.
+TEST(ManyWriters, AFileChangedJustBeforeTheRenameIsNotReplaced)
+{
+    for (const bool renamed : {false, true}) {
+        SCOPED_TRACE(renamed ? "renamed over" : "written in place");
+        testing::TemporaryFolder folder;
+        testing::ScopedDataHome home{folder.file("data")};
+        const fs::path path = folder.write("game.state", testing::randomSaveState(17, 4000));
+        savestate::SaveStateFile file;
+        ASSERT_TRUE(file.openBytes(path));
+        ASSERT_TRUE(file.wholeFile().has_value());
+        const Bytes emulator = testing::randomSaveState(18, 4100);
+        if (renamed) {
+            testing::writeFile(folder.file("new"), emulator);
+            fs::rename(folder.file("new"), path);
+        } else {
+            testing::writeFile(path, emulator);
+        }
+        EXPECT_FALSE(file.replaceWhole(testing::randomSaveState(19, 4000)));
+        EXPECT_EQ(file.lastError(), savestate::kChangedSinceRead);
+        EXPECT_TRUE(testing::readFile(path) == emulator) << "the emulator's save was replaced";
+    }
+}
+
+// A compressed state whose new file cannot be made (a full disk) is left as
+// it was, and the command says exactly that.
+TEST(ManyWriters, AFullDiskOnACompressedStateReportsNothingWritten)
+{
+    namespace emu = formats::testing;
+    savestate::MemoryFileStore store;
+    const Bytes state = emu::rzipFile(emu::rastateFile(emu::snes9xStream(emu::sampleWram(8))));
+    store.put(kPath, state);
+    store.limitBytesPerWrite(64);
+    const std::string said = setSlots(kPath, store);
+    EXPECT_NE(said.find("; nothing written"), std::string::npos) << said;
+    EXPECT_EQ(said.find("hold new values"), std::string::npos) << said;
+    EXPECT_TRUE(store.bytes(kPath) == state);
+    EXPECT_FALSE(savestate::journalPending(kPath, store));
+    // Space again: the next command writes, and nothing is put back first.
+    store.limitBytesPerWrite(std::nullopt);
+    EXPECT_EQ(setSlots(kPath, store), "");
+    EXPECT_TRUE(store.bytes(kPath) != state);
 }
 
 }  // namespace
