@@ -7,6 +7,7 @@
 #include "savestate/Journal.h"
 #include "savestate/MemoryFileStore.h"
 #include "savestate/Messages.h"
+#include "savestate/ReplaceFile.h"
 #include "savestate/SaveStateFile.h"
 #include "state/EditPlan.h"
 #include "state/Fields.h"
@@ -205,6 +206,25 @@ TEST(ManyWriters, AFullDiskOnACompressedStateReportsNothingWritten)
     store.limitBytesPerWrite(std::nullopt);
     EXPECT_EQ(setSlots(kPath, store), "");
     EXPECT_TRUE(store.bytes(kPath) != state);
+}
+
+// Copies left beside a state by saves that were killed are removed by the
+// next whole replacement, once surely abandoned.
+TEST(ManyWriters, AbandonedCopiesBesideTheFileAreRemoved)
+{
+    testing::TemporaryFolder folder;
+    const fs::path path = folder.write("game.state", testing::randomSaveState(20, 4000));
+    const fs::path old = folder.write(".game.state.4242.0.tmp", {1, 2, 3});
+    const fs::path fresh = folder.write(".game.state.4243.0.tmp", {1, 2, 3});
+    const fs::path other = folder.write(".other.state.4242.0.tmp", {1, 2, 3});
+    const fs::path named = folder.write(".game.state.notes.tmp", {1, 2, 3});
+    const auto hoursAgo = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    for (const auto& file : {old, other, named}) fs::last_write_time(file, hoursAgo);
+    savestate::removeAbandonedCopies(path);
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_TRUE(fs::exists(fresh)) << "a save may still be writing it";
+    EXPECT_TRUE(fs::exists(other)) << "another file's copy";
+    EXPECT_TRUE(fs::exists(named)) << "not a name a save gives";
 }
 
 }  // namespace
