@@ -19,8 +19,9 @@ Message notARegularFile(const std::string& path, const std::string& whatItIs);
 // program reads; `length` is the file's length in bytes.
 Message shortFile(const std::string& path, unsigned long long length);
 Message notASaveState(const std::string& path);
-// The emulators whose save states the editors open, for messages and help.
-inline constexpr const char* kSupportedEmulators = "ZSNES, Snes9x and RetroArch (its Snes9x core)";
+// The emulators whose save states the editors open, for messages and help,
+// as the formats' table lists them.
+std::string supportedEmulators();
 // A save state of another emulator or core, or a damaged one: `whatItIs`
 // names it ("a bsnes save state").
 Message unsupportedSaveState(const std::string& path, const std::string& whatItIs);
@@ -62,9 +63,18 @@ Message fileReplacedDuringSave(const std::string& file);
 // in the file by another program since this window read or wrote them.
 // `changed` names up to ten of them as a player reads them. Yes/No, default No.
 Message fileChanged(const std::string& file, const std::vector<std::string>& changed, std::size_t count);
-// Before the first write of a save: the path names another file than the one
-// this window read (renamed over it or replaced); nothing is written into it.
-Message fileReplacedSinceOpen(const std::string& file);
+// The windows' form of it, with four ways out (MessageButtons::
+// SaveMineOverwriteReload): `changed` as above, a value changed here too
+// marked so. Save My Changes is the default.
+Message fileChangedChoice(const std::string& file, const std::vector<std::string>& changed, std::size_t count);
+// One line of that list for a value changed in the file and here.
+std::string changedHereToo(const std::string& line);
+// Before a save: the path no longer names a save state the editors read;
+// `what` says what it names instead ("a folder", "a bsnes save state").
+// Nothing is written.
+Message saveTargetNoLongerASaveState(const std::string& file, const std::string& what);
+// File > Save As could not make the new file (`reason`, the system's).
+Message saveAsFailed(const std::string& file, const std::string& reason);
 
 // The closing message of an open or a save in which steps failed and the user
 // went on: never the success message. `values` names what failed, as a player

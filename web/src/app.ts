@@ -16,7 +16,7 @@ import {
   type OpenedFile,
 } from './fileAccess';
 import { inventorySection } from './inventory';
-import type { Message, ModuleFactory, ValueChange } from './module';
+import type { ChangedListEntry, Message, ModuleFactory } from './module';
 import { partySection } from './party';
 import { saveWithQuestions } from './saving';
 
@@ -40,7 +40,7 @@ async function report(messages: Message[]): Promise<void> {
   }
 }
 
-function showChanges(list: HTMLElement, changes: ValueChange[]): void {
+function showChanges(list: HTMLElement, changes: ChangedListEntry[]): void {
   list.replaceChildren(
     ...changes.map((change) => element('li', {}, `${change.label}: ${change.before} → ${change.after}`)),
   );
@@ -79,8 +79,8 @@ async function start(): Promise<void> {
   editor.onRefresh(() => {
     showCaption();
     scheduleChanges();
-    undoButton.disabled = !editor.history.canUndo();
-    redoButton.disabled = !editor.history.canRedo();
+    undoButton.disabled = !editor.session.canUndo();
+    redoButton.disabled = !editor.session.canRedo();
   });
 
   // Another file replaces the edits: they are saved first or dropped, as the player chooses.
@@ -98,7 +98,6 @@ async function start(): Promise<void> {
     if (result.result === 'Loaded') {
       opened = file;
       copyOffered = false;
-      editor.history.clear();
       for (const part of document.querySelectorAll('[data-editing]')) part.removeAttribute('disabled');
       saveButton.disabled = false;
       caption = result.caption;
@@ -191,6 +190,10 @@ async function start(): Promise<void> {
   document.title = pageTitle;
   document.body.dataset.ready = 'true';
   performance.mark('ready');
+  // While the page waits for a file, the decoders are run once, so that the
+  // engine has compiled them before the player's first open.
+  if ('requestIdleCallback' in window) window.requestIdleCallback(() => module.warmUp());
+  else setTimeout(() => module.warmUp(), 500);
   if ('serviceWorker' in navigator && location.protocol !== 'file:') {
     navigator.serviceWorker.register('sw.js').catch(() => undefined);
   }

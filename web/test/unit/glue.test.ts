@@ -3,12 +3,12 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { folKey, kindOf, nameKey, numberKey, slotItemKey, slotQuantityKey, techniqueKey, valueOf } from '../../src/fields';
+import { characterKey, encountersKey, folKey, nameKey, slotItemKey, slotQuantityKey, techniqueKey, valueOf } from '../../src/fields';
 import type { Message, QuillmoorModule, SaveReport, Session } from '../../src/module';
 import { saveWithQuestions } from '../../src/saving';
 import { keptLength, spliceText } from '../../src/textEdit';
 // @ts-expect-error plain JavaScript helpers shared with the browser tests
-import { loadNodeModule, rawZsnesState, retroArchFixture, zsnesFixture } from '../fixtures.mjs';
+import { loadNodeModule, mesenFixture, rawZsnesState, retroArchFixture, withUnshowableValues, zsnesFixture } from '../fixtures.mjs';
 
 const module: QuillmoorModule = await loadNodeModule();
 const fixture: Uint8Array = await zsnesFixture();
@@ -19,28 +19,39 @@ function opened(bytes: Uint8Array = fixture, name = 'party.zst'): Session {
   return session;
 }
 
-// The number field of a label, from the module's own layout.
-function numberField(label: string): string {
-  const cell = module.layout().columns.flat().find((entry) => entry.label === label);
-  assert.ok(cell, label);
-  return cell.field.split('.')[1];
+const layout = module.layout();
+
+// Where the values list a number field of this label, from the module's own layout.
+function numberPlace(label: string): number {
+  const cell = layout.columns.flat().find((entry) => entry.label === label);
+  assert.ok(cell?.number !== undefined, label);
+  return cell.number;
 }
 
 test('every key the page makes names a value the module knows', () => {
   const session = opened();
   const values = session.values();
-  for (const key of [folKey, nameKey(7), numberKey(0, 15), techniqueKey(3, 32), slotItemKey(512), slotQuantityKey(1)]) {
-    const value = valueOf(values, key);
-    if (kindOf(key) === 'text') assert.equal(session.setText(key, String(value)).text, value, key);
+  const keys = [folKey, encountersKey, nameKey(7), techniqueKey(3, 32), slotItemKey(512), slotQuantityKey(1)];
+  for (const cell of layout.columns.flat()) keys.push(characterKey(0, cell.field));
+  for (const place of layout.equipment) keys.push(characterKey(1, place));
+  for (const talent of layout.talents) keys.push(characterKey(2, talent));
+  for (const key of keys) {
+    const value = valueOf(layout, values, key);
+    if (typeof value === 'string') assert.equal(session.setText(key, value).text, value, key);
+    else if (typeof value === 'number') session.setIndex(key, value);
+    else session.setChecked(key, value);
   }
-  assert.throws(() => session.setText('c8.name', 'x'));
-  assert.throws(() => session.setText('slot.513.quantity', '1'));
+  assert.deepEqual(session.changes(), [], 'each value set to what it shows is no change');
+  assert.equal(session.canUndo(), false);
+  for (const key of [characterKey(8, 'Name'), 'slot.513.quantity', 'character.0.name', 'c0.name', 'party.Gold']) {
+    assert.throws(() => session.setText(key, 'x'), key);
+  }
   session.delete();
 });
 
 test('typed text meets the key rule and the longest text through the module', () => {
   const session = opened();
-  const level = `c0.number.${numberField('Level')}`;
+  const level = characterKey(0, 'Level');
   const cases: [string, string, number, boolean, string, boolean][] = [
     // field, typed, kept length, paste, inserted, beep
     [level, '9', 2, false, '9', false],
@@ -63,10 +74,10 @@ test('typed text meets the key rule and the longest text through the module', ()
 
 test('clamps run on every change: Level, Stamina, Encounters and quantities', () => {
   const session = opened();
-  assert.deepEqual(session.setText(`c2.number.${numberField('Level')}`, '300'), { text: '255', beep: true });
-  assert.deepEqual(session.setText(`c2.number.${numberField('Stamina')}`, '1000'), { text: '1000', beep: false });
-  assert.deepEqual(session.setText(`c2.number.${numberField('Strength')}`, '9999'), { text: '9999', beep: false });
-  assert.deepEqual(session.setText('encounters', '99999'), { text: '65535', beep: true });
+  assert.deepEqual(session.setText(characterKey(2, 'Level'), '300'), { text: '255', beep: true });
+  assert.deepEqual(session.setText(characterKey(2, 'Stamina'), '1000'), { text: '1000', beep: false });
+  assert.deepEqual(session.setText(characterKey(2, 'Strength'), '9999'), { text: '9999', beep: false });
+  assert.deepEqual(session.setText(encountersKey, '99999'), { text: '65535', beep: true });
   assert.deepEqual(session.setText(slotQuantityKey(9), '25'), { text: '20', beep: false });
   assert.deepEqual(session.setText(slotQuantityKey(9), ''), { text: '', beep: false });
   session.delete();
@@ -79,7 +90,7 @@ test('a stored value above its clamp shows clamped after the open, with a beep',
   assert.equal(report.result, 'Loaded');
   assert.ok(report.beeps > 0, 'noise holds Staminas above 1000');
   for (const character of session.values().characters) {
-    assert.ok(Number(character.numbers[Number(numberField('Stamina'))]) <= 1000);
+    assert.ok(Number(character.numbers[numberPlace('Stamina')]) <= 1000);
   }
   session.delete();
 });
@@ -96,23 +107,58 @@ test('Check All follows its caption; the changed list names what differs from th
   session.checkAll(5);
   assert.equal(session.values().characters[5].checkAllCaption, 'Check All');
   assert.ok(session.values().characters[5].techniques.every((learned) => !learned));
-  session.setText(nameKey(0), valueOf(opened().values(), nameKey(0)) as string);
+  session.setText(nameKey(0), valueOf(layout, opened().values(), nameKey(0)) as string);
   session.delete();
 });
 
-test('a RetroArch state lists the same changes as a ZSNES state with the same work memory', async () => {
+test('a change and its undo save every byte as the file held it, whatever the fields show', async () => {
+  const bytes: Uint8Array = withUnshowableValues(fixture);
+  const session = opened(bytes);
+  const edits: [string, () => void][] = [
+    ['status', () => session.setIndex(characterKey(4, 'Status'), 1)],
+    ['technique', () => session.setChecked(techniqueKey(4, 6), false)],
+    ['name', () => session.setText(nameKey(0), 'Quill')],
+  ];
+  for (const [what, edit] of edits) {
+    edit();
+    session.seal();
+    assert.ok(session.canUndo(), what);
+  }
+  assert.ok(session.unsaved());
+  for (const [what] of edits) assert.equal(session.undo(), true, what);
+  assert.equal(session.canUndo(), false);
+  assert.equal(session.canRedo(), true);
+  assert.equal(session.unsaved(), false, 'back where the file is');
+  assert.deepEqual(session.changes(), []);
+  const saved = await saveWithQuestions(session, async () => true);
+  assert.equal(saved.result, 'Saved');
+  assert.ok(saved.bytes && Buffer.from(saved.bytes).equals(Buffer.from(bytes)), 'every byte as opened');
+
+  assert.equal(session.redo(), true);
+  assert.equal(session.values().characters[4].status, 1);
+  assert.equal(session.undo(), true);
+  session.delete();
+});
+
+test('RetroArch and Mesen2 states list the same changes as a ZSNES state with the same work memory', async () => {
   const zsnes = opened();
-  const retroArch = opened(await retroArchFixture(fixture), 'party.state');
-  for (const session of [zsnes, retroArch]) {
+  const others = [opened(await retroArchFixture(fixture), 'party.state'),
+    opened(await mesenFixture(fixture), 'party_1.mss')];
+  for (const session of [zsnes, ...others]) {
     session.setText(nameKey(0), 'Quill');
     session.setText(slotQuantityKey(512), '1');
     session.setText(folKey, '4242');
   }
   const listed = zsnes.changes();
   assert.equal(listed.length, 3, JSON.stringify(listed));
-  assert.deepEqual(retroArch.changes(), listed);
-  zsnes.delete();
-  retroArch.delete();
+  for (const other of others) assert.deepEqual(other.changes(), listed);
+  // The Mesen2 state saves in its own framing and opens again with the edits.
+  const saved = others[1].save([true]);
+  assert.equal(saved.result, 'Saved');
+  assert.deepEqual(Array.from(saved.bytes!.subarray(0, 3)), [0x4d, 0x53, 0x53]);
+  const reopened = opened(saved.bytes!, 'party_1.mss');
+  assert.equal(valueOf(layout, reopened.values(), nameKey(0)), 'Quill');
+  for (const session of [zsnes, reopened, ...others]) session.delete();
 });
 
 test('a save asks its question first and writes only after a Yes', async () => {
@@ -196,19 +242,16 @@ test('the item search moves on to the next label and says when nothing more is f
   session.delete();
 });
 
-test('a file that is not a save state does not open, with the windows\' message', () => {
+test('a file that is not a save state does not open, with the windows\' message', async () => {
   const session = new module.Session();
   const report = session.open(new TextEncoder().encode('just some text, not a save state'), 'notes.txt');
   assert.equal(report.result, 'NotASaveState');
   assert.match(report.messages[0].text, /notes\.txt is not a valid ZSNES Save State File\./);
   assert.equal(session.isOpen(), false);
-  // A save state of an emulator the editors do not read is named as such.
-  const bsnes = new Uint8Array(4096);
-  bsnes.set(new TextEncoder().encode('BST1'));
-  bsnes[4] = 115;
-  const refused = session.open(bsnes, 'game.bst');
+  // A save state the editors cannot edit is named as such.
+  const refused = session.open(await mesenFixture(fixture, false), 'game_1.mss');
   assert.equal(refused.result, 'Unsupported');
-  assert.match(refused.messages[0].text, /game\.bst.*a bsnes save state/);
+  assert.match(refused.messages[0].text, /game_1\.mss.*a Mesen2 save state without the work memory record/);
   assert.equal(session.isOpen(), false);
   session.delete();
 });
