@@ -131,6 +131,9 @@ public:
         removeJournal(file);
         return {};
     }
+    // What the path holds in words, when it is no file of a kind the
+    // containers tell ("game running in RetroArch: ..."); nullopt otherwise.
+    virtual std::optional<std::string> describe(const std::filesystem::path&) const { return std::nullopt; }
     // The bytes of a backup this store made, by the name createBackup gave.
     virtual std::optional<std::vector<std::uint8_t>> backupBytes(const std::filesystem::path&) const
     {
