@@ -77,7 +77,8 @@ constexpr const char* kRestoreExitStatus =
 int runBackups(const std::filesystem::path& file, std::ostream& out, std::ostream& err)
 {
     const auto backups = savestate::listBackups(file);
-    const std::string path = savestate::originalPathOf(file).string();
+    // A name may hold control characters: they never reach the terminal.
+    const std::string path = state::printable(savestate::originalPathOf(file).string());
     // The backups are found by the path they record, so a file that is gone
     // still has its list: that is when it is wanted most.
     const bool missing = isMissing(file);

@@ -76,6 +76,13 @@ int runCheck(const std::filesystem::path& file, const Streams& streams)
     case savestate::Recovery::Result::Busy:
         streams.out << path << ": a save journal is pending: another program is saving the file now\n";
         break;
+    case savestate::Recovery::Result::Stale:
+        streams.out << path
+                    << ": the last save was interrupted, but the file was written since; its journal was kept aside"
+                    << (session.recovery().keptAside.empty() ? std::string()
+                                                             : " as " + session.recovery().keptAside.string())
+                    << " and nothing was put back\n";
+        break;
     case savestate::Recovery::Result::Nothing:
     case savestate::Recovery::Result::Discarded:
     case savestate::Recovery::Result::Failed: break;

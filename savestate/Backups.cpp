@@ -237,6 +237,12 @@ std::vector<Found> backupsOf(const fs::path& original, bool unrecorded = false)
     const std::string namePart = namePartOf(original);
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        // A backup's name starts with its original's: the backups of other
+        // files are passed over by their names alone, without a look at
+        // them or their records, so a write costs the same however many
+        // other files have backups.
+        const auto named = partsOf(it->path().filename().string());
+        if (!named || named->name != namePart) continue;
         NameParts parts;
         struct stat status {};
         if (!lookedLikeABackup(*it, parts, status)) continue;
@@ -494,7 +500,8 @@ public:
         for (std::size_t offset = 0; offset < now->size(); offset += kRestorePart) {
             const auto part = now->begin() + static_cast<std::ptrdiff_t>(offset);
             const auto count = static_cast<std::ptrdiff_t>(std::min(kRestorePart, now->size() - offset));
-            fields.push_back({static_cast<std::uint32_t>(offset), {part, part + count}});
+            const auto restored = bytes_.begin() + static_cast<std::ptrdiff_t>(offset);
+            fields.push_back({static_cast<std::uint32_t>(offset), {part, part + count}, {restored, restored + count}});
         }
         return true;
     }

@@ -33,9 +33,9 @@ public:
     // Whether the writes reach the file only at the flush, the whole file
     // written anew (a compressed kind), rather than each in place at once.
     virtual bool writesWhole() const { return false; }
-    // Why the last operation failed when the system's error cannot say it;
-    // empty otherwise.
-    virtual std::string failure() const { return {}; }
+    // After a flush that failed: whether the file is as it was before it
+    // (a whole file that never took the new one's place).
+    virtual bool flushLeftFileAsItWas() const { return false; }
 };
 
 // A ZSNES save state: the fields lie at their offsets in the file itself,
@@ -58,6 +58,8 @@ public:
     }
     bool flush() override { return file_->flush(); }
     bool replaceContents(const std::vector<std::uint8_t>& bytes) override { return file_->replaceContents(bytes); }
+    bool replaceTouchedFile() const override { return file_->replaceTouchedFile(); }
+    std::string failure() const override { return file_->failure(); }
     LockResult lockForWriting(std::chrono::milliseconds wait) override { return file_->lockForWriting(wait); }
     std::optional<FileIdentity> identity() const override { return file_->identity(); }
     std::span<const std::uint8_t> heldBytes() const override { return file_->heldBytes(); }

@@ -5,6 +5,7 @@
 #include "savestate/FileIdentity.h"
 #include "savestate/FileLock.h"
 #include "savestate/HeldFile.h"
+#include "savestate/Journal.h"
 #include "savestate/PosixIo.h"
 #include "savestate/ReplaceFile.h"
 
@@ -27,11 +28,29 @@ constexpr std::uint64_t kLargestHeldFile = std::uint64_t{64} << 20;
 
 bool isPermissionProblem(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
+namespace fs = std::filesystem;
+
+// What tells a file changed since it was read, besides its identity.
+struct Stamp {
+    std::uint64_t size = 0;
+    std::int64_t seconds = 0;
+    std::int64_t nanoseconds = 0;
+
+    friend bool operator==(const Stamp&, const Stamp&) = default;
+};
+
+std::optional<Stamp> stampOf(int handle)
+{
+    struct stat status {};
+    if (::fstat(handle, &status) != 0) return std::nullopt;
+    return Stamp{static_cast<std::uint64_t>(status.st_size), status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+}
+
 // An open file, read and written a field at a time at its offsets.
 class DiskFile final : public StoredFile {
 public:
     DiskFile(int handle, std::uint64_t length, std::filesystem::path path)
-        : handle_(handle), length_(length), path_(std::move(path))
+        : handle_(handle), length_(length), path_(std::move(path)), stamp_(stampOf(handle))
     {
     }
     ~DiskFile() override { ::close(handle_); }
@@ -41,6 +60,9 @@ public:
     std::uint64_t length() const override { return length_; }
     int read(std::uint32_t offset, std::uint8_t* bytes, int width) override
     {
+        // A read from the start begins a read of the whole file: what a
+        // whole replacement later makes from it.
+        if (offset == 0) stamp_ = stampOf(handle_);
         return posix::readAt(handle_, offset, bytes, static_cast<std::size_t>(width));
     }
     int write(std::uint32_t offset, const std::uint8_t* bytes, int width) override
@@ -48,8 +70,23 @@ public:
         return static_cast<int>(posix::writeAsMuchAsTaken(handle_, bytes, static_cast<std::size_t>(width), offset));
     }
     bool flush() override { return posix::syncHandle(handle_); }
+    // The lock file first, which stays when the save state is renamed over
+    // (a compressed save), then the file itself, as older builds lock it.
+    // Without a data folder, the file alone.
     LockResult lockForWriting(std::chrono::milliseconds wait) override
     {
+        if (lock_.get() < 0) {
+            const auto path = lockPathOf(path_);
+            if (!path.empty()) {
+                std::error_code ignored;
+                std::filesystem::create_directories(path.parent_path(), ignored);
+                lock_.reset(posix::openRetrying(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0600));
+            }
+        }
+        if (lock_.get() >= 0) {
+            const LockResult held = savestate::lockForWriting(lock_.get(), wait);
+            if (held != LockResult::Locked) return held;
+        }
         return savestate::lockForWriting(handle_, wait);
     }
     std::optional<FileIdentity> identity() const override { return identityOfHandle(handle_); }
@@ -57,11 +94,25 @@ public:
     // A file with other hard links is written in place, so every name keeps
     // naming the same file (its backup is already made); any other file is
     // replaced whole by a rename.
+    // Just before: the path still names this file, and the file is as the
+    // last whole read found it (size and modification time); an emulator's
+    // save in between is never replaced.
     bool replaceContents(const std::vector<std::uint8_t>& bytes) override
     {
+        touched_ = false;
+        failure_.clear();
         struct stat status {};
         if (::fstat(handle_, &status) != 0) return false;
+        const fs::path target = originalPathOf(path_);
+        struct stat named {};
+        if (!stamp_ || stampOf(handle_) != stamp_ || ::stat(target.c_str(), &named) != 0 ||
+            named.st_dev != status.st_dev || named.st_ino != status.st_ino) {
+            failure_ = kChangedSinceRead;
+            errno = 0;
+            return false;
+        }
         if (status.st_nlink > 1) {
+            touched_ = true;
             if (!posix::writeAllAt(handle_, bytes.data(), bytes.size(), 0) ||
                 !posix::truncateTo(handle_, bytes.size()) || !posix::syncHandle(handle_)) {
                 return false;
@@ -69,19 +120,26 @@ public:
         } else {
             // Through a symbolic link the file it names is replaced, beside
             // itself: the link stays a link.
-            const int replacement = replaceFileKeepingHandle(originalPathOf(path_), bytes.data(), bytes.size(), status);
+            const int replacement = replaceFileKeepingHandle(target, bytes.data(), bytes.size(), status);
             if (replacement < 0) return false;
             ::close(handle_);
             handle_ = replacement;
         }
         length_ = bytes.size();
+        stamp_ = stampOf(handle_);
         return true;
     }
+    bool replaceTouchedFile() const override { return touched_; }
+    std::string failure() const override { return failure_; }
 
 private:
     int handle_;
     std::uint64_t length_;
     std::filesystem::path path_;
+    posix::Handle lock_;          // the lock file, held until the file is closed
+    std::optional<Stamp> stamp_;  // the file when a whole read of it began
+    bool touched_ = false;        // the last replacement reached the file
+    std::string failure_;
 };
 
 // The whole of an open file of `length` bytes, read from its start.

@@ -100,6 +100,23 @@ bool DiskFileStore::removeJournal(const fs::path& file)
     return true;
 }
 
+fs::path DiskFileStore::setJournalAside(const fs::path& file)
+{
+    // Beside the journals, under a name no journal has: "<name>.stale",
+    // then "<name>.stale-2"..., never over an earlier one.
+    const fs::path path = journalPathOf(file);
+    for (int number = 1; number < 1000; ++number) {
+        const fs::path aside = path.string() + ".stale" + (number == 1 ? "" : "-" + std::to_string(number));
+        if (::link(path.c_str(), aside.c_str()) == 0) {
+            ::unlink(path.c_str());
+            posix::syncFolder(path.parent_path());
+            return aside;
+        }
+        if (errno != EEXIST) break;
+    }
+    return {};
+}
+
 std::optional<std::vector<std::uint8_t>> DiskFileStore::backupBytes(const fs::path& backup) const
 {
     std::string error;

@@ -95,6 +95,7 @@ public:
     std::string describe() const override { return decoded().describe(); }
     bool writesWhole() const override { return true; }
     std::string failure() const override { return failure_; }
+    bool flushLeftFileAsItWas() const override { return leftAsItWas_; }
 
     // The fields' view: the work memory at the offsets a ZSNES save state
     // gives it; the bytes before it hold nothing of this file and read as 0.
@@ -126,7 +127,9 @@ public:
     bool flush() override
     {
         failure_.clear();
+        leftAsItWas_ = false;
         if (written_.empty()) return file_->flush();
+        leftAsItWas_ = true;
         // Whatever the emulator wrote since the open stays: the written bytes
         // go into the file as it is now.
         const auto current = decodeNow();
@@ -142,8 +145,12 @@ public:
         const bool replaced = encoded && file_->replaceContents(*encoded);
         if (!replaced) {
             if (unchanged) own_ = std::move(next);
-            return encoded ? false : fail("the save state could not be put back into its containers");
+            if (!encoded) return fail("the save state could not be put back into its containers");
+            leftAsItWas_ = !file_->replaceTouchedFile();
+            failure_ = file_->failure();
+            return false;
         }
+        leftAsItWas_ = false;
         // The written bytes decode to `next` (the same framing and core
         // data), so the read-back that follows compares the file's bytes with
         // them instead of inflating them again.
@@ -236,6 +243,7 @@ private:
     std::string emulator_;
     std::vector<WrittenByte> written_;
     std::string failure_;
+    bool leftAsItWas_ = false;  // the last flush failed before the file took the new bytes
 };
 
 }  // namespace

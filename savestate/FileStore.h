@@ -57,6 +57,11 @@ public:
         errno = ENOTSUP;
         return false;
     }
+    // After a replaceContents that failed: whether the file was touched at
+    // all (false: it is as it was, nothing of the new bytes reached it).
+    virtual bool replaceTouchedFile() const { return true; }
+    // Why the last operation failed when errno cannot say it; empty otherwise.
+    virtual std::string failure() const { return {}; }
     // Held until the file is closed.
     virtual LockResult lockForWriting(std::chrono::milliseconds wait) = 0;
     virtual std::optional<FileIdentity> identity() const = 0;
@@ -65,6 +70,10 @@ public:
     // there. Empty for any other file.
     virtual std::span<const std::uint8_t> heldBytes() const { return {}; }
 };
+
+// Why a whole file was not put in place of one that another program wrote
+// between the read it was made from and the rename.
+inline constexpr const char* kChangedSinceRead = "the file changed since it was read";
 
 // A read of a file held as bytes in memory: what lies within them, short at
 // their end.
@@ -114,6 +123,14 @@ public:
     virtual std::optional<std::string> journalOf(const std::filesystem::path&) const { return std::nullopt; }
     // False, with errno set, when the journal is still there.
     virtual bool removeJournal(const std::filesystem::path&) { return true; }
+    // Moves a journal that no longer describes its file out of the way, kept
+    // for a person to look at; where it went (empty when the store names no
+    // place).
+    virtual std::filesystem::path setJournalAside(const std::filesystem::path& file)
+    {
+        removeJournal(file);
+        return {};
+    }
     // What the path holds in words, when it is no file of a kind the
     // containers tell ("game running in RetroArch: ..."); nullopt otherwise.
     virtual std::optional<std::string> describe(const std::filesystem::path&) const { return std::nullopt; }

@@ -23,7 +23,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kFirstLine = "quillmoor rollback journal 1";
+constexpr const char* kFirstLine = "quillmoor rollback journal 2";
+// A journal of the version before, without the bytes each field is written.
+constexpr const char* kFirstLineBefore = "quillmoor rollback journal 1";
+constexpr const char* kCompleteLine = "complete";
 constexpr const char* kLastLine = "end";
 
 // FNV-1a: a short, stable file name for a path of any length.
@@ -121,6 +124,16 @@ fs::path journalPathOf(const fs::path& file)
     return journalFolder() / (hashOf(key.string()) + ".journal");
 }
 
+fs::path lockPathOf(const fs::path& file)
+{
+    const fs::path backups = backupFolder();
+    if (backups.empty()) return {};
+    std::error_code error;
+    fs::path key = fs::weakly_canonical(originalPathOf(file), error);
+    if (error) key = originalPathOf(file);
+    return backups.parent_path() / "locks" / (hashOf(key.string()) + ".lock");
+}
+
 std::string encodeJournal(const Journal& journal)
 {
     std::ostringstream out;
@@ -130,8 +143,10 @@ std::string encodeJournal(const Journal& journal)
         << journal.identity.size << '\n';
     putPath(out, "backup", journal.backup);
     for (const auto& field : journal.fields) {
-        out << "field " << field.offset << ' ' << field.before.size() << ' ' << hexOf(field.before) << '\n';
+        out << "field " << field.offset << ' ' << field.before.size() << ' ' << hexOf(field.before) << ' '
+            << (field.after.empty() ? std::string("-") : hexOf(field.after)) << '\n';
     }
+    if (journal.complete) out << kCompleteLine << '\n';
     out << kLastLine << '\n';
     return out.str();
 }
@@ -145,7 +160,8 @@ std::optional<Journal> decodeJournal(const std::string& text)
     }
     std::istringstream in(text);
     std::string line;
-    if (!std::getline(in, line) || line != kFirstLine) return std::nullopt;
+    if (!std::getline(in, line) || (line != kFirstLine && line != kFirstLineBefore)) return std::nullopt;
+    const bool withAfter = line == kFirstLine;
     Journal journal;
     auto file = takePath(in, "file");
     if (!file) return std::nullopt;
@@ -159,13 +175,27 @@ std::optional<Journal> decodeJournal(const std::string& text)
     journal.backup = *backup;
     while (in >> word) {
         if (word == kLastLine) return journal;
+        if (withAfter && word == kCompleteLine) {
+            journal.complete = true;
+            continue;
+        }
         std::uint64_t offset = 0;
         std::size_t width = 0;
         std::string hex;
         if (word != "field" || !(in >> offset >> width >> hex) || offset > 0xFFFFFFFFu) return std::nullopt;
         auto bytes = bytesOfHex(hex);
         if (!bytes || bytes->size() != width || width == 0) return std::nullopt;
-        journal.fields.push_back({static_cast<std::uint32_t>(offset), std::move(*bytes)});
+        std::vector<std::uint8_t> after;
+        if (withAfter) {
+            std::string afterHex;
+            if (!(in >> afterHex)) return std::nullopt;
+            if (afterHex != "-") {
+                auto written = bytesOfHex(afterHex);
+                if (!written || written->size() != width) return std::nullopt;
+                after = std::move(*written);
+            }
+        }
+        journal.fields.push_back({static_cast<std::uint32_t>(offset), std::move(*bytes), std::move(after)});
     }
     return std::nullopt;  // no last line: cut short while it was written
 }
@@ -184,6 +214,28 @@ bool journalPending(const fs::path& file, FileStore& store) { return readJournal
 
 bool removeJournal(const fs::path& file, FileStore& store) { return store.removeJournal(file); }
 
+namespace {
+
+// Whether the file holds, at every byte journalled, what it held before the
+// save or what the save wrote there: only then is the journal this file's
+// current one. (A run of the journal may cover fields written one after the
+// other, so a save cut between them leaves some bytes old and some new.) A
+// journal of the version before names no written bytes and is taken as it
+// was then.
+bool journalIsCurrent(SaveStateFile& handle, const Journal& journal)
+{
+    for (const auto& field : journal.fields) {
+        if (field.after.empty()) continue;
+        for (std::size_t i = 0; i < field.before.size(); ++i) {
+            const auto byte = handle.readU8(field.offset + static_cast<std::uint32_t>(i));
+            if (!byte || (*byte != field.before[i] && *byte != field.after[i])) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 Recovery recoverWithHandle(SaveStateFile& handle, const fs::path& file, FileStore& store)
 {
     Recovery recovery;
@@ -192,11 +244,19 @@ Recovery recoverWithHandle(SaveStateFile& handle, const fs::path& file, FileStor
     const auto journal = decodeJournal(*text);
     const auto identity = handle.identity();
     // A journal cut short was written before any field; one of another file
-    // (this path names a new file since) has nothing here to undo.
-    if (!journal || !identity || identity->device != journal->identity.device ||
+    // (this path names a new file since) has nothing here to undo, nor has
+    // one of a save that was done.
+    if (!journal || journal->complete || !identity || identity->device != journal->identity.device ||
         identity->inode != journal->identity.inode) {
         removeJournal(file, store);
         recovery.result = Recovery::Result::Discarded;
+        return recovery;
+    }
+    // The file changed since the save was cut (an emulator saved in place):
+    // putting the fields back would undo what it wrote.
+    if (identity->size != journal->identity.size || !journalIsCurrent(handle, *journal)) {
+        recovery.keptAside = store.setJournalAside(file);
+        recovery.result = Recovery::Result::Stale;
         return recovery;
     }
     recovery.fields = fieldsFromBefore(*journal, store);
@@ -234,8 +294,8 @@ Recovery recoverInterruptedSave(const fs::path& file, FileStore& store, FaultInj
     }
     switch (handle.lockForWriting()) {
     case LockResult::Locked: break;
-    case LockResult::Busy: return {Recovery::Result::Busy, {}, {}};
-    case LockResult::Failed: return {Recovery::Result::Failed, {}, "the file could not be locked"};
+    case LockResult::Busy: return {Recovery::Result::Busy, {}, {}, {}};
+    case LockResult::Failed: return {Recovery::Result::Failed, {}, "the file could not be locked", {}};
     }
     return recoverWithHandle(handle, file, store);
 }

@@ -26,6 +26,10 @@ class SaveStateFile;
 struct JournalField {
     std::uint32_t offset = 0;
     std::vector<std::uint8_t> before;  // what the field held before the save
+    // What the save writes there: a recovery acts only on a file that holds
+    // one or the other at every field. Empty in a journal of an older
+    // version, which recorded none.
+    std::vector<std::uint8_t> after;
 
     friend bool operator==(const JournalField&, const JournalField&) = default;
 };
@@ -35,6 +39,9 @@ struct Journal {
     FileIdentity identity;         // device and inode of the file written (and its size)
     std::filesystem::path backup;  // the copy of the whole file from before; empty without one
     std::vector<JournalField> fields;
+    // The save was flushed and read back: nothing is left to undo, even when
+    // the journal could not be removed after this record.
+    bool complete = false;
 
     friend bool operator==(const Journal&, const Journal&) = default;
 };
@@ -43,6 +50,11 @@ struct Journal {
 std::filesystem::path journalFolder();
 // Where the journal of a save of this file lives on disk.
 std::filesystem::path journalPathOf(const std::filesystem::path& file);
+// The file every writer of this save state locks, beside the journals
+// ($XDG_DATA_HOME/quillmoor/locks), keyed by the file's canonical path: the
+// lock outlives a save that replaces the file by a rename. Empty without a
+// data folder.
+std::filesystem::path lockPathOf(const std::filesystem::path& file);
 
 std::string encodeJournal(const Journal& journal);
 // nullopt for a record that is not a whole journal (one cut short while it
@@ -64,10 +76,15 @@ struct Recovery {
         PutBack,    // the journalled fields hold what they held before the save
         Busy,       // another program is saving the file now: its journal is its own
         Failed,     // the fields could not be put back; the journal stays for the next try
+        // The file holds, at a journalled field, neither what it held before
+        // the save nor what the save wrote (another program wrote it since,
+        // or its size changed): nothing written, the journal kept aside.
+        Stale,
     };
     Result result = Result::Nothing;
     std::vector<JournalField> fields;  // the fields put back
     std::string error;                 // why it failed
+    std::filesystem::path keptAside;   // Stale: where the journal was put, when the store names it
 };
 
 // Undoes an interrupted save of `file`, if its journal is there. `handle` is

@@ -67,6 +67,9 @@ public:
         return true;
     }
 
+    // Whole or nothing: one that failed left the file as it was.
+    bool replaceTouchedFile() const override { return false; }
+
     LockResult lockForWriting(std::chrono::milliseconds) override
     {
         if (holdsLock_) return LockResult::Locked;
@@ -198,6 +201,32 @@ std::optional<std::string> MemoryFileStore::journalOf(const std::filesystem::pat
     const auto found = journals_.find(path.string());
     if (found == journals_.end()) return std::nullopt;
     return found->second;
+}
+
+bool MemoryFileStore::removeJournal(const std::filesystem::path& path)
+{
+    if (failJournalRemoval_ && journals_.count(path.string()) > 0) {
+        errno = EIO;
+        return false;
+    }
+    journals_.erase(path.string());
+    return true;
+}
+
+std::filesystem::path MemoryFileStore::setJournalAside(const std::filesystem::path& path)
+{
+    const auto found = journals_.find(path.string());
+    if (found == journals_.end()) return {};
+    auto& aside = journalsAside_[path.string()];
+    aside.push_back(found->second);
+    journals_.erase(found);
+    return path.string() + " (journal " + std::to_string(aside.size()) + " kept aside)";
+}
+
+std::vector<std::string> MemoryFileStore::journalsAside(const std::string& path) const
+{
+    const auto found = journalsAside_.find(path);
+    return found == journalsAside_.end() ? std::vector<std::string>{} : found->second;
 }
 
 std::optional<MemoryFileStore::Bytes> MemoryFileStore::backupBytes(const std::filesystem::path& backup) const

@@ -50,12 +50,13 @@ public:
     BackupResult createBackup(const std::filesystem::path& path) override;
     bool putJournal(const std::filesystem::path& path, const std::string& text) override;
     std::optional<std::string> journalOf(const std::filesystem::path& path) const override;
-    bool removeJournal(const std::filesystem::path& path) override
-    {
-        journals_.erase(path.string());
-        return true;
-    }
+    bool removeJournal(const std::filesystem::path& path) override;
+    // Journals cannot be removed, as when the data folder's disk fails (EIO).
+    void failJournalRemoval(bool fail) { failJournalRemoval_ = fail; }
     std::optional<Bytes> backupBytes(const std::filesystem::path& backup) const override;
+    std::filesystem::path setJournalAside(const std::filesystem::path& path) override;
+    // The journals kept aside of a file, oldest first.
+    std::vector<std::string> journalsAside(const std::string& path) const;
     // Journals cannot be written, as when the data folder's disk is full.
     void failJournals(bool fail) { failJournals_ = fail; }
 
@@ -72,7 +73,9 @@ private:
     std::optional<int> bytesPerWrite_;
     bool failBackups_ = false;
     bool failJournals_ = false;
+    bool failJournalRemoval_ = false;
     std::map<std::string, std::string> journals_;
+    std::map<std::string, std::vector<std::string>> journalsAside_;
     std::map<std::string, Bytes> backupsByName_;  // the newest backup under each name
     std::uint64_t nextInode_ = 1;
 };

@@ -164,6 +164,15 @@ Message interruptedSaveNotUndone(const std::string& file, const std::string& rea
             kErrorTitle, MessageIcon::Warning, MessageButtons::Ok};
 }
 
+Message interruptedSaveStale(const std::string& file, const std::string& keptAside)
+{
+    return {"The last save of " + file +
+                " was interrupted, but another program has written the file since: nothing was put back, so that "
+                "what it wrote stays. The save's journal was kept aside" +
+                (keptAside.empty() ? std::string() : " as " + keptAside) + ".",
+            kErrorTitle, MessageIcon::Warning, MessageButtons::Ok};
+}
+
 Message fileReplacedDuringSave(const std::string& file)
 {
     return {file +

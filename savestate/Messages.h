@@ -66,6 +66,10 @@ Message interruptedSaveUndone(const std::string& file);
 // The same save, whose fields could not be put back (`reason`, the system's):
 // the file opens as it is, and the next open tries again.
 Message interruptedSaveNotUndone(const std::string& file, const std::string& reason);
+// The same save, but the file has changed since (another program saved it):
+// nothing was put back, and the save's journal was kept aside (`keptAside`,
+// empty when it has no path of its own).
+Message interruptedSaveStale(const std::string& file, const std::string& keptAside);
 // After its writes a save found another file at the path than the one it wrote.
 Message fileReplacedDuringSave(const std::string& file);
 

@@ -86,6 +86,9 @@ OpenOutcome OpenSaveWorkflow::openSaveState(const std::filesystem::path& current
     // shown may be torn, and the journal stays for the next open.
     const Recovery recovery = recoverInterruptedSave(currentFile, *store_, faults_);
     if (recovery.result == Recovery::Result::PutBack) ui_.showMessage(messages::interruptedSaveUndone(path));
+    if (recovery.result == Recovery::Result::Stale) {
+        ui_.showMessage(messages::interruptedSaveStale(path, recovery.keptAside.string()));
+    }
     if (recovery.result == Recovery::Result::Failed) {
         ui_.showMessage(
             messages::interruptedSaveNotUndone(path, recovery.error.empty() ? "no reason given" : recovery.error));

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <cerrno>
 
+#include <ctime>
 #include <system_error>
 
 namespace quillmoor::savestate {
@@ -15,6 +16,10 @@ namespace quillmoor::savestate {
 namespace {
 
 using posix::folderOf;
+
+// A copy of a save beside its file is surely abandoned (a save killed while
+// it wrote it) once it is this old.
+constexpr std::time_t kAbandonedAge = 60 * 60;
 using posix::reasonOf;
 using posix::writeAll;
 
@@ -64,9 +69,40 @@ std::optional<std::string> replaceFileWith(const std::filesystem::path& path, co
     return std::nullopt;
 }
 
+void removeAbandonedCopies(const std::filesystem::path& path)
+{
+    // ".<name>.<pid>.<n>.tmp", as createBeside names them.
+    const std::string prefix = "." + path.filename().string() + ".";
+    auto isCopyName = [&](const std::string& name) {
+        if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - 4, 4, ".tmp") != 0) {
+            return false;
+        }
+        const std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+        const auto dot = middle.find('.');
+        return dot != std::string::npos && dot > 0 && dot + 1 < middle.size() &&
+               middle.find_first_not_of("0123456789.") == std::string::npos &&
+               middle.find('.', dot + 1) == std::string::npos;
+    };
+    const std::time_t now = std::time(nullptr);
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folderOf(path), error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (!isCopyName(name)) continue;
+        struct stat status {};
+        if (::lstat(it->path().c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+        if (now - status.st_mtime < kAbandonedAge) continue;
+        // A copy still locked is a save still running, however slow.
+        const posix::Handle copy(posix::openRetrying(it->path(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK));
+        if (copy.get() < 0 || lockForWriting(copy.get(), std::chrono::milliseconds(0)) != LockResult::Locked) continue;
+        ::unlink(it->path().c_str());
+    }
+}
+
 int replaceFileKeepingHandle(const std::filesystem::path& path, const std::uint8_t* bytes, std::size_t size,
                              const struct stat& like)
 {
+    removeAbandonedCopies(path);
     std::filesystem::path temporary;
     const int handle = createBeside(path, temporary);
     if (handle < 0) return -1;

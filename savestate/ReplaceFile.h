@@ -24,6 +24,11 @@ std::optional<std::string> replaceFileWith(const std::filesystem::path& path, co
 int replaceFileKeepingHandle(const std::filesystem::path& path, const std::uint8_t* bytes, std::size_t size,
                              const struct stat& like);
 
+// Removes the copies beside `path` that saves killed while they wrote them
+// left behind: older than an hour and not locked by a save still running.
+// Every whole replacement of a save state runs it first.
+void removeAbandonedCopies(const std::filesystem::path& path);
+
 // Writes `bytes` to an output path as a user means it: a regular file (or
 // nothing) is replaced whole as above; a link is followed to what it names,
 // as the shell would; a device or FIFO is written into as it is, never

@@ -17,6 +17,15 @@ bool putBack(SaveStateFile& file, const std::filesystem::path& path, FileStore& 
     return file.flush() && file.readBack() && removeJournal(path, store);
 }
 
+// Marks the journal of a completed save as such, then removes it.
+void finish(Journal journal, const std::filesystem::path& path, FileStore& store)
+{
+    journal.complete = true;
+    std::string error;
+    writeJournal(journal, store, error);
+    removeJournal(path, store);
+}
+
 }  // namespace
 
 std::vector<JournalField> fieldsOfRuns(const std::map<std::uint32_t, std::uint8_t>& written,
@@ -24,12 +33,12 @@ std::vector<JournalField> fieldsOfRuns(const std::map<std::uint32_t, std::uint8_
 {
     std::vector<JournalField> fields;
     for (const auto& [offset, byte] : written) {
-        (void)byte;
         if (offset >= bytes.size()) continue;
         if (fields.empty() || fields.back().offset + fields.back().before.size() != offset) {
-            fields.push_back({offset, {}});
+            fields.push_back({offset, {}, {}});
         }
         fields.back().before.push_back(bytes[offset]);
+        fields.back().after.push_back(byte);
     }
     return fields;
 }
@@ -40,6 +49,7 @@ SafeWriteResult writeSafely(SaveStateFile& file, const SafeWrite& request, SafeW
     SafeWriteResult result;
     FileStore& store = *request.store;
     std::vector<JournalField> fields;
+    Journal journal;
 
     if (request.safe) {
         // The lock first, then the check, then the backup, then the check
@@ -81,9 +91,8 @@ SafeWriteResult writeSafely(SaveStateFile& file, const SafeWrite& request, SafeW
         if (!fields.empty()) {
             const auto identity = file.identity();
             std::string error;
-            result.journalled = writeJournal(
-                {store.canonicalPathOf(request.file), identity.value_or(FileIdentity{}), result.backup, fields}, store,
-                error);
+            journal = {store.canonicalPathOf(request.file), identity.value_or(FileIdentity{}), result.backup, fields};
+            result.journalled = writeJournal(journal, store, error);
             if (!result.journalled && !client.withoutJournal(error, result.backupMade)) {
                 result.outcome = Outcome::Refused;
                 return result;
@@ -96,6 +105,12 @@ SafeWriteResult writeSafely(SaveStateFile& file, const SafeWrite& request, SafeW
         result.failedStep = step;
         result.error = error;
         result.reason = std::move(reason);
+        if (step == WriteStep::Flush && file.flushLeftFileAsItWas()) {
+            result.fileAsItWas = true;
+            result.putBack = true;
+            removeJournal(request.file, store);
+            return result;
+        }
         if (!client.putBackAtOnce()) {
             result.journalLeft = result.journalled;
             return result;
@@ -127,8 +142,10 @@ SafeWriteResult writeSafely(SaveStateFile& file, const SafeWrite& request, SafeW
                 return stop(WriteStep::ReadBack, error, file.lastError());
         }
         // Flushed and read back, or the user chose to go on past a step that
-        // failed: the save is done and nothing is left to undo.
-        if (result.journalled) removeJournal(request.file, store);
+        // failed: the save is done and nothing is left to undo. The journal
+        // says so before it goes, so that one that cannot be removed is
+        // never taken for a save cut short and undone.
+        if (result.journalled) finish(journal, request.file, store);
         // A compressed save state was written anew under the same name: the
         // path must name the file just written.
         const auto written = file.identity();

@@ -105,6 +105,9 @@ struct SafeWriteResult {
     bool putBack = false;
     bool journalLeft = false;
     std::vector<JournalField> putBackFields;  // what a put back wrote
+    // Stopped at the flush of a file written whole that never took the new
+    // bytes: it is as it was, and nothing needed putting back.
+    bool fileAsItWas = false;
 
     bool backupMade = false;
     std::filesystem::path backup;  // the copy made before the first write
@@ -115,7 +118,7 @@ struct SafeWriteResult {
 SafeWriteResult writeSafely(SaveStateFile& file, const SafeWrite& request, SafeWriteClient& client);
 
 // The runs of bytes a save writes (by offset, in order), with what `bytes`
-// holds there: the journal's fields.
+// holds there and what the save writes: the journal's fields.
 std::vector<JournalField> fieldsOfRuns(const std::map<std::uint32_t, std::uint8_t>& written,
                                        const std::vector<std::uint8_t>& bytes);
 

@@ -106,6 +106,9 @@ public:
     // back and compare it with what was written through this handle.
     bool flush();
     bool readBack();
+    // After a flush that failed: whether the file is as it was before it (a
+    // compressed state whose new bytes never took its place).
+    bool flushLeftFileAsItWas() const { return container_ && container_->flushLeftFileAsItWas(); }
 
     // The advisory lock of a writer, released at close().
     LockResult lockForWriting(std::chrono::milliseconds wait = kLockWait);

@@ -178,7 +178,7 @@ public:
         }
         journal.clear();
         for (const auto& field : fields_) {
-            if (std::uint64_t{field.offset} + field.width > read_.identity.size)
+            if (!handle.contains(field.offset, static_cast<int>(field.width)))
                 throw StateError(Failure::WriteFailed, changedSinceRead_);
             Bytes now(field.width);
             for (std::uint32_t i = 0; i < field.width; ++i) {
@@ -189,7 +189,8 @@ public:
                 if (*byte != read_.bytes[field.offset + i]) throw StateError(Failure::WriteFailed, changedSinceRead_);
                 now[i] = *byte;
             }
-            journal.push_back({field.offset, std::move(now)});
+            journal.push_back({field.offset, std::move(now),
+                               Bytes(after_.begin() + field.offset, after_.begin() + field.offset + field.width)});
         }
         return true;
     }
@@ -222,8 +223,10 @@ public:
     {
         std::vector<savestate::JournalField> fields;
         for (const auto& field : written_) {
-            fields.push_back({field.offset, Bytes(read_.bytes.begin() + field.offset,
-                                                  read_.bytes.begin() + field.offset + field.width)});
+            fields.push_back(
+                {field.offset,
+                 Bytes(read_.bytes.begin() + field.offset, read_.bytes.begin() + field.offset + field.width),
+                 {}});
         }
         return fields;
     }
@@ -238,7 +241,13 @@ public:
                                      : "reading the changes back did not give what was written";
         const std::string reason =
             result.error != 0 ? ": " + std::generic_category().message(result.error) : std::string();
-        if (written_.empty()) {
+        // A compressed state whose new bytes never took its place holds
+        // every value it held: another program wrote it since it was read,
+        // or the new file could not be made (a full disk).
+        if (result.fileAsItWas && result.reason == savestate::kChangedSinceRead) {
+            return StateError(Failure::WriteFailed, changedSinceRead_);
+        }
+        if (written_.empty() || result.fileAsItWas) {
             return StateError(Failure::WriteFailed, path_ + ": " + what + reason + "; nothing written");
         }
         if (result.putBack) {

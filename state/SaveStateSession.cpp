@@ -90,7 +90,10 @@ void SaveStateSession::open(Access access, Values values)
             access = Access::Read;
         }
     }
-    if (access == Access::Write) {
+    // A writer that waited for the lock may find the path naming another
+    // file by then (the one before it saved a compressed state anew): it
+    // opens the file at the path again, as a command started then would.
+    for (int attempt = 0; access == Access::Write; ++attempt) {
         switch (writer_->lockForWriting()) {
         case savestate::LockResult::Locked: break;
         case savestate::LockResult::Busy:
@@ -99,12 +102,27 @@ void SaveStateSession::open(Access access, Values values)
             throw StateError(Failure::WriteFailed,
                              path + ": the file could not be locked for writing; nothing written");
         }
+        const auto held = writer_->identity();
+        const auto named = store_->identityOf(file_);
+        if (attempt >= 10 || !held || !named || (held->device == named->device && held->inode == named->inode)) {
+            break;
+        }
+        writer_->close();
+        if (!writer_->open(file_, savestate::OpenPurpose::Save)) {
+            throw StateError(Failure::WriteFailed, path + " changed while it was read; nothing written");
+        }
+    }
+    if (access == Access::Write) {
         recovery_ = savestate::recoverWithHandle(*writer_, file_, *store_);
     } else {
         recovery_ = savestate::recoverInterruptedSave(file_, *store_);
     }
     switch (recovery_.result) {
     case savestate::Recovery::Result::PutBack: err_ << interruptedSaveWarning(path); break;
+    case savestate::Recovery::Result::Stale:
+        err_ << "quillmoor-state: "
+             << printable(savestate::messages::interruptedSaveStale(path, recovery_.keptAside.string()).text) << "\n";
+        break;
     case savestate::Recovery::Result::Failed:
         throw StateError(Failure::WriteFailed, "The last save of " + path +
                                                    " was interrupted, and the values it was writing could not be "

@@ -172,6 +172,16 @@ TEST_F(BackupCommands, TheListSaysWhatIsKeptAndShowsUnrecordedCopies)
     EXPECT_TRUE(readFile(path) == original);
 }
 
+TEST_F(BackupCommands, AControlCharacterOfANameNeverReachesTheTerminal)
+{
+    const fs::path odd = folder.write("odd\x1b[2Jname.zst", original);
+    ASSERT_EQ(runCommand({"set", odd.string(), "--party", "fol=1"}).exitCode, 0);
+    const auto listed = runCommand({"backups", odd.string()});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_EQ(listed.out.find('\x1b'), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("odd\\x1B[2Jname.zst: 1 backup"), std::string::npos) << listed.out;
+}
+
 TEST_F(BackupCommands, ABackupThatCannotBeMadeStopsTheWrite)
 {
     writeFile(folder.file("plain-file"), {0});

@@ -174,7 +174,7 @@ TEST(SetCommand, AnyCommandPutsBackAnInterruptedSaveAndCheckReportsIt)
     Bytes torn = before;
     for (const auto& [offset, width] :
          std::vector<std::pair<std::uint32_t, int>>{{0x0E86, 4}, {0x8BF4, 1}, {0x8DF4, 1}}) {
-        journal.fields.push_back({offset, Bytes(before.begin() + offset, before.begin() + offset + width)});
+        journal.fields.push_back({offset, Bytes(before.begin() + offset, before.begin() + offset + width), {}});
         if (offset != 0x8DF4) torn[offset] ^= 0xFF;
     }
     writeFile(path, torn);
@@ -215,7 +215,7 @@ TEST(SetCommand, RunsOnSaveStatesInMemoryWithTheirBackupsAndJournalsThere)
     // A save cut short in the store is put back by the next command there.
     const std::string backup = result.out.substr(result.out.rfind(": ") + 2, std::string::npos);
     savestate::Journal journal{
-        "game.zst", *store.identityOf("game.zst"), backup.substr(0, backup.size() - 1), {{0x804E, {12}}}};
+        "game.zst", *store.identityOf("game.zst"), backup.substr(0, backup.size() - 1), {{0x804E, {12}, {}}}};
     std::string error;
     ASSERT_TRUE(savestate::writeJournal(journal, store, error)) << error;
     const auto next = runCommand({"show", "game.zst"}, {}, &store);

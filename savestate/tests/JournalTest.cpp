@@ -16,7 +16,7 @@ Journal sample()
     return {"/saves/odd\nname \xE2\x9C\x93.zs1",
             {2049, 77, 272000},
             "/data/quillmoor/backups/odd name 2026-12-15 04-00-00.bak",
-            {{0x0E86, {1, 2, 3, 4}}, {0x8BF6, {0xFF}}, {0x8DF6, {0x00}}}};
+            {{0x0E86, {1, 2, 3, 4}, {5, 6, 7, 8}}, {0x8BF6, {0xFF}, {0x01}}, {0x8DF6, {0x00}, {0x00}}}};
 }
 
 TEST(Journal, KeepsEveryFieldAndPathAndNeverTakesAPartForTheWhole)

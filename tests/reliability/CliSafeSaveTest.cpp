@@ -2,9 +2,11 @@
 // of a save, the file changed or replaced between the read and the write, a
 // backup that cannot be made, and two programs writing one file at once.
 
+#include "formats/tests/EmulatorFiles.h"
 #include "items/InventoryLayout.h"
 #include "savestate/Backups.h"
 #include "savestate/Journal.h"
+#include "savestate/SaveStateFile.h"
 #include "state/EditPlan.h"
 #include "state/Fields.h"
 #include "state/SaveStateSession.h"
@@ -398,6 +400,33 @@ TEST_F(CliSafeSave, TwoProgramsWritingOneFileAtOnceLoseNothingSilently)
     EXPECT_EQ(bothWritten, 50);
     // 100 saves of one file within a day keep its first and its newest 20 backups.
     EXPECT_EQ(savestate::listBackups(path).size(), savestate::kBackupsKept + 1);
+}
+
+// A compressed state is renamed over at each save: the second command waits
+// on a lock that outlives the rename, then writes onto the first one's file.
+TEST_F(CliSafeSave, TwoCommandsOnACompressedStateBothSucceedOneAfterTheOther)
+{
+    namespace emu = formats::testing;
+    const Bytes state = emu::rzipFile(emu::rastateFile(emu::snes9xStream(emu::sampleWram(7))));
+    const fs::path compressed = folder.file("game.state");
+    const std::uint32_t hpOffset = character::numberOffset(character::NumberField::HP, 4);
+    for (int pair = 0; pair < 20; ++pair) {
+        SCOPED_TRACE("pair " + std::to_string(pair));
+        testing::writeFile(compressed, state);
+        const int fol = 200000 + pair;
+        const int hp = 600 + pair;
+        const pid_t a = startProgram({"set", compressed.string(), "--party", "fol=" + std::to_string(fol)});
+        const pid_t b = startProgram({"set", compressed.string(), "--character", "1", "hp=" + std::to_string(hp)});
+        ASSERT_GT(a, 0);
+        ASSERT_GT(b, 0);
+        EXPECT_EQ(exitStatusOf(a), 0);
+        EXPECT_EQ(exitStatusOf(b), 0);
+        savestate::SaveStateFile view;
+        ASSERT_TRUE(view.open(compressed, savestate::OpenPurpose::Read));
+        EXPECT_EQ(view.readS32(0x0E86), fol) << "the first command's change was lost";
+        EXPECT_EQ(view.readU16(hpOffset), hp) << "the second command's change was lost";
+        EXPECT_FALSE(savestate::journalPending(compressed));
+    }
 }
 
 TEST_F(CliSafeSave, TwoCommandsChangingBitsOfOneByteBothSucceed)

@@ -3,6 +3,7 @@
 // steps, for each writer: the file is wholly as it was or wholly as the
 // writer makes it, and once the next open has run no journal is left.
 
+#include "formats/tests/EmulatorFiles.h"
 #include "savestate/Backups.h"
 #include "savestate/Journal.h"
 #include "savestate/Messages.h"
@@ -206,6 +207,36 @@ TEST_F(OneTransaction, AFaultAtEachStepOfEachWriterLeavesTheFileOldOrNewAndNoJou
             const Bytes recovered = testing::readFile(path);
             EXPECT_TRUE(recovered == before || recovered == after);
             EXPECT_FALSE(savestate::journalPending(path));
+        }
+    }
+}
+
+// A compressed save state is written whole, anew, and renamed into place:
+// through a link that is the file the link names, and the link stays.
+TEST_F(OneTransaction, ACompressedStateSavedThroughALinkKeepsTheLink)
+{
+    namespace emu = formats::testing;
+    const std::vector<std::pair<std::string, Bytes>> kinds{
+        {"gzip", emu::gzipFile(emu::snes9xStream(emu::sampleWram(3)))},
+        {"rzip", emu::rzipFile(emu::rastateFile(emu::snes9xStream(emu::sampleWram(4))))},
+    };
+    for (const auto& [kind, state] : kinds) {
+        for (const Writer writer : {Writer::WindowSave, Writer::Command}) {
+            SCOPED_TRACE(kind + ", writer " + std::to_string(static_cast<int>(writer)));
+            const fs::path real = folder.write("real-" + kind, state);
+            const fs::path link = folder.file("link-" + kind);
+            fs::remove(link);
+            fs::create_symlink(real.filename(), link);
+            path = link;
+            before = state;
+            ASSERT_EQ(write(writer, nullptr), "");
+            EXPECT_TRUE(fs::is_symlink(link)) << "the link was replaced by a file";
+            EXPECT_TRUE(testing::readFile(real) != state) << "the file the link names kept its old values";
+            EXPECT_FALSE(savestate::journalPending(real));
+            EXPECT_FALSE(savestate::journalPending(link));
+            EXPECT_EQ(savestate::listBackups(link).size(), savestate::listBackups(real).size());
+            EXPECT_FALSE(savestate::listBackups(real).empty());
+            fs::remove_all(folder.file("data"));
         }
     }
 }

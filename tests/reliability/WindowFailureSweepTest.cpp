@@ -306,7 +306,7 @@ TYPED_TEST(WindowFailureSweep, AnInterruptedSaveIsPutBackWhenTheFileIsOpened)
     for (std::size_t f = 0; f < 3; ++f) {
         for (const auto& range : Editor::fields()[f].ranges) {
             const auto from = original.begin() + range.offset;
-            journal.fields.push_back({range.offset, Bytes(from, from + range.width)});
+            journal.fields.push_back({range.offset, Bytes(from, from + range.width), {}});
             for (int i = 0; i < range.width; ++i) torn[range.offset + static_cast<std::uint32_t>(i)] ^= 0xFF;
         }
     }
