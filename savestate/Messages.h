@@ -62,6 +62,12 @@ Message fileChanged(const std::string& file, const std::vector<std::string>& cha
 // this window read (renamed over it or replaced); nothing is written into it.
 Message fileReplacedSinceOpen(const std::string& file);
 
+// After the opening checks, before the values are shown: `count` values of
+// the file lie outside what the game writes, `examples` the first few of
+// them ("Character 1 (index 4) Max HP: -6228"). Yes opens it, No does not;
+// default No.
+Message implausibleValues(const std::string& file, int count, const std::vector<std::string>& examples);
+
 // The closing message of an open or a save in which steps failed and the user
 // went on: never the success message. `values` names what failed, as a player
 // reads it; ten are named, the rest counted.

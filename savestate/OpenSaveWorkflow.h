@@ -11,9 +11,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quillmoor::savestate {
@@ -77,7 +79,9 @@ struct ProgramIdentity {
 // device or a socket. Neither is opened, and nothing is created.
 // Unsupported: a save state of an emulator or core the editors do not
 // edit, or a damaged one (OpenOutcome::refusal says which).
-enum class OpenResult { NotFound, NotAFile, Empty, NotASaveState, Unsupported, Loaded, Stopped };
+// Declined: the file's values lie outside what the game writes and the user
+// chose not to open it.
+enum class OpenResult { NotFound, NotAFile, Empty, NotASaveState, Unsupported, Loaded, Stopped, Declined };
 // ChangedOnDisk: another program changed the file since this window read it
 // and the user chose not to save over it, or another file is at the path now.
 enum class SaveResult { NoSaveTarget, Declined, ChangedOnDisk, Saved, Stopped };
@@ -118,6 +122,14 @@ public:
     // file since; empty when it could not be taken.
     const std::optional<FileIdentity>& targetIdentity() const { return targetIdentity_; }
 
+    // Run after the opening checks, before anything is shown: the question to
+    // ask when the file's values do not look like the game's, or nothing.
+    // No leaves the window as it was (OpenResult::Declined).
+    // It reads the open file as it likes, apart from the open's steps: a
+    // value it cannot read asks nothing.
+    using PlausibilityCheck = std::function<std::optional<Message>(SaveStateFile& file, const std::string& path)>;
+    void setPlausibilityCheck(PlausibilityCheck check) { plausibility_ = std::move(check); }
+
     // Tests make chosen file operations fail through this.
     void setFaultInjector(FaultInjector* faults) { faults_ = faults; }
     // Tests and fuzzing keep the save state in memory through this: every
@@ -153,6 +165,7 @@ private:
     bool fileUnchangedOrAccepted(SaveStateFile& file, StepRunner& steps, const std::vector<std::int16_t>& base,
                                  std::vector<std::uint8_t>& current, std::vector<JournalField>& fields);
 
+    PlausibilityCheck plausibility_;
     FaultInjector* faults_ = nullptr;
     FileStore* store_ = nullptr;
     bool safeSaving_ = false;

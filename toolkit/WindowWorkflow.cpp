@@ -2,6 +2,7 @@
 
 #include "savestate/Backups.h"
 #include "savestate/Messages.h"
+#include "state/PlausibilityCheck.h"
 
 #include <QAction>
 #include <QApplication>
@@ -112,6 +113,8 @@ WindowWorkflow::WindowWorkflow(Toolkit& toolkit, QWidget& window, savestate::Pro
 {
     // A window's save locks the file, keeps a backup and checks what it wrote.
     workflow_.setSafeSaving(true);
+    // A state whose values are not the game's asks before it is shown.
+    workflow_.setPlausibilityCheck(state::plausibilityCheck());
     events_ = new WindowEvents(
         window_, [this](const QString& file) { openChosenFile(file); }, [this] { updateUnsavedMark(); });
     // A field's typing is one step until the focus leaves it.

@@ -170,6 +170,10 @@ public:
         window_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
         Kind::buildPages(*window_);
+        // The varied states hold every odd value on purpose, far more than a
+        // state of the game does; the question that asks about such a state
+        // has tests of its own.
+        workflow().setPlausibilityCheck({});
     }
 
     Window& window() { return *window_; }

@@ -94,7 +94,17 @@ async function start(): Promise<void> {
 
   const open = async (file: OpenedFile | null) => {
     if (!file) return;
-    const result = editor.session.open(file.bytes, file.name);
+    let result = editor.session.open(file.bytes, file.name);
+    if (result.result === 'Declined' && result.question) {
+      // Values the game never writes: asked before anything is shown, as the
+      // windows ask; the open's other messages come with the open itself.
+      if (!(await showMessage(result.question))) {
+        status(`${file.name} was not opened.`);
+        document.body.dataset.opens = String(Number(document.body.dataset.opens ?? '0') + 1);
+        return;
+      }
+      result = editor.session.openAnyway(file.bytes, file.name);
+    }
     if (result.result === 'Loaded') {
       opened = file;
       copyOffered = false;
@@ -108,6 +118,7 @@ async function start(): Promise<void> {
       requestAnimationFrame(() => performance.mark('values-shown'));
     }
     await report(result.messages);
+    document.body.dataset.opens = String(Number(document.body.dataset.opens ?? '0') + 1);
   };
 
   const input = byId<HTMLInputElement>('file');

@@ -10,7 +10,7 @@ import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import { retroArchFixture, zsnesFixture } from '../fixtures.mjs';
-import { answer, choose, launch, openThroughChooser, ready, serve } from './browser.mjs';
+import { answer, choose, launch, openThroughChooser, opensSoFar, ready, serve, settleOpen } from './browser.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const cli = resolve(process.env.QUILLMOOR_STATE ?? join(here, '..', '..', '..', 'build', 'bin', 'quillmoor-state'));
@@ -112,7 +112,7 @@ test('a RetroArch state opens with the values of the same game, names its emulat
     assert.equal(await page.textContent('#caption'), 'Quillmoor Save State Editor - party.state (RetroArch)');
     const module = await (await import('../fixtures.mjs')).loadNodeModule();
     const session = new module.Session();
-    session.open(readFileSync(fixturePath), 'party.zst');
+    session.openAnyway(readFileSync(fixturePath), 'party.zst');
     const zsnes = session.values();
     session.delete();
     assert.equal(await page.inputValue('#txtName_4'), zsnes.characters[4].name, 'the values of the ZSNES state');
@@ -145,7 +145,7 @@ async function quantityInFixture() {
   const { loadNodeModule } = await import('../fixtures.mjs');
   const module = await loadNodeModule();
   const session = new module.Session();
-  session.open(readFileSync(fixturePath), 'party.zst');
+  session.openAnyway(readFileSync(fixturePath), 'party.zst');
   const quantity = session.values().slots[2].quantity;
   session.delete();
   return quantity;
@@ -295,7 +295,9 @@ test('by keyboard alone: arrow keys switch characters, Tab walks the fields in t
       chooser = await waiting;
     }
     assert.ok(chooser, 'Ctrl+O opened the file chooser');
+    const opens = await opensSoFar(page);
     await chooser.setFiles(fixturePath);
+    await settleOpen(page, opens);
     await page.waitForSelector('#txtName_4:not(:disabled)');
 
     await page.focus('#tab-character-4');
