@@ -255,10 +255,10 @@ test('once loaded the page opens and edits with the network off', async () => {
   }
 });
 
-test('axe finds no accessibility violation, before and after an open, at 1280 and 360 pixels', async () => {
+test('axe finds no accessibility violation, before and after an open, at 1280, 390 and 360 pixels', async () => {
   const require = createRequire(import.meta.url);
   const axeSource = readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
-  for (const width of [1280, 360]) {
+  for (const width of [1280, 390, 360]) {
     const browser = await launch({ width });
     const { page } = browser;
     try {
