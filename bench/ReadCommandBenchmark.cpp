@@ -1,10 +1,17 @@
-// Runs `quillmoor-state show` on a player's save state and `cat` of the same
-// file in turn, each as a whole process with its output thrown away, and
-// reports the median CPU time (user and system) and wall time of each and
-// the median of the ratios of each round's pair: a command that only looks
-// at a file should cost little more than reading it.
+// Runs the command-line tool's commands on a player's save state, each as a
+// whole process with its output thrown away, against the plainest process
+// that does the same file work: `cat` for a file read as it is, the
+// benchmark's own zlib floor (inflate_floor) for a compressed one. Every
+// pair runs in turn in each round, so a change in the machine's load hits
+// both alike; the table gives the median CPU time (user and system) of each
+// side and the median of each round's ratio, with the ratio it should stay
+// under. The files: the player's ZSNES state (.zst), the same work memory in
+// a standalone Snes9x state (gzip .000) and in a RetroArch state (rzip
+// around RASTATE, with RetroArch's other blocks), and an unrelated ZSNES
+// state to compare with.
 #include "bench/Median.h"
 #include "bench/PlayerSaveState.h"
+#include "formats/tests/EmulatorFiles.h"
 #include "tests/support/SaveStateFixture.h"
 
 #include <fcntl.h>
@@ -15,38 +22,35 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace quillmoor;
+namespace files = quillmoor::formats::testing;
+using Command = std::vector<std::string>;
 
-struct Sample {
-    double cpuMs = 0;
-    double wallMs = 0;
-};
+constexpr std::size_t kWorkMemoryAt = 0xC13;
 
 double milliseconds(const timeval& time) { return static_cast<double>(time.tv_sec) * 1e3 + time.tv_usec / 1e3; }
 
-double nowMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-bool runOnce(const std::vector<std::string>& command, Sample& sample)
+// The CPU time of one run, or a negative figure when it could not run or
+// ended otherwise than a finished command does (a crash, exit 126 or 127).
+double runOnce(const Command& command)
 {
     std::vector<char*> arguments;
     for (const auto& word : command) arguments.push_back(const_cast<char*>(word.c_str()));
     arguments.push_back(nullptr);
-    const double start = nowMs();
     const pid_t child = ::fork();
-    if (child < 0) return false;
+    if (child < 0) return -1;
     if (child == 0) {
-        const int quiet = ::open("/dev/null", O_WRONLY);
+        const int quiet = ::open("/dev/null", O_RDWR);
         if (quiet >= 0) {
+            ::dup2(quiet, STDIN_FILENO);
             ::dup2(quiet, STDOUT_FILENO);
             ::dup2(quiet, STDERR_FILENO);
         }
@@ -56,53 +60,125 @@ bool runOnce(const std::vector<std::string>& command, Sample& sample)
     int status = 0;
     rusage usage{};
     ::wait4(child, &status, 0, &usage);
-    sample.wallMs = nowMs() - start;
-    sample.cpuMs = milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // diff says "they differ" by its exit status; 2 and up are failures.
+    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) return -1;
+    return milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
+}
+
+struct Pair {
+    std::string name;
+    // The command and its floor for round `round` (a set alternates values,
+    // so that every run writes).
+    std::function<Command(int round)> command;
+    std::function<Command(int round)> floor;
+    std::string floorName;
+    double target;
+    std::vector<double> commandCpu, floorCpu, ratio;
+};
+
+files::Bytes readBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return files::Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s RUNS QUILLMOOR_STATE\n", argv[0]);
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s RUNS QUILLMOOR_STATE INFLATE_FLOOR [FOLDER]\n", argv[0]);
         return 2;
     }
     const int runs = std::max(1, std::atoi(argv[1]));
+    const std::string tool = argv[2];
+    const std::string floor = argv[3];
     const testing::TemporaryFolder folder;
-    const std::filesystem::path fixture = folder.file("party.zst");
-    bench::writePlayerSaveState(fixture);
+    const auto path = [&](const char* name) { return folder.file(name).string(); };
 
-    const std::vector<std::string> show = {argv[2], "show", fixture.string()};
-    const std::vector<std::string> cat = {"cat", fixture.string()};
-    Sample ignored;
-    if (!runOnce(show, ignored) || !runOnce(cat, ignored)) {  // also warms the file cache
-        std::fprintf(stderr, "cannot run the commands\n");
-        return 1;
+    bench::writePlayerSaveState(path("party.zst"));
+    const files::Bytes zsnes = readBytes(path("party.zst"));
+    const std::span<const std::uint8_t> wram(zsnes.data() + kWorkMemoryAt, files::kWramBytes);
+    const files::Bytes stream = files::snes9xStream(wram);
+    const files::Bytes gzip = files::gzipFile(stream);
+    const files::Bytes retroArch = files::rzipFile(files::rastateFile(stream, files::retroArchExtraBlocks()));
+    testing::writeFile(path("party.000"), gzip);
+    testing::writeFile(path("party.state"), retroArch);
+    // The files the saves write to, and their floors' own copies.
+    testing::writeFile(path("set.000"), gzip);
+    testing::writeFile(path("set.state"), retroArch);
+    testing::writeFile(path("floor.000"), gzip);
+    testing::writeFile(path("floor.state"), retroArch);
+    files::Bytes other = zsnes;
+    const files::Bytes otherWram = files::sampleWram(7);
+    std::copy(otherWram.begin(), otherWram.end(), other.begin() + kWorkMemoryAt);
+    testing::writeFile(path("other.zst"), other);
+
+    // A copy of the files to profile the commands on, when asked for.
+    if (argc > 4) {
+        for (const char* name : {"party.zst", "party.000", "party.state", "other.zst"})
+            std::filesystem::copy_file(path(name), std::filesystem::path(argv[4]) / name,
+                                       std::filesystem::copy_options::overwrite_existing);
     }
-    std::vector<double> showCpu, catCpu, showWall, catWall, cpuRatio, wallRatio;
-    for (int run = 0; run < runs; ++run) {
-        Sample a, b;
-        if (!runOnce(show, a) || !runOnce(cat, b)) {
-            std::fprintf(stderr, "run %d failed\n", run);
+
+    const auto fixed = [](Command command) { return [command](int) { return command; }; };
+    const auto fol = [](int round) { return "Fol=" + std::to_string(1000 + round % 2); };
+    std::vector<Pair> pairs;
+    const auto add = [&](std::string name, std::function<Command(int)> command, std::function<Command(int)> against,
+                         std::string floorName, double target) {
+        pairs.push_back(
+            {std::move(name), std::move(command), std::move(against), std::move(floorName), target, {}, {}, {}});
+    };
+    for (const char* kind : {"000", "state"}) {
+        const std::string file = path(("party." + std::string(kind)).c_str());
+        const std::string floorOf = "inflate ." + std::string(kind);
+        add("show ." + std::string(kind), fixed({tool, "show", file}), fixed({floor, file}), floorOf, 1.3);
+        add("check ." + std::string(kind), fixed({tool, "check", file}), fixed({floor, file}), floorOf, 1.3);
+        add("export ." + std::string(kind), fixed({tool, "export", file}), fixed({floor, file}), floorOf, 1.3);
+        add("diff ." + std::string(kind) + " .zst", fixed({tool, "diff", file, path("party.zst")}),
+            fixed({floor, file}), floorOf, 1.3);
+    }
+    add("show .zst", fixed({tool, "show", path("party.zst")}), fixed({"cat", path("party.zst")}), "cat .zst", 1.3);
+    add("diff .zst other.zst", fixed({tool, "diff", path("party.zst"), path("other.zst")}),
+        fixed({"cat", path("party.zst"), path("other.zst")}), "cat both", 2.0);
+    add(
+        "set Fol .state",
+        [&](int round) { return Command{tool, "set", path("set.state"), "--party", fol(round), "--no-backup"}; },
+        fixed({floor, "--rewrite", path("floor.state")}), "inflate+deflate+write", 0.5);
+    add(
+        "set Fol .000",
+        [&](int round) { return Command{tool, "set", path("set.000"), "--party", fol(round), "--no-backup"}; },
+        fixed({floor, "--rewrite", path("floor.000")}), "inflate+deflate+write", 1.2);
+
+    // One round first, uncounted: it warms the file cache and shows that
+    // every command runs.
+    for (auto& pair : pairs) {
+        if (runOnce(pair.command(-1)) < 0 || runOnce(pair.floor(-1)) < 0) {
+            std::fprintf(stderr, "cannot run %s or its floor\n", pair.name.c_str());
             return 1;
         }
-        showCpu.push_back(a.cpuMs);
-        catCpu.push_back(b.cpuMs);
-        showWall.push_back(a.wallMs);
-        catWall.push_back(b.wallMs);
-        // A round whose cat took too little to measure says nothing.
-        if (b.cpuMs > 0) cpuRatio.push_back(a.cpuMs / b.cpuMs);
-        wallRatio.push_back(a.wallMs / b.wallMs);
     }
-    std::printf("%d runs each, interleaved; a %zu-byte save state\n", runs,
-                static_cast<std::size_t>(std::filesystem::file_size(fixture)));
-    std::printf("%-28s %10s %10s\n", "command", "CPU", "wall");
-    std::printf("%-28s %7.2f ms %7.2f ms\n", "quillmoor-state show FILE", bench::median(showCpu),
-                bench::median(showWall));
-    std::printf("%-28s %7.2f ms %7.2f ms\n", "cat FILE", bench::median(catCpu), bench::median(catWall));
-    std::printf("%-28s %9.2fx %9.2fx\n", "show / cat (median of pairs)", bench::median(cpuRatio),
-                bench::median(wallRatio));
+    for (int round = 0; round < runs; ++round) {
+        for (auto& pair : pairs) {
+            const double a = runOnce(pair.command(round));
+            const double b = runOnce(pair.floor(round));
+            if (a < 0 || b < 0) {
+                std::fprintf(stderr, "round %d of %s failed\n", round, pair.name.c_str());
+                return 1;
+            }
+            pair.commandCpu.push_back(a);
+            pair.floorCpu.push_back(b);
+            // A round whose floor took too little to measure says nothing.
+            if (b > 0) pair.ratio.push_back(a / b);
+        }
+    }
+    std::printf("%d rounds, each pair in turn; files: .zst %zu bytes, .000 %zu, .state %zu\n", runs, zsnes.size(),
+                gzip.size(), retroArch.size());
+    std::printf("%-22s %9s   %-22s %9s %8s %7s\n", "command", "CPU", "floor", "CPU", "ratio", "target");
+    for (const auto& pair : pairs) {
+        std::printf("%-22s %6.2f ms   %-22s %6.2f ms %7.2fx %6.2fx\n", pair.name.c_str(),
+                    bench::median(pair.commandCpu), pair.floorName.c_str(), bench::median(pair.floorCpu),
+                    bench::median(pair.ratio), pair.target);
+    }
     return 0;
 }

@@ -4,16 +4,14 @@
 // that declares its arguments and options and runs once they are parsed, and
 // an entry in the table of commands (CommandTable.cpp) that names it.
 
+#include "savestate/DiskStore.h"
+
 #include <iosfwd>
 #include <memory>
 #include <span>
 
 namespace CLI {
 class App;
-}
-
-namespace quillmoor::savestate {
-class FileStore;
 }
 
 namespace quillmoor::cli {
@@ -24,9 +22,9 @@ struct Streams {
     std::istream& in;
     std::ostream& out;
     std::ostream& err;
-    // Where the save states live: on disk when null, in this store otherwise
-    // (fuzzing runs whole commands in memory, without a system call).
-    savestate::FileStore* files = nullptr;
+    // Where the save states live: the disk, or another store (fuzzing runs
+    // whole commands in memory, without a system call). Never null.
+    savestate::FileStore* files = &savestate::diskStore();
 };
 
 class Command {

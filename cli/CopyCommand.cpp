@@ -1,15 +1,11 @@
 #include "cli/Command.h"
 #include "cli/CommandHelp.h"
 #include "cli/FinishEdits.h"
-#include "document/JsonExport.h"
-#include "document/JsonImport.h"
-#include "items/InventoryLayout.h"
 #include "state/SaveStateSession.h"
+#include "state/ValueCopy.h"
 
 #include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
 
-#include <set>
 #include <string>
 
 namespace quillmoor::cli {
@@ -19,8 +15,7 @@ using namespace quillmoor::state;
 namespace {
 
 // Every value the editors own (or the party's or the inventory's half) from
-// one save state into another, of any emulator, as an import of the first
-// one's export would write it.
+// one save state into another, of any emulator.
 struct CopyOptions {
     std::filesystem::path from;
     std::filesystem::path to;
@@ -29,31 +24,6 @@ struct CopyOptions {
     bool dryRun = false;
     bool noBackup = false;
 };
-
-// FROM's values as the document an export of it would be, cut to the halves
-// asked for. An export lists only the slots in use; a copy empties in TO the
-// slots that are empty in FROM, so they are named too.
-std::string copiedDocument(SaveStateSession& from, const CopyOptions& options)
-{
-    auto document =
-        document::exportDocument(from.party(), from.inventory(), from.file().filename().string(), from.kindOfFile());
-    const bool both = options.party == options.inventory;
-    if (!both && !options.party) {
-        document.erase("party");
-        document.erase("characters");
-    }
-    if (!both && !options.inventory) {
-        document.erase("inventory");
-    } else {
-        std::set<int> listed;
-        for (const auto& slot : document["inventory"]) listed.insert(slot["slot"].get<int>());
-        for (int n = 1; n <= items::kSlotCount; ++n) {
-            if (listed.count(n) > 0) continue;
-            document["inventory"].push_back({{"slot", n}, {"item", {{"code", 0}}}, {"quantity", 0}});
-        }
-    }
-    return document.dump();
-}
 
 class CopyCommand final : public Command {
 public:
@@ -81,12 +51,13 @@ public:
         const CopyOptions& options = options_;
         SaveStateSession from(options.from, streams.err, streams.files);
         from.open();
-        const document::ImportRequests imported = document::readImportDocument(copiedDocument(from, options));
         SaveStateSession session(options.to, streams.err, streams.files);
         session.open(options.dryRun ? SaveStateSession::Access::Read : SaveStateSession::Access::Write);
-        EditOutcome outcome;
-        if (imported.problems.empty()) outcome = applyEdits(imported.requests, session.party(), session.inventory());
-        outcome.problems.insert(outcome.problems.begin(), imported.problems.begin(), imported.problems.end());
+        // FROM's values as it stores them, not as typed: a value the windows
+        // show and keep on a save, though no one could type it, is copied.
+        const bool both = options.party == options.inventory;
+        const EditOutcome outcome = copyValues(from.party(), from.inventory(), session.party(), session.inventory(),
+                                               {both || options.party, both || options.inventory});
         return finishEdits(session, outcome, options.dryRun, options.from.string(), streams, !options.noBackup);
     }
 

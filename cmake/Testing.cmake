@@ -6,9 +6,11 @@ function(quillmoor_add_test name)
   if(ARG_QT)
     target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} quillmoor::qt_test_main)
   else()
-    target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} quillmoor::test_support GTest::gtest_main GTest::gmock)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} quillmoor::test_main GTest::gmock)
   endif()
-  # Saves make backups in the data folder: never the real one of whoever runs the tests.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
-    ENVIRONMENT_MODIFICATION XDG_DATA_HOME=set:${CMAKE_BINARY_DIR}/test-data-home)
+  # Each test is a process of its own, and the test mains give each a home
+  # and data folder of its own (saves keep backups there), made empty and
+  # removed at its end: never the real one of whoever runs the tests, never
+  # one an earlier run or a parallel test filled.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 endfunction()

@@ -21,7 +21,7 @@ bool looksLikeGzip(std::span<const std::uint8_t> file)
     return file.size() >= 2 && file[0] == 0x1F && file[1] == 0x8B;
 }
 
-Outcome<Bytes> decodeGzip(std::span<const std::uint8_t> file)
+Outcome<Buffer> decodeGzip(std::span<const std::uint8_t> file)
 {
     if (file.size() < kHeaderSize + kTrailerSize) return Corrupt{"the gzip data ends inside its header"};
     if (file[2] != kDeflateMethod) return Corrupt{"the gzip data uses an unknown compression method"};
@@ -30,7 +30,7 @@ Outcome<Bytes> decodeGzip(std::span<const std::uint8_t> file)
     // within what the member could inflate to; zlib checks it.
     const std::size_t hint = static_cast<std::size_t>(
         std::min<std::uint64_t>(readU32LittleEndian(file, file.size() - 4), file.size() * kMaxDeflateRatio));
-    Bytes data;
+    Buffer data;
     const InflateReport report = inflateStream(file, ZlibWrapper::Gzip, kMaxDecodedSize, hint, data);
     switch (report.status) {
     case InflateReport::Status::Complete: break;

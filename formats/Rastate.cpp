@@ -33,12 +33,24 @@ bool looksLikeRastate(std::span<const std::uint8_t> file) { return startsWith(fi
 
 Outcome<RastateContent> decodeRastate(std::span<const std::uint8_t> file)
 {
+    auto result = readRastateLayout(file);
+    auto* layout = std::get_if<RastateLayout>(&result);
+    if (layout == nullptr) {
+        if (auto* refused = std::get_if<Refused>(&result)) return std::move(*refused);
+        return std::get<Corrupt>(std::move(result));
+    }
+    const auto mem = file.subspan(layout->memOffset, layout->memLength);
+    return RastateContent{std::move(layout->framing), Bytes(mem.begin(), mem.end())};
+}
+
+Outcome<RastateLayout> readRastateLayout(std::span<const std::uint8_t> file)
+{
     if (file.size() < kHeaderSize) return Corrupt{"the RetroArch save state ends inside its header"};
     if (file[7] != kContainerVersion) {
         return Refused{"a RetroArch save state of container version " + std::to_string(file[7])};
     }
 
-    RastateContent content;
+    RastateLayout content;
     bool memFound = false;
     std::size_t at = kHeaderSize;
     for (;;) {
@@ -57,8 +69,8 @@ Outcome<RastateContent> decodeRastate(std::span<const std::uint8_t> file)
             if (memFound) return Corrupt{"the RetroArch save state has two MEM blocks"};
             memFound = true;
             content.framing.memIndex = content.framing.blocks.size();
-            content.mem.assign(file.begin() + static_cast<std::ptrdiff_t>(at + kBlockHeaderSize),
-                               file.begin() + static_cast<std::ptrdiff_t>(at + kBlockHeaderSize + length));
+            content.memOffset = at + kBlockHeaderSize;
+            content.memLength = length;
         } else {
             const auto begin = file.begin() + static_cast<std::ptrdiff_t>(at);
             content.framing.blocks.emplace_back(begin, begin + static_cast<std::ptrdiff_t>(kBlockHeaderSize + span));

@@ -31,12 +31,22 @@ struct RastateContent {
     Bytes mem;
 };
 
+// Where the core's data lies in a RASTATE file, and everything else of it:
+// for a caller that reads the data where it lies.
+struct RastateLayout {
+    RastateFraming framing;
+    std::size_t memOffset = 0;  // the "MEM " block's payload, from the file's start
+    std::size_t memLength = 0;
+};
+
 // Starts with "RASTATE".
 bool looksLikeRastate(std::span<const std::uint8_t> file);
 
 // Refused for another container version; Corrupt for a block that runs past
 // the end, no "MEM " block, two of them, or no "END ".
 Outcome<RastateContent> decodeRastate(std::span<const std::uint8_t> file);
+// The same checks, without a copy of the core's data.
+Outcome<RastateLayout> readRastateLayout(std::span<const std::uint8_t> file);
 
 // The framing's blocks with `mem` as the "MEM " block; nothing when `mem` is
 // longer than a block's length can say.

@@ -5,6 +5,7 @@
 #include "formats/ZlibStreams.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace quillmoor::formats {
 
@@ -53,7 +54,9 @@ Outcome<RzipContent> decodeRzip(std::span<const std::uint8_t> file)
 
     RzipContent content;
     content.chunkSize = chunkSize;
-    content.data.reserve(static_cast<std::size_t>(total));
+    // One byte more than the data: the last chunk's inflate asks for room
+    // to tell a chunk that says too much from one that fills its share.
+    content.data.reserve(static_cast<std::size_t>(total) + 1);
     std::size_t at = kHeaderSize;
     for (std::uint64_t chunk = 0; chunk < chunks; ++chunk) {
         if (file.size() - at < kChunkHeaderSize) return Corrupt{chunkWords(chunk) + " ends inside its length"};
@@ -93,20 +96,67 @@ Outcome<RzipContent> decodeRzip(std::span<const std::uint8_t> file)
     return content;
 }
 
-std::optional<Bytes> encodeRzip(std::span<const std::uint8_t> data, std::uint32_t chunkSize)
+namespace {
+
+// Where each chunk's compressed stream lies in a well-formed rzip file of
+// `chunkSize` chunks and `total` bytes; empty when the file is not one.
+std::vector<std::span<const std::uint8_t>> compressedChunks(std::span<const std::uint8_t> file, std::uint32_t chunkSize,
+                                                            std::uint64_t total)
+{
+    if (file.size() < kHeaderSize || !looksLikeRzip(file) || readU32LittleEndian(file, 8) != chunkSize ||
+        readU64LittleEndian(file, 12) != total) {
+        return {};
+    }
+    std::vector<std::span<const std::uint8_t>> chunks;
+    std::size_t at = kHeaderSize;
+    for (std::uint64_t done = 0; done < total; done += chunkSize) {
+        if (file.size() - at < kChunkHeaderSize) return {};
+        const std::uint32_t compressed = readU32LittleEndian(file, at);
+        at += kChunkHeaderSize;
+        if (compressed > file.size() - at) return {};
+        chunks.push_back(file.subspan(at, compressed));
+        at += compressed;
+    }
+    return chunks;
+}
+
+std::optional<Bytes> encodeChunks(std::span<const std::uint8_t> data, std::uint32_t chunkSize,
+                                  std::span<const std::uint8_t> previousData,
+                                  const std::vector<std::span<const std::uint8_t>>& previousChunks)
 {
     if (data.empty() || chunkSize == 0) return std::nullopt;
     Bytes out{'#', 'R', 'Z', 'I', 'P', 'v', kFormatVersion, '#'};
     appendU32LittleEndian(out, chunkSize);
     appendU64LittleEndian(out, data.size());
-    for (std::size_t at = 0; at < data.size(); at += chunkSize) {
-        const auto chunk = data.subspan(at, std::min<std::size_t>(chunkSize, data.size() - at));
+    for (std::size_t at = 0, index = 0; at < data.size(); at += chunkSize, ++index) {
+        const std::size_t share = std::min<std::size_t>(chunkSize, data.size() - at);
+        const auto chunk = data.subspan(at, share);
+        if (index < previousChunks.size() && std::ranges::equal(chunk, previousData.subspan(at, share))) {
+            appendU32LittleEndian(out, static_cast<std::uint32_t>(previousChunks[index].size()));
+            out.insert(out.end(), previousChunks[index].begin(), previousChunks[index].end());
+            continue;
+        }
         const auto compressed = deflateStream(chunk, ZlibWrapper::Zlib);
         if (!compressed || compressed->size() > UINT32_MAX) return std::nullopt;
         appendU32LittleEndian(out, static_cast<std::uint32_t>(compressed->size()));
         out.insert(out.end(), compressed->begin(), compressed->end());
     }
     return out;
+}
+
+}  // namespace
+
+std::optional<Bytes> encodeRzip(std::span<const std::uint8_t> data, std::uint32_t chunkSize)
+{
+    return encodeChunks(data, chunkSize, {}, {});
+}
+
+std::optional<Bytes> encodeRzip(std::span<const std::uint8_t> data, std::uint32_t chunkSize,
+                                std::span<const std::uint8_t> previousData, std::span<const std::uint8_t> previousFile)
+{
+    // Chunks line up only over data of the same size.
+    if (previousData.size() != data.size()) return encodeRzip(data, chunkSize);
+    return encodeChunks(data, chunkSize, previousData, compressedChunks(previousFile, chunkSize, previousData.size()));
 }
 
 }  // namespace quillmoor::formats

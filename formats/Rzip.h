@@ -4,6 +4,7 @@
 // the uncompressed size (u64 LE), then per chunk its compressed length
 // (u32 LE) and a zlib stream of chunk-size bytes (the last chunk shorter).
 
+#include "formats/Buffer.h"
 #include "formats/Outcome.h"
 
 #include <cstdint>
@@ -16,7 +17,7 @@ inline constexpr std::uint32_t kRzipDefaultChunkSize = 131072;
 
 struct RzipContent {
     std::uint32_t chunkSize = kRzipDefaultChunkSize;
-    Bytes data;
+    Buffer data;
 };
 
 // Starts with "#RZIPv".
@@ -29,5 +30,13 @@ Outcome<RzipContent> decodeRzip(std::span<const std::uint8_t> file);
 
 // Nothing when `data` is empty (rzip has no empty form) or `chunkSize` is 0.
 std::optional<Bytes> encodeRzip(std::span<const std::uint8_t> data, std::uint32_t chunkSize);
+
+// The same, given `previousFile`, an rzip file that decodes to
+// `previousData`: each chunk whose data is the same as there keeps the
+// compressed bytes it has there, and only the others are deflated. A
+// previous file of another chunk size or size, or one not whole, is not
+// used.
+std::optional<Bytes> encodeRzip(std::span<const std::uint8_t> data, std::uint32_t chunkSize,
+                                std::span<const std::uint8_t> previousData, std::span<const std::uint8_t> previousFile);
 
 }  // namespace quillmoor::formats

@@ -6,6 +6,7 @@
 #include "formats/Rzip.h"
 
 #include <algorithm>
+#include <optional>
 #include <type_traits>
 
 namespace quillmoor::formats {
@@ -73,11 +74,20 @@ bool mayBeContainer(std::span<const std::uint8_t> prefix)
            looksLikeSnes9xStream(prefix) || looksLikeBsnes(prefix);
 }
 
+bool Decoded::operator==(const Decoded& other) const
+{
+    return framing == other.framing && wramOffset == other.wramOffset && snapshotVersion == other.snapshotVersion &&
+           std::ranges::equal(coreData(), other.coreData());
+}
+
 DecodeResult decodeSaveState(std::span<const std::uint8_t> file)
 {
     std::vector<Layer> framing;
-    Bytes holder;  // the innermost data decoded so far, once a layer is peeled
+    Buffer holder;  // what the innermost compressed layer inflated to
     std::span<const std::uint8_t> data = file;
+    // Where `data` starts in `holder`, once a compressed layer is peeled;
+    // before that it lies in `file`.
+    std::optional<std::size_t> inHolder;
 
     // Each kind at most once, so this ends after three containers.
     for (;;) {
@@ -85,23 +95,27 @@ DecodeResult decodeSaveState(std::span<const std::uint8_t> file)
             auto result = decodeGzip(data);
             if (auto failed = failureOf(result)) return *failed;
             framing.emplace_back(GzipLayer{});
-            holder = std::move(std::get<Bytes>(result));
+            holder = std::move(std::get<Buffer>(result));
+            inHolder = 0;
+            data = holder;
         } else if (looksLikeRzip(data) && !hasLayerLike(framing, RzipLayer{})) {
             auto result = decodeRzip(data);
             if (auto failed = failureOf(result)) return *failed;
             auto& content = std::get<RzipContent>(result);
             framing.emplace_back(RzipLayer{content.chunkSize});
             holder = std::move(content.data);
+            inHolder = 0;
+            data = holder;
         } else if (looksLikeRastate(data) && !hasLayerLike(framing, RastateLayer{})) {
-            auto result = decodeRastate(data);
+            auto result = readRastateLayout(data);
             if (auto failed = failureOf(result)) return *failed;
-            auto& content = std::get<RastateContent>(result);
-            framing.emplace_back(RastateLayer{std::move(content.framing)});
-            holder = std::move(content.mem);
+            auto& layout = std::get<RastateLayout>(result);
+            framing.emplace_back(RastateLayer{std::move(layout.framing)});
+            if (inHolder) *inHolder += layout.memOffset;
+            data = data.subspan(layout.memOffset, layout.memLength);
         } else {
             break;
         }
-        data = holder;
     }
 
     if (!looksLikeSnes9xStream(data)) return refuseInner(framing, data);
@@ -110,33 +124,82 @@ DecodeResult decodeSaveState(std::span<const std::uint8_t> file)
 
     Decoded decoded;
     decoded.framing = std::move(framing);
-    decoded.coreData = decoded.framing.empty() ? Bytes(file.begin(), file.end()) : std::move(holder);
+    decoded.coreSize = data.size();
+    if (inHolder) {
+        decoded.coreOffset = *inHolder;
+        decoded.buffer = std::move(holder);
+    } else {
+        decoded.buffer.assign(data.begin(), data.end());
+    }
     decoded.wramOffset = std::get<Snes9xLayout>(layout).wramOffset;
     decoded.snapshotVersion = std::get<Snes9xLayout>(layout).version;
     return decoded;
 }
 
-std::optional<Bytes> encodeSaveState(const Decoded& decoded)
+namespace {
+
+// `data` in one layer's container; `previous`, when given, lets an rzip
+// layer keep the chunks it can.
+struct RzipPrevious {
+    std::span<const std::uint8_t> data;
+    std::span<const std::uint8_t> file;
+};
+
+std::optional<Bytes> encodeLayer(const Layer& layer, std::span<const std::uint8_t> data, const RzipPrevious* previous)
 {
-    std::optional<Bytes> bytes = decoded.coreData;
-    for (auto layer = decoded.framing.rbegin(); layer != decoded.framing.rend() && bytes; ++layer) {
-        bytes = std::visit(
-            [&](const auto& l) -> std::optional<Bytes> {
-                using L = std::decay_t<decltype(l)>;
-                if constexpr (std::is_same_v<L, RastateLayer>) {
-                    return encodeRastate(l.framing, *bytes);
-                } else {
-                    // What a decoder would refuse to inflate is not written.
-                    if (bytes->size() > kMaxDecodedSize) return std::nullopt;
-                    if constexpr (std::is_same_v<L, GzipLayer>)
-                        return encodeGzip(*bytes);
-                    else
-                        return encodeRzip(*bytes, l.chunkSize);
-                }
-            },
-            *layer);
+    return std::visit(
+        [&](const auto& l) -> std::optional<Bytes> {
+            using L = std::decay_t<decltype(l)>;
+            if constexpr (std::is_same_v<L, RastateLayer>) {
+                return encodeRastate(l.framing, data);
+            } else {
+                // What a decoder would refuse to inflate is not written.
+                if (data.size() > kMaxDecodedSize) return std::nullopt;
+                if constexpr (std::is_same_v<L, GzipLayer>)
+                    return encodeGzip(data);
+                else if (previous != nullptr)
+                    return encodeRzip(data, l.chunkSize, previous->data, previous->file);
+                else
+                    return encodeRzip(data, l.chunkSize);
+            }
+        },
+        layer);
+}
+
+// The framing's layers from the innermost out to `outermost`, around the
+// core data; nothing when there are none.
+std::optional<Bytes> encodeLayers(const Decoded& decoded, std::size_t outermost, const RzipPrevious* previous)
+{
+    std::optional<Bytes> bytes;
+    for (std::size_t i = decoded.framing.size(); i-- > outermost;) {
+        const std::span<const std::uint8_t> data = bytes ? std::span<const std::uint8_t>(*bytes) : decoded.coreData();
+        auto next = encodeLayer(decoded.framing[i], data, i == 0 ? previous : nullptr);
+        if (!next) return std::nullopt;
+        bytes = std::move(next);
     }
     return bytes;
+}
+
+}  // namespace
+
+std::optional<Bytes> encodeSaveState(const Decoded& decoded)
+{
+    if (decoded.framing.empty()) return Bytes(decoded.coreData().begin(), decoded.coreData().end());
+    return encodeLayers(decoded, 0, nullptr);
+}
+
+std::optional<Bytes> encodeSaveState(const Decoded& decoded, const Decoded& previous,
+                                     std::span<const std::uint8_t> previousFile)
+{
+    // The previous rzip layer's data is what `previous` inflated, when rzip
+    // is its outermost and only compressed layer.
+    const auto compressed = [](const Layer& layer) { return !std::holds_alternative<RastateLayer>(layer); };
+    const bool reusable = !decoded.framing.empty() && decoded.framing == previous.framing &&
+                          std::holds_alternative<RzipLayer>(decoded.framing.front()) &&
+                          std::none_of(decoded.framing.begin() + 1, decoded.framing.end(), compressed);
+    if (!reusable) return encodeSaveState(decoded);
+    const RzipPrevious rzip{previous.buffer, previousFile};
+    return encodeLayers(decoded, 0, &rzip);
 }
 
 }  // namespace quillmoor::formats

@@ -5,6 +5,7 @@
 // (WRAM) the editors own; and the same containers put back around changed
 // data. Bytes in memory only: reading and writing files is the caller's job.
 
+#include "formats/Buffer.h"
 #include "formats/Outcome.h"
 #include "formats/Rastate.h"
 #include "formats/Snes9xStream.h"
@@ -36,9 +37,14 @@ struct Decoded {
     // The containers around the core data, outside in; empty for a bare
     // snapshot stream.
     std::vector<Layer> framing;
-    // The Snes9x snapshot stream.
-    Bytes coreData;
-    // Where WRAM's kWramSize bytes start in `coreData`.
+    // What the innermost compressed container inflated to (a copy of the
+    // file when nothing was inflated). The Snes9x snapshot stream lies in it
+    // from `coreOffset`, `coreSize` bytes long: RASTATE's "MEM " block is
+    // read where it lies, and the rest is what `framing` holds.
+    Buffer buffer;
+    std::size_t coreOffset = 0;
+    std::size_t coreSize = 0;
+    // Where WRAM's kWramSize bytes start in the core data.
     std::size_t wramOffset = 0;
     int snapshotVersion = 0;
 
@@ -51,10 +57,14 @@ struct Decoded {
     // snapshot version 12".
     std::string describe() const;
 
-    bool operator==(const Decoded&) const = default;
+    // The same framing, core data and places in it.
+    bool operator==(const Decoded& other) const;
 
-    std::span<std::uint8_t> wram() { return std::span(coreData).subspan(wramOffset, kWramSize); }
-    std::span<const std::uint8_t> wram() const { return std::span(coreData).subspan(wramOffset, kWramSize); }
+    // The Snes9x snapshot stream.
+    std::span<std::uint8_t> coreData() { return std::span(buffer).subspan(coreOffset, coreSize); }
+    std::span<const std::uint8_t> coreData() const { return std::span(buffer).subspan(coreOffset, coreSize); }
+    std::span<std::uint8_t> wram() { return coreData().subspan(wramOffset, kWramSize); }
+    std::span<const std::uint8_t> wram() const { return coreData().subspan(wramOffset, kWramSize); }
 };
 
 using DecodeResult = std::variant<NotRecognised, Refused, Corrupt, Decoded>;
@@ -76,5 +86,14 @@ DecodeResult decodeSaveState(std::span<const std::uint8_t> file);
 // chunk size, RASTATE keeps every other block. Nothing when the data no
 // longer fits its containers (past the decoders' size cap) or zlib fails.
 std::optional<Bytes> encodeSaveState(const Decoded& decoded);
+
+// The same bytes, made with less work from the file `previous` was decoded
+// from, `previousFile`, when both have the same framing: an rzip chunk
+// whose data is unchanged keeps its compressed bytes from there instead of
+// being deflated again (a change to a few fields touches one chunk of
+// seven). Byte for byte what encodeSaveState gives whenever the previous
+// file was compressed as it compresses (zlib at its default level).
+std::optional<Bytes> encodeSaveState(const Decoded& decoded, const Decoded& previous,
+                                     std::span<const std::uint8_t> previousFile);
 
 }  // namespace quillmoor::formats

@@ -14,10 +14,9 @@ int windowBits(ZlibWrapper wrapper) { return wrapper == ZlibWrapper::Gzip ? MAX_
 // zlib counts in uInt: feed larger spans a piece at a time.
 uInt piece(std::size_t remaining) { return static_cast<uInt>(std::min<std::size_t>(remaining, UINT_MAX)); }
 
-}  // namespace
-
-InflateReport inflateStream(std::span<const std::uint8_t> input, ZlibWrapper wrapper, std::size_t limit,
-                            std::size_t expected, std::vector<std::uint8_t>& out)
+template <class Vector>
+InflateReport inflateOnto(std::span<const std::uint8_t> input, ZlibWrapper wrapper, std::size_t limit,
+                          std::size_t expected, Vector& out)
 {
     using Status = InflateReport::Status;
     z_stream stream{};
@@ -74,6 +73,20 @@ InflateReport inflateStream(std::span<const std::uint8_t> input, ZlibWrapper wra
     // made, which the caller drops.
     out.resize(start + std::min(produced, limit));
     return report;
+}
+
+}  // namespace
+
+InflateReport inflateStream(std::span<const std::uint8_t> input, ZlibWrapper wrapper, std::size_t limit,
+                            std::size_t expected, std::vector<std::uint8_t>& out)
+{
+    return inflateOnto(input, wrapper, limit, expected, out);
+}
+
+InflateReport inflateStream(std::span<const std::uint8_t> input, ZlibWrapper wrapper, std::size_t limit,
+                            std::size_t expected, Buffer& out)
+{
+    return inflateOnto(input, wrapper, limit, expected, out);
 }
 
 std::optional<std::vector<std::uint8_t>> deflateStream(std::span<const std::uint8_t> input, ZlibWrapper wrapper)

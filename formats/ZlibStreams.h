@@ -3,6 +3,8 @@
 // One zlib stream in memory, inflated or deflated whole. The gzip and rzip
 // codecs frame these; zlib does the compression and checks the checksums.
 
+#include "formats/Buffer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -31,6 +33,10 @@ struct InflateReport {
 // bytes to `out`. `expected` only sizes the first allocation.
 InflateReport inflateStream(std::span<const std::uint8_t> input, ZlibWrapper wrapper, std::size_t limit,
                             std::size_t expected, std::vector<std::uint8_t>& out);
+// The same into memory that is not zeroed before zlib writes it: with an
+// honest `expected`, one allocation and one pass.
+InflateReport inflateStream(std::span<const std::uint8_t> input, ZlibWrapper wrapper, std::size_t limit,
+                            std::size_t expected, Buffer& out);
 
 // Deflates `input` whole at zlib's default level, as gzopen(..., "wb") and
 // RetroArch's rzip writer do; nothing when zlib fails (out of memory).

@@ -61,7 +61,7 @@ void exportImportsAsNoChange(FuzzInput& in)
     state::WholeStateContent content(party, inventory);
     testing::SilentWorkflowUi ui;
     OpenSaveWorkflow workflow({"fuzz", {}}, ui, content);
-    workflow.setFileStore(&store);
+    workflow.setFileStore(store);
     if (workflow.openSaveState("state.zst").result != OpenResult::Loaded) return;
 
     const std::string exported = document::exportDocument(party, inventory, "state.zst").dump(2);

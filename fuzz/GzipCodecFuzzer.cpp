@@ -5,6 +5,8 @@
 #include "formats/Gzip.h"
 #include "fuzz/FuzzInput.h"
 
+#include <algorithm>
+
 using namespace quillmoor;
 using namespace quillmoor::formats;
 
@@ -18,13 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto encoded = encodeGzip(rest);
         fuzzing::require(encoded.has_value(), "small data does not encode");
         const auto result = decodeGzip(*encoded);
-        fuzzing::require(std::holds_alternative<Bytes>(result), "an encoded member does not decode");
-        fuzzing::require(std::get<Bytes>(result) == rest, "an encoded member decodes to other data");
+        fuzzing::require(std::holds_alternative<Buffer>(result), "an encoded member does not decode");
+        fuzzing::require(std::ranges::equal(std::get<Buffer>(result), rest), "an encoded member decodes to other data");
         return 0;
     }
     const auto result = decodeGzip(rest);
-    if (!std::holds_alternative<Bytes>(result)) return 0;
-    const auto encoded = encodeGzip(std::get<Bytes>(result));
+    if (!std::holds_alternative<Buffer>(result)) return 0;
+    const auto encoded = encodeGzip(std::get<Buffer>(result));
     fuzzing::require(encoded.has_value(), "decoded data does not encode");
     fuzzing::require(decodeGzip(*encoded) == result, "decode(encode(decode(x))) differs from decode(x)");
     return 0;

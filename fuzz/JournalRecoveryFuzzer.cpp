@@ -61,7 +61,7 @@ void editAndSave(MemoryFileStore& store, std::uint32_t seed, int edits, FaultInj
     typename Editor::Content content(record);
     QuietUi ui;
     OpenSaveWorkflow workflow(Editor::identity(), ui, content);
-    workflow.setFileStore(&store);
+    workflow.setFileStore(store);
     workflow.setSafeSaving(true);
     require(workflow.openSaveState(kPath).result == OpenResult::Loaded, "the file did not open");
     std::mt19937 random(seed);
@@ -86,7 +86,7 @@ void run(FuzzInput& in)
     KillAtWrite never(static_cast<std::size_t>(-1));
     editAndSave<Editor>(store, seed, edits, never);
     const Bytes saved = store.bytes(kPath);
-    require(!journalPending(kPath, &store), "a completed save left its journal");
+    require(!journalPending(kPath, store), "a completed save left its journal");
 
     store.put(kPath, original);
     const std::size_t cut = in.below(never.writesSeen() + 1);
@@ -103,9 +103,9 @@ void run(FuzzInput& in)
     typename Editor::Content content(record);
     QuietUi ui;
     OpenSaveWorkflow next(Editor::identity(), ui, content);
-    next.setFileStore(&store);
+    next.setFileStore(store);
     require(next.openSaveState(kPath).result == OpenResult::Loaded, "the file did not open again");
-    require(!journalPending(kPath, &store), "the journal outlived the open");
+    require(!journalPending(kPath, store), "the journal outlived the open");
     if (died) {
         require(store.bytes(kPath) == original, "a field the cut save wrote was not put back");
         require(ui.toldOfRecovery, "the user was not told of the interrupted save");
@@ -123,10 +123,10 @@ void journalText(FuzzInput& in)
     const Bytes original = testing::randomSaveState(in.byte(), 0x400);
     store.put(kPath, original);
     store.putJournal(kPath, in.text(4096));
-    const auto recovery = recoverInterruptedSave(kPath, &store);
+    const auto recovery = recoverInterruptedSave(kPath, store);
     require(store.bytes(kPath).size() == original.size(), "a recovery changed the file's length");
     if (recovery.result != Recovery::Result::Failed) {
-        require(!journalPending(kPath, &store), "a recovery left the journal");
+        require(!journalPending(kPath, store), "a recovery left the journal");
     }
 }
 

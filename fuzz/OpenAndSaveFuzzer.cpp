@@ -30,7 +30,7 @@ void openAndSaveUnchanged(MemoryFileStore& store, const MemoryFileStore::Bytes& 
     Content content(record);
     testing::SilentWorkflowUi ui;
     savestate::OpenSaveWorkflow workflow({"fuzz", {}}, ui, content);
-    workflow.setFileStore(&store);
+    workflow.setFileStore(store);
     store.put("state.zst", original);
     if (workflow.openSaveState("state.zst").result != savestate::OpenResult::Loaded) {
         fuzzing::require(store.bytes("state.zst") == original, "an open that failed changed the file");

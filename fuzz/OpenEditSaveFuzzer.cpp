@@ -142,7 +142,7 @@ struct Fixed {
         typename Editor::Content content(record);
         FuzzUi ui(true);
         OpenSaveWorkflow workflow(Editor::identity(), ui, content);
-        workflow.setFileStore(&store);
+        workflow.setFileStore(store);
         workflow.setSafeSaving(true);  // the most steps: the flush and the read-back as well
         workflow.setFaultInjector(&counter);
         workflow.openSaveState(kPath);
@@ -180,7 +180,7 @@ void run(FuzzInput& in)
     typename Editor::Content content(record);
     FuzzUi openUi(in.flag());
     OpenSaveWorkflow opener(Editor::identity(), openUi, content);
-    opener.setFileStore(&store);
+    opener.setFileStore(store);
     FailChosenSteps openFaults;
     chooseFailures(in, openFaults, fixed.openSteps + 8);
     opener.setFaultInjector(&openFaults);
@@ -263,8 +263,8 @@ void run(FuzzInput& in)
     // A save stopped part way whose put-back failed too leaves its journal:
     // the next open puts the fields back, and the checks below see the file
     // as the user then has it.
-    if (journalPending(kPath, &store)) {
-        const auto recovered = recoverInterruptedSave(kPath, &store).result;
+    if (journalPending(kPath, store)) {
+        const auto recovered = recoverInterruptedSave(kPath, store).result;
         require(recovered == Recovery::Result::PutBack || recovered == Recovery::Result::Discarded,
                 "a pending journal was not put back");
     }
@@ -327,7 +327,7 @@ void run(FuzzInput& in)
     typename Editor::Content reopenedContent(reopened);
     FuzzUi reopenUi(true);
     OpenSaveWorkflow reopener(Editor::identity(), reopenUi, reopenedContent);
-    reopener.setFileStore(&store);
+    reopener.setFileStore(store);
     require(reopener.openSaveState(kPath).result == OpenResult::Loaded, "a saved file does not open again");
     require(reliability::shownValues<Editor>(reopened) ==
                 reliability::decodedValues<Editor>(padded(saved, fixed.fieldsEnd)),

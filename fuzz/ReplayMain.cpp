@@ -1,5 +1,7 @@
 // Runs a fuzz target over the files of its corpus, without a fuzzing engine,
 // so that every input once found stays checked by the normal tests.
+#include "tests/support/PrivateHome.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +24,8 @@ void runOne(const std::filesystem::path& path)
 
 int main(int argc, char** argv)
 {
+    // Targets that run the tool keep backups: in a folder of this run's own.
+    const quillmoor::testing::PrivateHome home;
     int runs = 0;
     LLVMFuzzerTestOneInput(nullptr, 0);  // the empty input, in every corpus or not
     ++runs;

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const DecodeResult result = decodeSaveState(file);
     const auto* decoded = std::get_if<Decoded>(&result);
     if (!decoded) return 0;
-    fuzzing::require(decoded->wramOffset + kWramSize <= decoded->coreData.size(), "WRAM lies past the core data");
+    fuzzing::require(decoded->wramOffset + kWramSize <= decoded->coreData().size(), "WRAM lies past the core data");
 
     const auto encoded = encodeSaveState(*decoded);
     fuzzing::require(encoded.has_value(), "a decoded state does not encode");

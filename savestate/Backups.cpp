@@ -1,10 +1,14 @@
 #include "savestate/Backups.h"
 
+#include "savestate/DiskStore.h"
 #include "savestate/EmulatorContainer.h"
 #include "savestate/FileIdentity.h"
 #include "savestate/FileLock.h"
 #include "savestate/Journal.h"
+#include "savestate/PosixIo.h"
 #include "savestate/ReplaceFile.h"
+#include "savestate/SafeWrite.h"
+#include "savestate/SaveStateFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,7 +36,6 @@ constexpr std::size_t kStampLength = 19;  // "yyyy-mm-dd hh-mm-ss"
 
 std::string reasonOf(int error) { return std::strerror(error); }
 
-constexpr const char* kNotARegularFile = "not a regular file";
 constexpr const char* kNoHomeFolder = "no folder for backups: HOME and XDG_DATA_HOME are unset or not absolute paths";
 
 // Room a backup's name needs beside the file's own name: " yyyy-mm-dd
@@ -46,84 +49,13 @@ constexpr int kLastNumber = 999999;
 constexpr std::time_t kLeftoverAge = 60 * 60;
 constexpr std::size_t kMaxRecordBytes = 64 * 1024;
 
-// Closes a handle on every way out.
-class Handle {
-public:
-    explicit Handle(int handle = -1) : handle_(handle) {}
-    ~Handle() { reset(); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    int get() const { return handle_; }
-    void reset(int handle = -1)
-    {
-        if (handle_ >= 0) ::close(handle_);
-        handle_ = handle;
-    }
-
-private:
-    int handle_;
-};
-
-int openRetrying(const char* path, int flags, mode_t mode = 0)
-{
-    int handle;
-    do {
-        handle = ::open(path, flags | O_CLOEXEC, mode);
-    } while (handle < 0 && errno == EINTR);
-    return handle;
-}
+using posix::Handle;
+using posix::openRegularFile;
+using posix::readAll;
 
 bool writeAll(int handle, const std::uint8_t* bytes, std::size_t count, off_t offset)
 {
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t put = ::pwrite(handle, bytes + done, count - done, offset + static_cast<off_t>(done));
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0) return false;
-        if (put == 0) {
-            errno = EIO;
-            return false;
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
-// The whole file; nullopt with errno set when it cannot be read.
-std::optional<std::vector<std::uint8_t>> readAll(int handle)
-{
-    std::vector<std::uint8_t> bytes;
-    std::array<std::uint8_t, 65536> buffer{};
-    off_t offset = 0;
-    for (;;) {
-        const ssize_t got = ::pread(handle, buffer.data(), buffer.size(), offset);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return std::nullopt;
-        if (got == 0) return bytes;
-        bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + got);
-        offset += got;
-    }
-}
-
-// Opens a file only to read it, without waiting on a FIFO or a device, and
-// only when it is a regular file; -1 with `error` set otherwise.
-int openRegularFile(const fs::path& path, int flags, std::string& error)
-{
-    const int handle = openRetrying(path.c_str(), flags | O_NONBLOCK, 0666);
-    if (handle < 0) {
-        error = reasonOf(errno);
-        return -1;
-    }
-    struct stat status {};
-    if (::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) {
-        error = S_ISREG(status.st_mode) ? reasonOf(errno) : kNotARegularFile;
-        ::close(handle);
-        return -1;
-    }
-    // Reads and writes of a regular file never return early; the flag only
-    // kept the open from waiting.
-    ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) & ~O_NONBLOCK);
-    return handle;
+    return posix::writeAllAt(handle, bytes, count, static_cast<std::uint64_t>(offset));
 }
 
 std::optional<std::vector<std::uint8_t>> readFile(const fs::path& path, std::string& error)
@@ -135,11 +67,7 @@ std::optional<std::vector<std::uint8_t>> readFile(const fs::path& path, std::str
     return bytes;
 }
 
-void syncFolder(const fs::path& folder)
-{
-    Handle handle(openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY));
-    if (handle.get() >= 0) ::fsync(handle.get());
-}
+void syncFolder(const fs::path& folder) { posix::syncFolder(folder); }
 
 // Writes `bytes` to a new temporary file in `folder`, flushed to disk; its
 // path, or the reason it could not be made.
@@ -152,7 +80,7 @@ std::optional<fs::path> writeTemporary(const fs::path& folder, const std::vector
         error = reasonOf(errno);
         return std::nullopt;
     }
-    if (!writeAll(handle.get(), bytes.data(), bytes.size(), 0) || ::fsync(handle.get()) != 0) {
+    if (!writeAll(handle.get(), bytes.data(), bytes.size(), 0) || !posix::syncHandle(handle.get())) {
         error = reasonOf(errno);
         ::unlink(name.c_str());
         return std::nullopt;
@@ -244,10 +172,7 @@ std::optional<Record> readRecord(const fs::path& backup)
     Handle handle(openRegularFile(originFileOf(backup), O_RDONLY, error));
     if (handle.get() < 0) return std::nullopt;
     std::string text(kMaxRecordBytes, '\0');
-    ssize_t got;
-    do {
-        got = ::pread(handle.get(), text.data(), text.size(), 0);
-    } while (got < 0 && errno == EINTR);
+    const int got = posix::readAt(handle.get(), 0, reinterpret_cast<std::uint8_t*>(text.data()), text.size());
     if (got <= 0) return std::nullopt;
     text.resize(static_cast<std::size_t>(got));
 
@@ -526,43 +451,97 @@ bool startsCompressed(const std::vector<std::uint8_t>& bytes)
     return mayBeEmulatorContainer(std::span(bytes.data(), std::min(bytes.size(), kEmulatorPrefix)));
 }
 
-bool startsCompressed(int handle)
-{
-    std::vector<std::uint8_t> prefix(kEmulatorPrefix);
-    const ssize_t got = ::pread(handle, prefix.data(), prefix.size(), 0);
-    prefix.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    return startsCompressed(prefix);
-}
-
 // The restore's writes, a part at a time, so a test can cut it between two;
 // the journal records the file as fields of this size (a field's bytes are
 // put back in one write, which takes less than 64 KiB).
 constexpr std::size_t kRestorePart = 32 * 1024;
 
-// The restore of a file written whole: a new file beside it, with its mode
-// and owner, synced, renamed over it and read back.
-RestoreResult replaceWhole(const fs::path& target, const std::vector<std::uint8_t>& bytes, const struct stat& like,
-                           FaultInjector* faults, RestoreResult result)
-{
-    auto failed = [&](std::string detail) {
-        result.outcome = RestoreOutcome::WriteFailed;
-        result.detail = std::move(detail);
-        return result;
-    };
-    if (faults && faults->shouldFail({FileOperation::Write, 0, static_cast<int>(bytes.size())})) {
-        return failed(reasonOf(EIO));
+// Only the writes of a restore, its flush and its read-back fail when a test
+// cuts it, as a kill there would.
+class WritesOnly final : public FaultInjector {
+public:
+    explicit WritesOnly(FaultInjector* faults) : faults_(faults) {}
+    bool shouldFail(const FileStep& step) override
+    {
+        const bool writing = step.operation == FileOperation::Write || step.operation == FileOperation::Flush ||
+                             step.operation == FileOperation::ReadBack;
+        return faults_ != nullptr && writing && faults_->shouldFail(step);
     }
-    std::error_code error;
-    const fs::path real = fs::canonical(target, error);
-    if (error) return failed(error.message());
-    const Handle written(replaceFileKeepingHandle(real, bytes.data(), bytes.size(), like));
-    if (written.get() < 0) return failed(reasonOf(errno));
-    const auto readBack = readAll(written.get());
-    if (!readBack || *readBack != bytes) {
-        return failed(readBack ? "the file does not hold what was written" : reasonOf(errno));
+
+private:
+    FaultInjector* faults_;
+};
+
+// The restore's side of the safe write: the backup's bytes over the whole
+// file, no questions, and a cut write left to the next command to undo.
+class RestoreWrite final : public SafeWriteClient {
+public:
+    RestoreWrite(const std::vector<std::uint8_t>& bytes, bool whole, bool compressed, RestoreResult& result)
+        : bytes_(bytes), whole_(whole), compressed_(compressed), result_(result)
+    {
     }
-    return result;
-}
+
+    bool withoutLock() override { return false; }
+
+    // A restore killed halfway would leave a file of two times: journal what
+    // it holds now, as a save journals its fields.
+    bool check(SaveStateFile& file, Check when, std::vector<JournalField>& fields) override
+    {
+        fields.clear();
+        if (when == Check::BeforeBackup || whole_ || result_.backupOfCurrent.empty()) return true;
+        const auto now = file.wholeFile();
+        if (!now || now->size() != bytes_.size() || now->empty() || compressed_ || startsCompressed(*now)) return true;
+        for (std::size_t offset = 0; offset < now->size(); offset += kRestorePart) {
+            const auto part = now->begin() + static_cast<std::ptrdiff_t>(offset);
+            const auto count = static_cast<std::ptrdiff_t>(std::min(kRestorePart, now->size() - offset));
+            fields.push_back({static_cast<std::uint32_t>(offset), {part, part + count}});
+        }
+        return true;
+    }
+
+    void backedUp(const fs::path& backup) override { result_.backupOfCurrent = backup; }
+
+    bool withoutBackup(const std::string& reason) override
+    {
+        result_ = {RestoreOutcome::BackupFailed, reason, {}};
+        return false;
+    }
+
+    bool withoutJournal(const std::string& reason, bool) override
+    {
+        result_ = {RestoreOutcome::BackupFailed, "the save journal could not be written: " + reason,
+                   result_.backupOfCurrent};
+        return false;
+    }
+
+    // A compressed save state, before or after, is never written in place:
+    // one cut halfway would be neither file, and no put-back of some of its
+    // bytes gives it back. It is written anew beside the file and renamed
+    // over it, as a save writes one (a file with other names, hard links,
+    // keeps its place); so is a file of another size.
+    bool write(SaveStateFile& file) override
+    {
+        if (whole_) return file.replaceWhole(bytes_);
+        for (std::size_t offset = 0; offset < bytes_.size(); offset += kRestorePart) {
+            const std::size_t count = std::min(kRestorePart, bytes_.size() - offset);
+            const auto part = bytes_.begin() + static_cast<std::ptrdiff_t>(offset);
+            if (!file.writeField(static_cast<std::uint32_t>(offset),
+                                 {part, part + static_cast<std::ptrdiff_t>(count)})) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool pastFailure(WriteStep, const std::string&) override { return false; }
+    bool putBackAtOnce() const override { return false; }
+
+private:
+    const std::vector<std::uint8_t>& bytes_;
+    bool whole_;
+    bool compressed_;
+    RestoreResult& result_;
+};
 
 }  // namespace
 
@@ -586,87 +565,45 @@ RestoreResult restoreBackup(const fs::path& target, const fs::path& backup, bool
     }
     const bool exists = fs::exists(target, error);
     if (!exists && !force) return {RestoreOutcome::Missing, {}, {}};
+    if (!exists) {
+        // A link to nothing, when forced, is written through as the shell would.
+        const Handle made(openRegularFile(target, O_RDWR | O_CREAT, reason));
+        if (made.get() < 0) return {RestoreOutcome::WriteFailed, reason, {}};
+    }
 
-    // A link to nothing, when forced, is written through as the shell would.
-    Handle handle(openRegularFile(target, O_RDWR | (exists ? 0 : O_CREAT), reason));
-    if (handle.get() < 0) return {RestoreOutcome::WriteFailed, reason, {}};
-    struct stat status {};
-    if (::fstat(handle.get(), &status) != 0) return {RestoreOutcome::WriteFailed, reasonOf(errno), {}};
+    WritesOnly writesOnly(faults);
+    SaveStateFile file(&writesOnly, diskStore());
+    if (!file.openBytes(target)) return {RestoreOutcome::WriteFailed, file.lastError(), {}};
     // A compressed save state's size changes with what it holds; only a
     // ZSNES one's says that the backup is of another kind of file.
-    const bool compressed = exists && (startsCompressed(handle.get()) || startsCompressed(*bytes));
-    if (exists && !force && !compressed && static_cast<std::uint64_t>(status.st_size) != bytes->size()) {
-        return {
-            RestoreOutcome::OtherSize,
-            "the backup has " + std::to_string(bytes->size()) + " bytes, the file " + std::to_string(status.st_size),
-            {}};
-    }
-    switch (lockForWriting(handle.get())) {
-    case LockResult::Locked: break;
-    case LockResult::Busy: return {RestoreOutcome::Busy, {}, {}};
-    case LockResult::Failed: return {RestoreOutcome::WriteFailed, reasonOf(errno), {}};
-    }
-    if (exists) {
-        const auto current = createBackup(target);
-        if (!current.made()) return {RestoreOutcome::BackupFailed, current.error, {}};
-        result.backupOfCurrent = current.backup;
+    const std::uint64_t size = file.length().value_or(0);
+    const auto current = file.wholeFile();
+    const bool compressed = exists && ((current && startsCompressed(*current)) || startsCompressed(*bytes));
+    if (exists && !force && !compressed && size != bytes->size()) {
+        return {RestoreOutcome::OtherSize,
+                "the backup has " + std::to_string(bytes->size()) + " bytes, the file " + std::to_string(size),
+                {}};
     }
 
-    // A compressed save state, before or after, is never written in place:
-    // one cut halfway would be neither file, and no put-back of some of its
-    // bytes gives it back. It is written anew beside the file and renamed
-    // over it, as a save writes one; a file with other names (hard links)
-    // keeps its place and is written as a ZSNES one is.
-    if (compressed && status.st_nlink == 1) {
-        return replaceWhole(target, *bytes, status, faults, std::move(result));
+    RestoreWrite client(*bytes, compressed || size != bytes->size(), compressed, result);
+    SafeWrite request;
+    request.file = target;
+    request.backup = exists;
+    const SafeWriteResult written = writeSafely(file, request, client);
+    if (written.backupMade) result.backupOfCurrent = written.backup;
+    switch (written.outcome) {
+    case SafeWriteResult::Outcome::Written:
+    case SafeWriteResult::Outcome::ReplacedDuring: return result;
+    case SafeWriteResult::Outcome::Busy: return {RestoreOutcome::Busy, {}, {}};
+    case SafeWriteResult::Outcome::LockFailed: return {RestoreOutcome::WriteFailed, reasonOf(written.error), {}};
+    case SafeWriteResult::Outcome::Refused: return result;
+    case SafeWriteResult::Outcome::Stopped: break;
     }
-
-    // A restore killed halfway would leave a file of two times: journal what
-    // it holds now, as a save journals its fields.
-    bool journalled = false;
-    if (!result.backupOfCurrent.empty() && static_cast<std::uint64_t>(status.st_size) == bytes->size()) {
-        const auto now = readAll(handle.get());
-        const auto identity = identityOfHandle(handle.get());
-        if (now && identity && now->size() == bytes->size() && !now->empty() && !compressed &&
-            !startsCompressed(*now)) {
-            std::string error;
-            Journal journal{original, *identity, result.backupOfCurrent, {}};
-            for (std::size_t offset = 0; offset < now->size(); offset += kRestorePart) {
-                const auto part = now->begin() + static_cast<std::ptrdiff_t>(offset);
-                const auto count = static_cast<std::ptrdiff_t>(std::min(kRestorePart, now->size() - offset));
-                journal.fields.push_back({static_cast<std::uint32_t>(offset), {part, part + count}});
-            }
-            if (!writeJournal(journal, nullptr, error)) {
-                return {RestoreOutcome::BackupFailed, "the save journal could not be written: " + error,
-                        result.backupOfCurrent};
-            }
-            journalled = true;
-        }
-    }
-    auto failed = [&](std::string detail) {
-        result.outcome = RestoreOutcome::WriteFailed;
-        result.detail = std::move(detail);
-        result.journalLeft = journalled;
-        return result;
-    };
-    for (std::size_t offset = 0; offset < bytes->size(); offset += kRestorePart) {
-        const std::size_t count = std::min(kRestorePart, bytes->size() - offset);
-        if (faults &&
-            faults->shouldFail({FileOperation::Write, static_cast<std::uint32_t>(offset), static_cast<int>(count)})) {
-            return failed(reasonOf(EIO));
-        }
-        if (!writeAll(handle.get(), bytes->data() + offset, count, static_cast<off_t>(offset))) {
-            return failed(reasonOf(errno));
-        }
-    }
-    if (::ftruncate(handle.get(), static_cast<off_t>(bytes->size())) != 0 || ::fsync(handle.get()) != 0) {
-        return failed(reasonOf(errno));
-    }
-    const auto readBack = readAll(handle.get());
-    if (!readBack || *readBack != *bytes) {
-        return failed(readBack ? "the file does not hold what was written" : reasonOf(errno));
-    }
-    if (journalled) removeJournal(original, nullptr);
+    result.outcome = RestoreOutcome::WriteFailed;
+    result.detail = written.failedStep == WriteStep::ReadBack && written.error == 0
+                        ? "the file does not hold what was written"
+                        : written.reason;
+    result.journalLeft = written.journalLeft;
     return result;
 }
 

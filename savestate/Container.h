@@ -57,6 +57,7 @@ public:
         return file_->write(offset, bytes, width);
     }
     bool flush() override { return file_->flush(); }
+    bool replaceContents(const std::vector<std::uint8_t>& bytes) override { return file_->replaceContents(bytes); }
     LockResult lockForWriting(std::chrono::milliseconds wait) override { return file_->lockForWriting(wait); }
     std::optional<FileIdentity> identity() const override { return file_->identity(); }
     std::span<const std::uint8_t> heldBytes() const override { return file_->heldBytes(); }

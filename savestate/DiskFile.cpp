@@ -1,8 +1,11 @@
 #include "savestate/DiskFile.h"
 
+#include "savestate/Backups.h"
+
 #include "savestate/FileIdentity.h"
 #include "savestate/FileLock.h"
 #include "savestate/HeldFile.h"
+#include "savestate/PosixIo.h"
 #include "savestate/ReplaceFile.h"
 
 #include <fcntl.h>
@@ -22,69 +25,7 @@ namespace {
 // near it, and a look at the wrong file must not take its size in memory.
 constexpr std::uint64_t kLargestHeldFile = std::uint64_t{64} << 20;
 
-// The most one read asks of the system at a time.
-constexpr std::size_t kLargestStep = std::size_t{1} << 30;
-
-int openHandle(const std::filesystem::path& path, int flags)
-{
-    int handle;
-    do {
-        handle = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-    } while (handle < 0 && errno == EINTR);
-    return handle;
-}
-
 bool isPermissionProblem(int error) { return error == EACCES || error == EPERM || error == EROFS; }
-
-int readAtOffset(int handle, std::uint64_t offset, std::uint8_t* bytes, std::size_t width)
-{
-    ssize_t got;
-    do {
-        got = ::pread(handle, bytes, width, static_cast<off_t>(offset));
-    } while (got < 0 && errno == EINTR);
-    return static_cast<int>(got);
-}
-
-// Writes what the system takes of `width` bytes at `offset`, going on after
-// interruptions and short writes; the number of bytes that got through.
-int writeAsMuchAsTaken(int handle, const std::uint8_t* bytes, int width, std::uint32_t offset)
-{
-    int written = 0;
-    while (written < width) {
-        const ssize_t put = ::pwrite(handle, bytes + written, static_cast<size_t>(width - written),
-                                     static_cast<off_t>(offset) + written);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) break;
-        written += static_cast<int>(put);
-    }
-    return written;
-}
-
-bool writeWhole(int handle, const std::vector<std::uint8_t>& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        errno = 0;
-        const std::size_t chunk = std::min(bytes.size() - done, kLargestStep);
-        const int put =
-            writeAsMuchAsTaken(handle, bytes.data() + done, static_cast<int>(chunk), static_cast<std::uint32_t>(done));
-        if (put <= 0) {
-            if (errno == 0) errno = EIO;
-            return false;
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
-bool syncHandle(int handle)
-{
-    int result;
-    do {
-        result = ::fsync(handle);
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
-}
 
 // An open file, read and written a field at a time at its offsets.
 class DiskFile final : public StoredFile {
@@ -100,13 +41,13 @@ public:
     std::uint64_t length() const override { return length_; }
     int read(std::uint32_t offset, std::uint8_t* bytes, int width) override
     {
-        return readAtOffset(handle_, offset, bytes, static_cast<std::size_t>(width));
+        return posix::readAt(handle_, offset, bytes, static_cast<std::size_t>(width));
     }
     int write(std::uint32_t offset, const std::uint8_t* bytes, int width) override
     {
-        return writeAsMuchAsTaken(handle_, bytes, width, offset);
+        return static_cast<int>(posix::writeAsMuchAsTaken(handle_, bytes, static_cast<std::size_t>(width), offset));
     }
-    bool flush() override { return syncHandle(handle_); }
+    bool flush() override { return posix::syncHandle(handle_); }
     LockResult lockForWriting(std::chrono::milliseconds wait) override
     {
         return savestate::lockForWriting(handle_, wait);
@@ -121,14 +62,14 @@ public:
         struct stat status {};
         if (::fstat(handle_, &status) != 0) return false;
         if (status.st_nlink > 1) {
-            if (!writeWhole(handle_, bytes)) return false;
-            int result;
-            do {
-                result = ::ftruncate(handle_, static_cast<off_t>(bytes.size()));
-            } while (result != 0 && errno == EINTR);
-            if (result != 0 || !syncHandle(handle_)) return false;
+            if (!posix::writeAllAt(handle_, bytes.data(), bytes.size(), 0) ||
+                !posix::truncateTo(handle_, bytes.size()) || !posix::syncHandle(handle_)) {
+                return false;
+            }
         } else {
-            const int replacement = replaceFileKeepingHandle(path_, bytes.data(), bytes.size(), status);
+            // Through a symbolic link the file it names is replaced, beside
+            // itself: the link stays a link.
+            const int replacement = replaceFileKeepingHandle(originalPathOf(path_), bytes.data(), bytes.size(), status);
             if (replacement < 0) return false;
             ::close(handle_);
             handle_ = replacement;
@@ -143,23 +84,6 @@ private:
     std::filesystem::path path_;
 };
 
-// Reads up to `size` bytes from the file's start; false, with errno set,
-// when it cannot. A file cut short while it was read leaves `size` at what
-// was there; one that grew keeps the length it had.
-bool readWhole(int handle, std::uint8_t* bytes, std::size_t& size)
-{
-    std::size_t got = 0;
-    while (got < size) {
-        const std::size_t chunk = std::min(size - got, kLargestStep);
-        const int n = readAtOffset(handle, got, bytes + got, chunk);
-        if (n < 0) return false;
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    size = got;
-    return true;
-}
-
 // The whole of an open file of `length` bytes, read from its start.
 std::optional<WholeFile> readOpenFile(int handle, std::uint64_t length, std::string& error)
 {
@@ -170,7 +94,7 @@ std::optional<WholeFile> readOpenFile(int handle, std::uint64_t length, std::str
     }
     std::size_t size = static_cast<std::size_t>(length);
     std::vector<std::uint8_t> bytes(size);
-    if (!readWhole(handle, bytes.data(), size)) {
+    if (!posix::readUpTo(handle, bytes.data(), size)) {
         error = std::strerror(errno);
         return std::nullopt;
     }
@@ -194,26 +118,11 @@ PathKind pathKind(const std::filesystem::path& path)
 
 namespace {
 
-// Opens a regular file, never waiting on a named pipe: without O_NONBLOCK,
-// opening one waits for a writer; whatever the path names by now, the handle
-// is checked before anything is read. -1, with the reason in `error`, when
-// the path names no regular file that can be opened so.
 int openRegularFile(const std::filesystem::path& path, int flags, std::uint64_t& length, std::string& error)
 {
-    const int handle = openHandle(path, flags | O_NONBLOCK);
-    if (handle < 0) {
-        error = std::strerror(errno);
-        return -1;
-    }
     struct stat status {};
-    if (::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(handle);
-        error = "not a regular file";
-        return -1;
-    }
-    const int current = ::fcntl(handle, F_GETFL);
-    if (current >= 0) ::fcntl(handle, F_SETFL, current & ~O_NONBLOCK);
-    length = static_cast<std::uint64_t>(status.st_size);
+    const int handle = posix::openRegularFile(path, flags, error, &status);
+    if (handle >= 0) length = static_cast<std::uint64_t>(status.st_size);
     return handle;
 }
 

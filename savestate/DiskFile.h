@@ -20,12 +20,6 @@ namespace quillmoor::savestate {
 std::unique_ptr<StoredFile> openDiskFile(const std::filesystem::path& path, OpenPurpose purpose, bool& readOnly,
                                          std::string& error);
 
-// A whole file as one read found it, with the file it was read from.
-struct WholeFile {
-    std::vector<std::uint8_t> bytes;
-    FileIdentity identity;
-};
-
 // Reads a regular file whole, in one read, without waiting on a named pipe;
 // nullopt, with the system's reason in `error`, when it cannot. A file that
 // changed size while it was read is not read whole: its identity's size

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -75,8 +76,15 @@ inline int readHeldBytes(const std::vector<std::uint8_t>& held, std::uint32_t of
     return static_cast<int>(count);
 }
 
-// Where save states live when not on the file system: tests and fuzzing keep
-// them in memory, so the core runs without a single system call.
+// A whole file as one read found it, with the file it was read from.
+struct WholeFile {
+    std::vector<std::uint8_t> bytes;
+    FileIdentity identity;
+};
+
+// Where save states live, with their backups and journals: the file system
+// (savestate/DiskStore.h, what every caller gets unless it names another),
+// or memory, where tests and fuzzing run the core without a system call.
 class FileStore {
 public:
     virtual ~FileStore() = default;
@@ -84,6 +92,14 @@ public:
     // whether a Load got the file for reading only.
     virtual std::unique_ptr<StoredFile> open(const std::filesystem::path& path, OpenPurpose purpose,
                                              bool& readOnly) = 0;
+    // Why the last open failed, given the errno it left.
+    virtual std::string openFailure(int error) const { return std::strerror(error); }
+    // The whole file in one read; nullopt when it cannot be read whole (the
+    // file changed size while it was read: its identity's size differs).
+    virtual std::optional<WholeFile> readWhole(const std::filesystem::path& path);
+    // The full path the file's backups and journal are kept under: on disk
+    // absolute and with links resolved, so a link and its target share them.
+    virtual std::filesystem::path canonicalPathOf(const std::filesystem::path& path) const { return path; }
     // What the path names: Missing or RegularFile in a store.
     virtual PathKind kindOf(const std::filesystem::path& path) const = 0;
     // The file a path names now; nullopt when it names none.
@@ -93,9 +109,11 @@ public:
 
     // The rollback journal of a save of a file (savestate/Journal.h), kept in
     // the store: a store that keeps none (one only read) takes and forgets it.
+    // A put that fails says why in errno; written whole (flushed) or not at all.
     virtual bool putJournal(const std::filesystem::path&, const std::string&) { return true; }
     virtual std::optional<std::string> journalOf(const std::filesystem::path&) const { return std::nullopt; }
-    virtual void removeJournal(const std::filesystem::path&) {}
+    // False, with errno set, when the journal is still there.
+    virtual bool removeJournal(const std::filesystem::path&) { return true; }
     // The bytes of a backup this store made, by the name createBackup gave.
     virtual std::optional<std::vector<std::uint8_t>> backupBytes(const std::filesystem::path&) const
     {

@@ -5,6 +5,7 @@
 
 #include "savestate/Backups.h"
 #include "savestate/DiskFile.h"
+#include "savestate/PosixIo.h"
 #include "savestate/SaveStateFile.h"
 
 #include <cerrno>
@@ -89,63 +90,12 @@ std::optional<fs::path> takePath(std::istringstream& in, const char* key)
     return fs::path(text);
 }
 
-bool writeAllTo(int handle, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const auto n = ::write(handle, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-void syncFolderOf(const fs::path& path)
-{
-    const int handle = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (handle < 0) return;
-    ::fsync(handle);
-    ::close(handle);
-}
-
-std::optional<std::string> readSmallFile(const fs::path& path)
-{
-    // Non-blocking, and only a regular file: a FIFO named like a journal
-    // must not hold up an open.
-    const int handle = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
-    if (handle < 0) return std::nullopt;
-    struct stat status {};
-    std::string text;
-    if (::fstat(handle, &status) == 0 && S_ISREG(status.st_mode)) {
-        char buffer[4096];
-        for (;;) {
-            const auto n = ::read(handle, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            text.append(buffer, static_cast<std::size_t>(n));
-            if (text.size() > (std::size_t{64} << 20)) break;
-        }
-    } else {
-        ::close(handle);
-        return std::nullopt;
-    }
-    ::close(handle);
-    return text;
-}
-
 // The bytes the fields held before the save: the backup's, when it is there
 // and of the file's size; otherwise the journal's own copy.
-std::vector<JournalField> fieldsFromBefore(const Journal& journal, FileStore* store)
+std::vector<JournalField> fieldsFromBefore(const Journal& journal, FileStore& store)
 {
     if (journal.backup.empty()) return journal.fields;
-    std::optional<std::vector<std::uint8_t>> backup;
-    if (store != nullptr) {
-        backup = store->backupBytes(journal.backup);
-    } else {
-        std::string error;
-        if (auto whole = readWholeFile(journal.backup, error)) backup = std::move(whole->bytes);
-    }
+    auto backup = store.backupBytes(journal.backup);
     if (!backup || backup->size() != journal.identity.size) return journal.fields;
     // The backup is the file as it was, in its own containers: its fields are
     // read through the same container as the file's (in place for ZSNES).
@@ -220,62 +170,21 @@ std::optional<Journal> decodeJournal(const std::string& text)
     return std::nullopt;  // no last line: cut short while it was written
 }
 
-bool writeJournal(const Journal& journal, FileStore* store, std::string& error)
+bool writeJournal(const Journal& journal, FileStore& store, std::string& error)
 {
-    const std::string text = encodeJournal(journal);
-    if (store != nullptr) {
-        if (store->putJournal(journal.file, text)) return true;
-        error = std::strerror(ENOSPC);
-        return false;
-    }
-    const fs::path path = journalPathOf(journal.file);
-    std::error_code made;
-    fs::create_directories(path.parent_path(), made);
-    if (made) {
-        error = made.message();
-        return false;
-    }
-    // Written whole under another name and renamed into place, so a journal
-    // under its own name is never half written.
-    const fs::path temporary = path.string() + ".new";
-    const int handle = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (handle < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    const bool written = writeAllTo(handle, text) && ::fsync(handle) == 0;
-    const int reason = errno;
-    ::close(handle);
-    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = std::strerror(written ? errno : reason);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    syncFolderOf(path);
-    return true;
+    errno = 0;
+    if (store.putJournal(journal.file, encodeJournal(journal))) return true;
+    error = std::strerror(errno != 0 ? errno : EIO);
+    return false;
 }
 
-std::optional<std::string> readJournalText(const fs::path& file, FileStore* store)
-{
-    if (store != nullptr) return store->journalOf(file);
-    return readSmallFile(journalPathOf(file));
-}
+std::optional<std::string> readJournalText(const fs::path& file, FileStore& store) { return store.journalOf(file); }
 
-bool journalPending(const fs::path& file, FileStore* store) { return readJournalText(file, store).has_value(); }
+bool journalPending(const fs::path& file, FileStore& store) { return readJournalText(file, store).has_value(); }
 
-bool removeJournal(const fs::path& file, FileStore* store)
-{
-    if (store != nullptr) {
-        store->removeJournal(file);
-        return true;
-    }
-    const fs::path path = journalPathOf(file);
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
-    syncFolderOf(path);
-    return true;
-}
+bool removeJournal(const fs::path& file, FileStore& store) { return store.removeJournal(file); }
 
-Recovery recoverWithHandle(SaveStateFile& handle, const fs::path& file, FileStore* store)
+Recovery recoverWithHandle(SaveStateFile& handle, const fs::path& file, FileStore& store)
 {
     Recovery recovery;
     const auto text = readJournalText(file, store);
@@ -312,7 +221,7 @@ Recovery recoverWithHandle(SaveStateFile& handle, const fs::path& file, FileStor
     return recovery;
 }
 
-Recovery recoverInterruptedSave(const fs::path& file, FileStore* store, FaultInjector* faults)
+Recovery recoverInterruptedSave(const fs::path& file, FileStore& store, FaultInjector* faults)
 {
     if (!journalPending(file, store)) return {};
     SaveStateFile handle(faults, store);

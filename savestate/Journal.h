@@ -8,6 +8,7 @@
 // short (the program killed, the system stopped): the fields it names are
 // put back as they were, so no field is left half old and half new.
 
+#include "savestate/DiskStore.h"
 #include "savestate/FaultInjector.h"
 #include "savestate/FileIdentity.h"
 #include "savestate/FileStore.h"
@@ -48,13 +49,13 @@ std::string encodeJournal(const Journal& journal);
 // was written: no field had been written yet).
 std::optional<Journal> decodeJournal(const std::string& text);
 
-// The journal is on disk when `store` is null, in the store otherwise. A
-// write flushes the record and its folder; false with the reason in `error`.
-bool writeJournal(const Journal& journal, FileStore* store, std::string& error);
+// The journal is kept by the file's store. A write is flushed (on disk the
+// record and its folder); false with the reason in `error`.
+bool writeJournal(const Journal& journal, FileStore& store, std::string& error);
 // Whether a journal (whole or not) is kept for the file.
-bool journalPending(const std::filesystem::path& file, FileStore* store);
-std::optional<std::string> readJournalText(const std::filesystem::path& file, FileStore* store);
-bool removeJournal(const std::filesystem::path& file, FileStore* store);
+bool journalPending(const std::filesystem::path& file, FileStore& store = diskStore());
+std::optional<std::string> readJournalText(const std::filesystem::path& file, FileStore& store = diskStore());
+bool removeJournal(const std::filesystem::path& file, FileStore& store = diskStore());
 
 struct Recovery {
     enum class Result {
@@ -72,10 +73,10 @@ struct Recovery {
 // Undoes an interrupted save of `file`, if its journal is there. `handle` is
 // the file, open for saving and holding the write lock (so no save of
 // another program is in the middle of its writes).
-Recovery recoverWithHandle(SaveStateFile& handle, const std::filesystem::path& file, FileStore* store);
+Recovery recoverWithHandle(SaveStateFile& handle, const std::filesystem::path& file, FileStore& store);
 // The same, opening and locking the file itself (the lock waited on as a
 // writer waits).
-Recovery recoverInterruptedSave(const std::filesystem::path& file, FileStore* store = nullptr,
+Recovery recoverInterruptedSave(const std::filesystem::path& file, FileStore& store = diskStore(),
                                 FaultInjector* faults = nullptr);
 
 }  // namespace quillmoor::savestate

@@ -178,7 +178,10 @@ BackupResult MemoryFileStore::createBackup(const std::filesystem::path& path)
 
 bool MemoryFileStore::putJournal(const std::filesystem::path& path, const std::string& text)
 {
-    if (failJournals_) return false;
+    if (failJournals_) {
+        errno = ENOSPC;
+        return false;
+    }
     journals_[path.string()] = text;
     return true;
 }

@@ -47,7 +47,11 @@ public:
     BackupResult createBackup(const std::filesystem::path& path) override;
     bool putJournal(const std::filesystem::path& path, const std::string& text) override;
     std::optional<std::string> journalOf(const std::filesystem::path& path) const override;
-    void removeJournal(const std::filesystem::path& path) override { journals_.erase(path.string()); }
+    bool removeJournal(const std::filesystem::path& path) override
+    {
+        journals_.erase(path.string());
+        return true;
+    }
     std::optional<Bytes> backupBytes(const std::filesystem::path& backup) const override;
     // Journals cannot be written, as when the data folder's disk is full.
     void failJournals(bool fail) { failJournals_ = fail; }

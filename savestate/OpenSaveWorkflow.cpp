@@ -3,6 +3,7 @@
 #include "savestate/Backups.h"
 #include "savestate/Messages.h"
 #include "savestate/OpeningChecks.h"
+#include "savestate/SafeWrite.h"
 #include "savestate/SaveStateFile.h"
 
 #include <algorithm>
@@ -43,16 +44,10 @@ OpenSaveWorkflow::OpenSaveWorkflow(ProgramIdentity program, WorkflowUi& ui, Save
 {
 }
 
-bool OpenSaveWorkflow::pathStillNames(const FileIdentity& identity) const
-{
-    if (store_ != nullptr) return store_->identityOf(saveTarget_) == std::optional(identity);
-    return stillNames(saveTarget_, identity);
-}
-
 OpenOutcome OpenSaveWorkflow::openSaveState(const std::filesystem::path& currentFile, OpenPurpose purpose)
 {
     const std::string path = currentFile.string();
-    SaveStateFile file(faults_, store_);
+    SaveStateFile file(faults_, *store_);
     StepRunner steps([this](const StepFailure& failure) {
         ui_.refreshView();
         return ui_.askYesNo(messages::withDetails(messages::loadErrorQuestion(), failure));
@@ -64,7 +59,7 @@ OpenOutcome OpenSaveWorkflow::openSaveState(const std::filesystem::path& current
     // Looked at before the open, so a missing path is never created and a
     // named pipe never waited on. A path that cannot be looked at goes on to
     // the open, whose failure is the usual error question.
-    const PathKind kind = store_ ? store_->kindOf(currentFile) : pathKind(currentFile);
+    const PathKind kind = store_->kindOf(currentFile);
     if (kind == PathKind::Missing) {
         ui_.showMessage(messages::fileNotFound(path));
         outcome.result = OpenResult::NotFound;
@@ -80,7 +75,7 @@ OpenOutcome OpenSaveWorkflow::openSaveState(const std::filesystem::path& current
     // read, so the values shown are all from before it.
     // One that cannot be undone now is said, not passed over: the values
     // shown may be torn, and the journal stays for the next open.
-    const Recovery recovery = recoverInterruptedSave(currentFile, store_, faults_);
+    const Recovery recovery = recoverInterruptedSave(currentFile, *store_, faults_);
     if (recovery.result == Recovery::Result::PutBack) ui_.showMessage(messages::interruptedSaveUndone(path));
     if (recovery.result == Recovery::Result::Failed) {
         ui_.showMessage(
@@ -170,6 +165,117 @@ OpenOutcome OpenSaveWorkflow::openSaveState(const std::filesystem::path& current
     }
 }
 
+// The windows' side of the safe write: the bytes are the program's own save,
+// and every doubt is a question.
+class OpenSaveWorkflow::WindowSave final : public SafeWriteClient {
+public:
+    WindowSave(OpenSaveWorkflow& workflow, StepRunner& steps, FieldWriter& writer)
+        : workflow_(workflow), steps_(steps), writer_(writer)
+    {
+    }
+
+    bool check(SaveStateFile& file, Check when, std::vector<JournalField>& fields) override
+    {
+        if (when == Check::BeforeBackup) {
+            // Against what this window last read or wrote.
+            return asked(
+                [&] { return workflow_.fileUnchangedOrAccepted(file, steps_, workflow_.known_, read_, fields); },
+                SaveResult::ChangedOnDisk);
+        }
+        // Against what the first check read, just before the journal: a
+        // save of another program during the backup is asked about too.
+        if (!file.isOpen() || read_.empty()) {
+            fields.clear();
+            return true;
+        }
+        const std::vector<std::int16_t> asRead(read_.begin(), read_.end());
+        std::vector<std::uint8_t> now;
+        if (!asked([&] { return workflow_.fileUnchangedOrAccepted(file, steps_, asRead, now, fields); },
+                   SaveResult::ChangedOnDisk)) {
+            return false;
+        }
+        if (now.empty()) fields.clear();
+        return true;
+    }
+
+    bool withoutBackup(const std::string& reason) override
+    {
+        workflow_.ui_.refreshView();
+        return asked(
+            [&] {
+                return workflow_.ui_.askYesNo(messages::backupFailedQuestion(workflow_.saveTarget_.string(), reason));
+            },
+            SaveResult::Stopped);
+    }
+
+    // Saving without a backup was already accepted: without the data folder,
+    // no journal either, and no second question.
+    bool withoutJournal(const std::string& reason, bool backupMade) override
+    {
+        if (!backupMade) return true;
+        return asked(
+            [&] {
+                steps_.complete(false, {"the save journal", reason});
+                return true;
+            },
+            SaveResult::Stopped);
+    }
+
+    bool write(SaveStateFile&) override
+    {
+        workflow_.ui_.refreshView();
+        return asked(
+            [&] {
+                workflow_.content_.save(writer_);
+                return true;
+            },
+            SaveResult::Stopped);
+    }
+
+    // Yes goes on to the closing message, which names the step.
+    bool pastFailure(WriteStep step, const std::string& reason) override
+    {
+        const char* what = step == WriteStep::Flush ? "the flush to disk" : "the check of the bytes written";
+        return asked(
+            [&] {
+                steps_.complete(false, {what, reason});
+                return true;
+            },
+            SaveResult::Stopped);
+    }
+
+    // The user stopped the save part way: the fields written so far go back
+    // to what they held, so the file is as it was before the save.
+    std::vector<JournalField> writtenSoFar(const std::vector<JournalField>& fields, bool journalled) const override
+    {
+        return journalled ? fields : std::vector<JournalField>{};
+    }
+
+    // Why the save ended without writing (or part way).
+    SaveResult refusal() const { return refusal_; }
+
+private:
+    // A question answered No (OperationStopped) or a check that failed.
+    template <typename Step>
+    bool asked(Step step, SaveResult ifRefused)
+    {
+        try {
+            if (step()) return true;
+        } catch (const OperationStopped&) {
+            refusal_ = SaveResult::Stopped;
+            return false;
+        }
+        refusal_ = ifRefused;
+        return false;
+    }
+
+    OpenSaveWorkflow& workflow_;
+    StepRunner& steps_;
+    FieldWriter& writer_;
+    std::vector<std::uint8_t> read_;  // the file as the first check read it
+    SaveResult refusal_ = SaveResult::Stopped;
+};
+
 SaveOutcome OpenSaveWorkflow::saveChanges()
 {
     if (!hasSaveTarget()) return {SaveResult::NoSaveTarget, 0};
@@ -177,7 +283,7 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
 
     lastBackup_.clear();
     ui_.setBusy(true);
-    SaveStateFile file(faults_, store_);
+    SaveStateFile file(faults_, *store_);
     StepRunner steps([this](const StepFailure& failure) {
         ui_.refreshView();
         return ui_.askYesNo(messages::withDetails(messages::saveErrorQuestion(), failure));
@@ -185,106 +291,57 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
     steps.nameValuesWith([this](std::uint32_t offset) { return content_.labelOf(offset); });
     FieldWriter writer(file, steps);
 
-    auto stop = [&] {
+    auto end = [&](SaveResult result) {
         file.close();
         ui_.refreshView();
         ui_.setBusy(false);
-        return SaveOutcome{SaveResult::Stopped, steps.failures()};
+        return SaveOutcome{result, steps.failures()};
     };
     // Blanks get their fill first: the comparison and the journal must see
     // the very bytes the save writes.
     content_.fillBlanks();
-    bool journalled = false;
     try {
         const bool opened = file.open(saveTarget_, OpenPurpose::Save);
         steps.complete(opened, {"", file.lastError()});
-        if (safeSaving_) {
-            // The lock first, then the read, then the backup, then the check
-            // right before the first write: no other writer's save falls
-            // between the check and the writes.
-            if (file.isOpen() && file.lockForWriting() == LockResult::Busy) {
-                ui_.refreshView();
-                ui_.setBusy(false);
-                ui_.showMessage(messages::fileBusy(saveTarget_.string()));
-                file.close();
-                return SaveOutcome{SaveResult::Stopped, steps.failures()};
-            }
-            std::vector<std::uint8_t> read;
-            std::vector<JournalField> fields;
-            if (!fileUnchangedOrAccepted(file, steps, known_, read, fields)) {
-                file.close();
-                ui_.refreshView();
-                ui_.setBusy(false);
-                return SaveOutcome{SaveResult::ChangedOnDisk, steps.failures()};
-            }
-            const auto backup = store_ ? store_->createBackup(saveTarget_) : createBackup(saveTarget_);
-            if (backup.made() && !store_) lastBackup_ = backup.backup;
-            if (!backup.made()) {
-                ui_.refreshView();
-                if (!ui_.askYesNo(messages::backupFailedQuestion(saveTarget_.string(), backup.error))) return stop();
-            }
-            if (file.isOpen() && !read.empty()) {
-                std::vector<std::int16_t> asRead(read.begin(), read.end());
-                std::vector<std::uint8_t> now;
-                if (!fileUnchangedOrAccepted(file, steps, asRead, now, fields)) {
-                    file.close();
-                    ui_.refreshView();
-                    ui_.setBusy(false);
-                    return SaveOutcome{SaveResult::ChangedOnDisk, steps.failures()};
-                }
-                if (!fields.empty() && !now.empty()) {
-                    const auto identity = file.identity();
-                    std::string error;
-                    journalled = writeJournal({saveTarget_, identity.value_or(FileIdentity{}),
-                                               backup.made() ? backup.backup : std::filesystem::path(), fields},
-                                              store_, error);
-                    // Saving without a backup was already accepted: without
-                    // the data folder, no journal either, and no second question.
-                    if (backup.made()) steps.complete(journalled, {"the save journal", error});
-                }
-            }
-        }
-        ui_.refreshView();
-        content_.save(writer);
-        // Nothing to flush when the file could not be opened and every write
-        // was skipped. A compressed save state is written whole at the flush,
-        // so it is flushed and read back whether or not the safe steps are on.
-        if ((safeSaving_ || file.writesWhole()) && file.isOpen()) {
-            // Yes at either goes on to the closing message, which names it.
-            const bool flushed = file.flush();
-            steps.complete(flushed, {"the flush to disk", file.lastError()});
-            const bool readBack = file.readBack();
-            steps.complete(readBack, {"the check of the bytes written", file.lastError()});
-            // The writes were flushed and read back, or the user chose to go
-            // on past a step that failed (No stops before this): the save is
-            // done and nothing is left to undo.
-            if (journalled) removeJournal(saveTarget_, store_);
-            const auto written = file.identity();
-            if (written && !pathStillNames(*written)) {
-                file.close();
-                ui_.refreshView();
-                ui_.setBusy(false);
-                ui_.showMessage(messages::fileReplacedDuringSave(saveTarget_.string()));
-                return SaveOutcome{SaveResult::Stopped, steps.failures()};
-            }
-            targetIdentity_ = written;
-        }
-        remember(file.bytesWrittenInOrder());
-        file.close();
-        if (steps.failures() == 0) content_.saved();
-        ui_.setBusy(false);
-        ui_.showMessage(steps.failures() == 0 ? program_.saveSucceeded
-                                              : messages::saveFinishedWithFailures(failedValues(steps)));
-        return {SaveResult::Saved, steps.failures()};
     } catch (const OperationStopped&) {
-        // The user stopped the save part way: the fields written so far go
-        // back to what they held, so the file is as it was before the save.
-        if (journalled && file.isOpen()) recoverWithHandle(file, saveTarget_, store_);
-        file.close();
-        ui_.refreshView();
-        ui_.setBusy(false);
-        return {SaveResult::Stopped, steps.failures()};
+        return end(SaveResult::Stopped);
     }
+
+    WindowSave client(*this, steps, writer);
+    SafeWrite request;
+    request.file = saveTarget_;
+    request.store = store_;
+    request.safe = safeSaving_;
+    // Nothing to flush when the file could not be opened and every write
+    // was skipped. A compressed save state is written whole at the flush,
+    // so it is flushed and read back whether or not the safe steps are on.
+    request.flush = safeSaving_ || file.writesWhole();
+    const SafeWriteResult result = writeSafely(file, request, client);
+    if (result.backupMade) lastBackup_ = result.backup;
+    switch (result.outcome) {
+    case SafeWriteResult::Outcome::Busy: {
+        const auto outcome = end(SaveResult::Stopped);
+        ui_.showMessage(messages::fileBusy(saveTarget_.string()));
+        return outcome;
+    }
+    case SafeWriteResult::Outcome::LockFailed:
+    case SafeWriteResult::Outcome::Stopped: return end(SaveResult::Stopped);
+    case SafeWriteResult::Outcome::Refused: return end(client.refusal());
+    case SafeWriteResult::Outcome::ReplacedDuring: {
+        const auto outcome = end(SaveResult::Stopped);
+        ui_.showMessage(messages::fileReplacedDuringSave(saveTarget_.string()));
+        return outcome;
+    }
+    case SafeWriteResult::Outcome::Written: break;
+    }
+    if (request.flush && file.isOpen()) targetIdentity_ = file.identity();
+    remember(file.bytesWrittenInOrder());
+    file.close();
+    if (steps.failures() == 0) content_.saved();
+    ui_.setBusy(false);
+    ui_.showMessage(steps.failures() == 0 ? program_.saveSucceeded
+                                          : messages::saveFinishedWithFailures(failedValues(steps)));
+    return {SaveResult::Saved, steps.failures()};
 }
 
 void OpenSaveWorkflow::remember(const std::vector<SaveStateFile::ByteAt>& bytes)
@@ -329,14 +386,7 @@ bool OpenSaveWorkflow::fileUnchangedOrAccepted(SaveStateFile& file, StepRunner& 
 
     // The runs of bytes it writes, with what they hold now: the journal's.
     const auto written = image.bytesWritten();
-    for (const auto& [offset, byte] : written) {
-        (void)byte;
-        if (offset >= bytes->size()) continue;
-        if (fields.empty() || fields.back().offset + fields.back().before.size() != offset) {
-            fields.push_back({offset, {}});
-        }
-        fields.back().before.push_back((*bytes)[offset]);
-    }
+    fields = fieldsOfRuns(written, *bytes);
 
     const auto here = image.wholeFile().value_or(*bytes);
     std::vector<std::string> changed;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "savestate/DiskStore.h"
 #include "savestate/FaultInjector.h"
 #include "savestate/FieldAccess.h"
 #include "savestate/FileIdentity.h"
@@ -132,9 +133,10 @@ public:
 
     // Tests make chosen file operations fail through this.
     void setFaultInjector(FaultInjector* faults) { faults_ = faults; }
-    // Tests and fuzzing keep the save state in memory through this: every
-    // step of an open and a save, the safe save's included, goes to the store.
-    void setFileStore(FileStore* store) { store_ = store; }
+    // Where the save state lives (the disk unless set): every step of an
+    // open and a save, the safe save's included, goes to the store. Tests and
+    // fuzzing keep it in memory.
+    void setFileStore(FileStore& store) { store_ = &store; }
 
     // The steps that make a save safe, around the program's own writes: the
     // file's write lock for the length of the save (another writer holding it
@@ -145,13 +147,12 @@ public:
     // error question and the save ends without its success message either way.
     void setSafeSaving(bool on) { safeSaving_ = on; }
     bool safeSaving() const { return safeSaving_; }
-    // The backup copy the last save made on disk; empty when it made none
-    // (safe saving off, the copy failed, or the file kept in a store).
+    // The backup copy the last save made, as its store names it; empty when
+    // it made none (safe saving off, or the copy failed).
     const std::filesystem::path& lastBackup() const { return lastBackup_; }
 
 private:
-    // Whether the save target still names the file of this identity.
-    bool pathStillNames(const FileIdentity& identity) const;
+    class WindowSave;
 
     ProgramIdentity program_;
     WorkflowUi& ui_;
@@ -167,7 +168,7 @@ private:
 
     PlausibilityCheck plausibility_;
     FaultInjector* faults_ = nullptr;
-    FileStore* store_ = nullptr;
+    FileStore* store_ = &diskStore();  // never null
     bool safeSaving_ = false;
     std::filesystem::path lastBackup_;
     // What this window last read (at the open) or wrote (at a save) at each

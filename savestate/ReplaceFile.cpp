@@ -1,6 +1,7 @@
 #include "savestate/ReplaceFile.h"
 
 #include "savestate/FileLock.h"
+#include "savestate/PosixIo.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,27 +14,9 @@ namespace quillmoor::savestate {
 
 namespace {
 
-std::string reasonOf(int error) { return std::generic_category().message(error); }
-
-bool writeAll(int handle, const char* bytes, std::size_t size)
-{
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t wrote = ::write(handle, bytes + done, size - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) {
-            if (wrote == 0) errno = EIO;
-            return false;
-        }
-        done += static_cast<std::size_t>(wrote);
-    }
-    return true;
-}
-
-std::filesystem::path folderOf(const std::filesystem::path& path)
-{
-    return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-}
+using posix::folderOf;
+using posix::reasonOf;
+using posix::writeAll;
 
 // A new, empty file beside `path`, to take its place; -1 with errno set.
 int createBeside(const std::filesystem::path& path, std::filesystem::path& temporary)
@@ -41,10 +24,7 @@ int createBeside(const std::filesystem::path& path, std::filesystem::path& tempo
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = folderOf(path) / ("." + path.filename().string() + "." + std::to_string(::getpid()) + "." +
                                       std::to_string(attempt) + ".tmp");
-        int handle;
-        do {
-            handle = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        } while (handle < 0 && errno == EINTR);
+        const int handle = posix::openRetrying(temporary, O_RDWR | O_CREAT | O_EXCL, 0666);
         if (handle >= 0 || errno != EEXIST) return handle;
     }
     errno = EEXIST;
@@ -62,11 +42,7 @@ bool renameOver(const std::filesystem::path& temporary, const std::filesystem::p
         errno = error;
         return false;
     }
-    const int folderHandle = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderHandle >= 0) {
-        ::fsync(folderHandle);
-        ::close(folderHandle);
-    }
+    posix::syncFolder(folderOf(path));
     return true;
 }
 
@@ -77,7 +53,7 @@ std::optional<std::string> replaceFileWith(const std::filesystem::path& path, co
     std::filesystem::path temporary;
     const int handle = createBeside(path, temporary);
     if (handle < 0) return reasonOf(errno);
-    const bool written = writeAll(handle, bytes.data(), bytes.size()) && ::fsync(handle) == 0;
+    const bool written = writeAll(handle, bytes.data(), bytes.size()) && posix::syncHandle(handle);
     int error = written ? 0 : errno;
     if (::close(handle) != 0 && error == 0) error = errno;
     if (error != 0) {
@@ -97,8 +73,8 @@ int replaceFileKeepingHandle(const std::filesystem::path& path, const std::uint8
     // The owner may not be ours to give (another user's file in a shared
     // folder): the permissions still are.
     if (::fchown(handle, like.st_uid, like.st_gid) != 0) errno = 0;
-    const bool ready = ::fchmod(handle, like.st_mode & 07777) == 0 &&
-                       writeAll(handle, reinterpret_cast<const char*>(bytes), size) && ::fsync(handle) == 0 &&
+    const bool ready = ::fchmod(handle, like.st_mode & 07777) == 0 && writeAll(handle, bytes, size) &&
+                       posix::syncHandle(handle) &&
                        lockForWriting(handle, std::chrono::milliseconds(0)) == LockResult::Locked;
     if (!ready) {
         const int error = errno != 0 ? errno : EIO;
@@ -136,10 +112,7 @@ std::optional<std::string> writeOutputFile(const std::filesystem::path& path, co
     if (S_ISREG(status.st_mode)) return replaceFileWith(target, bytes);
     if (S_ISDIR(status.st_mode)) return reasonOf(EISDIR);
 
-    int handle;
-    do {
-        handle = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    } while (handle < 0 && errno == EINTR);
+    const int handle = posix::openRetrying(target, O_WRONLY | O_NONBLOCK);
     if (handle < 0) {
         if (errno == ENXIO && S_ISFIFO(status.st_mode)) return "a FIFO (named pipe) that no program is reading";
         return reasonOf(errno);

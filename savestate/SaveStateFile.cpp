@@ -59,7 +59,7 @@ private:
 
 }  // namespace
 
-SaveStateFile::SaveStateFile(FaultInjector* faults, FileStore* store) : faults_(faults), store_(store) {}
+SaveStateFile::SaveStateFile(FaultInjector* faults, FileStore& store) : faults_(faults), store_(&store) {}
 
 SaveStateFile::~SaveStateFile() { close(); }
 
@@ -76,14 +76,9 @@ bool SaveStateFile::open(const std::filesystem::path& path, OpenPurpose purpose)
         lastError_ = std::strerror(EIO);
         return false;
     }
-    std::unique_ptr<StoredFile> file;
-    if (store_ != nullptr) {
-        file = store_->open(path, purpose, readOnly_);
-        if (!file) lastError_ = std::strerror(errno);
-    } else {
-        file = openDiskFile(path, purpose, readOnly_, lastError_);
-    }
+    std::unique_ptr<StoredFile> file = store_->open(path, purpose, readOnly_);
     if (!file) {
+        lastError_ = store_->openFailure(errno);
         readOnly_ = false;
         return false;
     }
@@ -102,9 +97,42 @@ bool SaveStateFile::open(const std::filesystem::path& path, OpenPurpose purpose)
     return true;
 }
 
+bool SaveStateFile::openBytes(const std::filesystem::path& path)
+{
+    close();
+    refusal_.clear();
+    if (injectedFailure(FileOperation::Open)) {
+        lastError_ = std::strerror(EIO);
+        return false;
+    }
+    std::unique_ptr<StoredFile> file = store_->open(path, OpenPurpose::Save, readOnly_);
+    if (!file) {
+        lastError_ = store_->openFailure(errno);
+        readOnly_ = false;
+        return false;
+    }
+    container_ = std::make_unique<ZsnesContainer>(std::move(file));
+    length_ = container_->length();
+    return true;
+}
+
+bool SaveStateFile::replaceWhole(const std::vector<std::uint8_t>& bytes)
+{
+    if (injectedFailure(FileOperation::Write, 0, static_cast<int>(bytes.size()))) return failed(std::strerror(EIO));
+    if (!isOpen()) return failed("the file is not open");
+    if (readOnly_) return failed("the file may only be read");
+    errno = 0;
+    if (!container_->replaceContents(bytes)) return failedWithSystemError();
+    length_ = bytes.size();
+    written_.clear();
+    replaced_ = bytes;
+    return true;
+}
+
 void SaveStateFile::close()
 {
     container_.reset();
+    replaced_.reset();
     held_ = {};
     readOnly_ = false;
     length_ = 0;
@@ -286,6 +314,15 @@ bool SaveStateFile::readBack()
 {
     if (injectedFailure(FileOperation::ReadBack)) return failed(std::strerror(EIO));
     if (!isOpen()) return failed("the file is not open");
+    if (replaced_) {
+        std::vector<std::uint8_t> bytes(replaced_->size());
+        errno = 0;
+        if (!container_->readStored(0, bytes.data(), bytes.size())) {
+            return errno != 0 ? failedWithSystemError() : failed("the file ended before the bytes written");
+        }
+        if (bytes != *replaced_) return failed("the bytes read back differ from the bytes written");
+        if (written_.empty()) return true;
+    }
     if (written_.empty()) return true;
     // One read from the first byte written to the last; a byte written twice
     // must hold what was written last.

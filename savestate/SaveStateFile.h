@@ -2,6 +2,7 @@
 
 #include "savestate/Container.h"
 #include "savestate/DiskFile.h"
+#include "savestate/DiskStore.h"
 #include "savestate/FaultInjector.h"
 #include "savestate/FileIdentity.h"
 #include "savestate/FileLock.h"
@@ -31,13 +32,16 @@ PathKind pathKind(const std::filesystem::path& path);
 // touched, and the file never grows or shrinks.
 class SaveStateFile {
 public:
-    // Without a store, the file lives on the file system.
-    explicit SaveStateFile(FaultInjector* faults = nullptr, FileStore* store = nullptr);
+    // The file lives in `store`: on the file system unless another is named.
+    explicit SaveStateFile(FaultInjector* faults = nullptr, FileStore& store = diskStore());
     ~SaveStateFile();
     SaveStateFile(const SaveStateFile&) = delete;
     SaveStateFile& operator=(const SaveStateFile&) = delete;
 
     bool open(const std::filesystem::path& path, OpenPurpose purpose);
+    // The file's own bytes at their offsets, whatever save state it holds
+    // (no container decoded): for putting a whole file back (a restore).
+    bool openBytes(const std::filesystem::path& path);
     // Tests make chosen operations of a handle held across steps fail.
     void setFaultInjector(FaultInjector* faults) { faults_ = faults; }
     bool isOpen() const { return container_ != nullptr; }
@@ -93,6 +97,11 @@ public:
     // program killed while it saves leaves the field all old or all new.
     bool writeField(std::uint32_t offset, const std::vector<std::uint8_t>& bytes);
 
+    // The whole file's bytes in place of what it holds (of any length): a
+    // file of one name is written anew and renamed over, one with other
+    // names (hard links) written in place. Read back whole.
+    bool replaceWhole(const std::vector<std::uint8_t>& bytes);
+
     // After the last write: flush what was written to the disk, then read it
     // back and compare it with what was written through this handle.
     bool flush();
@@ -140,7 +149,7 @@ private:
     bool failedWithSystemError();
 
     FaultInjector* faults_;
-    FileStore* store_;
+    FileStore* store_;                      // never null
     std::unique_ptr<Container> container_;  // over a file on disk, of the store, or an image
     // The file's bytes when the container holds them unchanging in memory:
     // the reads of a whole load take them without a call per byte.
@@ -149,8 +158,9 @@ private:
     std::uint64_t length_ = 0;
     static std::map<std::uint32_t, std::uint8_t> byOffset(const std::vector<ByteAt>& bytes);
 
-    std::vector<ByteAt> written_;  // every byte written since the open
-    std::vector<ByteAt> read_;     // every byte of the file read since the open
+    std::vector<ByteAt> written_;                        // every byte written since the open
+    std::optional<std::vector<std::uint8_t>> replaced_;  // the whole file, after replaceWhole
+    std::vector<ByteAt> read_;                           // every byte of the file read since the open
     std::string lastError_;
     std::string refusal_;
 };

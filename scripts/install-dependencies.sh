@@ -19,6 +19,9 @@ packages=(
   # (lintian, the AppStream metadata) and the completion check.
   help2man lintian appstream bash-completion
   xvfb x11-utils xdotool
+  # A running game to edit: RetroArch with a SNES core, started headless by
+  # the tests over its command port.
+  retroarch libretro-bsnes-mercury-balanced
   # The browser page: the core as WebAssembly, its TypeScript build and
   # tests, and the headless browser they run in.
   emscripten nodejs chromium

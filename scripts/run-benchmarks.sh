@@ -20,8 +20,8 @@ done
 "$build/bench/startup_benchmark" "$runs" "${probes[@]}"
 
 echo
-echo "== A command that only looks: quillmoor-state show against cat of the same file"
-"$build/bench/read_command_benchmark" 200 "$build/bin/quillmoor-state"
+echo "== Commands: quillmoor-state against cat or a bare zlib inflate (and deflate) of the same file"
+"$build/bench/read_command_benchmark" 101 "$build/bin/quillmoor-state" "$build/bench/inflate_floor"
 
 echo
 echo "== Core: load and save through the library against one pread/pwrite per field"

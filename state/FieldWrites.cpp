@@ -4,6 +4,7 @@
 #include "savestate/DiskFile.h"
 #include "savestate/Journal.h"
 #include "savestate/Messages.h"
+#include "savestate/SafeWrite.h"
 #include "savestate/SaveStateFile.h"
 #include "state/StateError.h"
 
@@ -66,22 +67,9 @@ std::vector<ByteRange> inWritingOrder(const std::vector<ByteRange>& ranges, cons
 
 }  // namespace
 
-ReadSnapshot takeSnapshot(const std::filesystem::path& file, savestate::FileStore* store)
+ReadSnapshot takeSnapshot(const std::filesystem::path& file, savestate::FileStore& store)
 {
-    if (store != nullptr) {
-        bool readOnly = false;
-        const auto stored = store->open(file, savestate::OpenPurpose::Read, readOnly);
-        const auto identity = stored ? stored->identity() : std::nullopt;
-        if (identity) {
-            Bytes bytes(identity->size);
-            if (stored->read(0, bytes.data(), static_cast<int>(bytes.size())) == static_cast<int>(bytes.size())) {
-                return {*identity, std::move(bytes)};
-            }
-        }
-        throw StateError(Failure::BadFile, file.string() + ": the file could not be read");
-    }
-    std::string error;
-    auto whole = savestate::readWholeFile(file, error);
+    auto whole = store.readWhole(file);
     if (whole && whole->bytes.size() == whole->identity.size) return {whole->identity, std::move(whole->bytes)};
     throw StateError(Failure::BadFile, file.string() + ": the file could not be read");
 }
@@ -151,118 +139,161 @@ std::string fieldNames(const std::vector<ByteRange>& fields, const WriteOptions&
     return text;
 }
 
-// Puts back what the fields held when they were read, after a failed write,
-// flush or read-back; the journal goes once they are flushed.
-bool putBack(savestate::SaveStateFile& handle, const std::filesystem::path& file, const ReadSnapshot& read,
-             const std::vector<ByteRange>& fields, savestate::FileStore* store)
-{
-    for (const auto& field : fields) {
-        const Bytes bytes(read.bytes.begin() + field.offset, read.bytes.begin() + field.offset + field.width);
-        if (!handle.writeField(field.offset, bytes)) return false;
+// The command line's side of the safe write: the fields it changes, the
+// file as it was read to check them against, and no questions (a refusal
+// ends the command).
+class CommandWrite final : public savestate::SafeWriteClient {
+public:
+    CommandWrite(const std::filesystem::path& file, const ReadSnapshot& read, const Bytes& after,
+                 const std::vector<ByteRange>& fields, const WriteOptions& options, savestate::FileStore& store,
+                 WriteReport& report)
+        : path_(file.string()),
+          changedSinceRead_(path_ + " changed since it was read; nothing written"),
+          file_(file),
+          read_(read),
+          after_(after),
+          fields_(fields),
+          options_(options),
+          store_(store),
+          report_(report)
+    {
     }
-    return handle.flush() && handle.readBack() && savestate::removeJournal(file, store);
-}
 
-}  // namespace
-
-WriteReport writeFields(savestate::SaveStateFile& handle, const std::filesystem::path& file, const ReadSnapshot& read,
-                        const Bytes& after, const std::vector<ByteRange>& fields, const WriteOptions& options)
-{
-    const std::string path = file.string();
-    const std::string changedSinceRead = path + " changed since it was read; nothing written";
-    WriteReport report;
-    if (fields.empty()) return report;
-    handle.setFaultInjector(options.faults);
-    savestate::FileStore* const store = options.store;
-    auto stillNamed = [&](const savestate::FileIdentity& identity) {
-        return store ? store->identityOf(file) == std::optional(identity) : savestate::stillNames(file, identity);
-    };
-
-    if (options.backup) {
-        const auto backup = store ? store->createBackup(file) : savestate::createBackup(file);
-        if (!backup.made()) {
-            throw StateError(Failure::WriteFailed, "a backup copy of " + path + " could not be made (" + backup.error +
-                                                       "); nothing written (--no-backup writes without one)");
-        }
-        report.backup = backup.backup;
+    bool withoutBackup(const std::string& reason) override
+    {
+        throw StateError(Failure::WriteFailed, "a backup copy of " + path_ + " could not be made (" + reason +
+                                                   "); nothing written (--no-backup writes without one)");
     }
 
     // Checked after the backup, the slow step, and right before the first
     // write: another file renamed over the path, the file cut short or grown,
     // or another program's write into a field about to be written (one that
     // ignores the lock) is not the file that was read.
-    if (handle.identity() != std::optional(read.identity) || !stillNamed(read.identity)) {
-        throw StateError(Failure::WriteFailed, changedSinceRead);
-    }
-    savestate::Journal journal{store ? file : savestate::originalPathOf(file),
-                               read.identity,
-                               report.backup.value_or(std::filesystem::path()),
-                               {}};
-    for (const auto& field : fields) {
-        if (std::uint64_t{field.offset} + field.width > read.identity.size)
-            throw StateError(Failure::WriteFailed, changedSinceRead);
-        Bytes now(field.width);
-        for (std::uint32_t i = 0; i < field.width; ++i) {
-            const auto byte = handle.readU8(field.offset + i);
-            if (!byte)
-                throw StateError(Failure::WriteFailed,
-                                 path + ": the file could not be read before writing; nothing written");
-            if (*byte != read.bytes[field.offset + i]) throw StateError(Failure::WriteFailed, changedSinceRead);
-            now[i] = *byte;
+    bool check(savestate::SaveStateFile& handle, Check when, std::vector<savestate::JournalField>& journal) override
+    {
+        if (when == Check::BeforeBackup) return true;
+        if (handle.identity() != std::optional(read_.identity) ||
+            store_.identityOf(file_) != std::optional(read_.identity)) {
+            throw StateError(Failure::WriteFailed, changedSinceRead_);
         }
-        journal.fields.push_back({field.offset, std::move(now)});
+        journal.clear();
+        for (const auto& field : fields_) {
+            if (std::uint64_t{field.offset} + field.width > read_.identity.size)
+                throw StateError(Failure::WriteFailed, changedSinceRead_);
+            Bytes now(field.width);
+            for (std::uint32_t i = 0; i < field.width; ++i) {
+                const auto byte = handle.readU8(field.offset + i);
+                if (!byte)
+                    throw StateError(Failure::WriteFailed,
+                                     path_ + ": the file could not be read before writing; nothing written");
+                if (*byte != read_.bytes[field.offset + i]) throw StateError(Failure::WriteFailed, changedSinceRead_);
+                now[i] = *byte;
+            }
+            journal.push_back({field.offset, std::move(now)});
+        }
+        return true;
     }
+
     // Without a backup (--no-backup) the user chose to save without the data
     // folder's help: a journal that cannot be written there does not stop it.
-    std::string journalError;
-    if (!savestate::writeJournal(journal, store, journalError) && options.backup) {
-        throw StateError(Failure::WriteFailed, "The save journal of " + path + " could not be written (" +
-                                                   journalError + "); nothing written");
+    bool withoutJournal(const std::string& reason, bool) override
+    {
+        if (!options_.backup) return true;
+        throw StateError(Failure::WriteFailed,
+                         "The save journal of " + path_ + " could not be written (" + reason + "); nothing written");
     }
 
-    // What a failure leaves: the fields written so far put back at once, or,
-    // when even that fails, named, with the journal left for the next command.
-    std::vector<ByteRange> written;
-    auto failedAfterWrites = [&](const std::string& what) {
-        const int error = errno;
-        const std::string reason = error != 0 ? ": " + std::generic_category().message(error) : std::string();
-        if (written.empty()) {
-            savestate::removeJournal(file, store);
-            return StateError(Failure::WriteFailed, path + ": " + what + reason + "; nothing written");
+    bool write(savestate::SaveStateFile& handle) override
+    {
+        for (const auto& field : fields_) {
+            const Bytes bytes(after_.begin() + field.offset, after_.begin() + field.offset + field.width);
+            errno = 0;
+            if (!handle.writeField(field.offset, bytes)) return false;
+            written_.push_back(field);
+            ++report_.fieldsWritten;
         }
-        if (putBack(handle, file, read, written, store)) {
-            return StateError(Failure::WriteFailed, path + ": " + what + reason +
+        return true;
+    }
+
+    bool pastFailure(savestate::WriteStep, const std::string&) override { return false; }
+
+    // What the fields held when they were read: the fields written so far.
+    std::vector<savestate::JournalField> writtenSoFar(const std::vector<savestate::JournalField>&, bool) const override
+    {
+        std::vector<savestate::JournalField> fields;
+        for (const auto& field : written_) {
+            fields.push_back({field.offset, Bytes(read_.bytes.begin() + field.offset,
+                                                  read_.bytes.begin() + field.offset + field.width)});
+        }
+        return fields;
+    }
+
+    // What a failure left: the fields written so far put back at once, or,
+    // when even that failed, named, with the journal left for the next command.
+    StateError failure(const savestate::SafeWriteResult& result) const
+    {
+        const std::string what = result.failedStep == savestate::WriteStep::Write ? "a write failed"
+                                 : result.failedStep == savestate::WriteStep::Flush
+                                     ? "the changes could not be flushed to the disk"
+                                     : "reading the changes back did not give what was written";
+        const std::string reason =
+            result.error != 0 ? ": " + std::generic_category().message(result.error) : std::string();
+        if (written_.empty()) {
+            return StateError(Failure::WriteFailed, path_ + ": " + what + reason + "; nothing written");
+        }
+        if (result.putBack) {
+            return StateError(Failure::WriteFailed, path_ + ": " + what + reason +
                                                         "; no field holds a new value: the fields written (" +
-                                                        fieldNames(written, options) + ") were put back");
+                                                        fieldNames(written_, options_) + ") were put back");
         }
         return StateError(Failure::WriteFailed,
-                          path + ": " + what + reason +
-                              "; these fields hold new values: " + fieldNames(written, options) +
+                          path_ + ": " + what + reason +
+                              "; these fields hold new values: " + fieldNames(written_, options_) +
                               "; the others hold what they held before. The next command on the file puts them back.");
-    };
-
-    for (const auto& field : fields) {
-        const Bytes bytes(after.begin() + field.offset, after.begin() + field.offset + field.width);
-        errno = 0;
-        if (!handle.writeField(field.offset, bytes)) throw failedAfterWrites("a write failed");
-        written.push_back(field);
-        ++report.fieldsWritten;
     }
-    errno = 0;
-    if (!handle.flush()) throw failedAfterWrites("the changes could not be flushed to the disk");
-    errno = 0;
-    if (!handle.readBack()) throw failedAfterWrites("reading the changes back did not give what was written");
-    // A compressed save state was written anew under the same name: the path
-    // must name the file just written.
-    const auto savedAs = handle.identity();
-    if (!savedAs || !stillNamed(*savedAs)) {
-        savestate::removeJournal(file, store);
-        throw StateError(Failure::WriteFailed, path +
+
+private:
+    std::string path_;
+    std::string changedSinceRead_;
+    const std::filesystem::path& file_;
+    const ReadSnapshot& read_;
+    const Bytes& after_;
+    const std::vector<ByteRange>& fields_;
+    const WriteOptions& options_;
+    savestate::FileStore& store_;
+    WriteReport& report_;
+    std::vector<ByteRange> written_;
+};
+
+}  // namespace
+
+WriteReport writeFields(savestate::SaveStateFile& handle, const std::filesystem::path& file, const ReadSnapshot& read,
+                        const Bytes& after, const std::vector<ByteRange>& fields, const WriteOptions& options,
+                        savestate::FileStore& store)
+{
+    WriteReport report;
+    if (fields.empty()) return report;
+    handle.setFaultInjector(options.faults);
+    CommandWrite client(file, read, after, fields, options, store, report);
+    savestate::SafeWrite request;
+    request.file = file;
+    request.store = &store;
+    request.backup = options.backup;
+    const auto result = savestate::writeSafely(handle, request, client);
+    if (result.backupMade) report.backup = result.backup;
+    switch (result.outcome) {
+    case savestate::SafeWriteResult::Outcome::Written: return report;
+    case savestate::SafeWriteResult::Outcome::Stopped: throw client.failure(result);
+    case savestate::SafeWriteResult::Outcome::ReplacedDuring:
+        throw StateError(Failure::WriteFailed, file.string() +
                                                    " was replaced by another file while it was written; the changes "
                                                    "went into the file that was read, which is no longer at that path");
+    case savestate::SafeWriteResult::Outcome::Busy:
+    case savestate::SafeWriteResult::Outcome::LockFailed:
+    case savestate::SafeWriteResult::Outcome::Refused: break;
     }
-    savestate::removeJournal(file, store);
-    return report;
+    throw StateError(Failure::WriteFailed,
+                     file.string() + ": the file could not be locked for writing; nothing written");
 }
 
 }  // namespace quillmoor::state

@@ -8,6 +8,7 @@
 // then flushed to the disk and read back. Anything else the file holds,
 // however it changed since it was read, stays as it is.
 
+#include "savestate/DiskStore.h"
 #include "savestate/FaultInjector.h"
 #include "savestate/FileIdentity.h"
 #include "savestate/FileStore.h"
@@ -27,9 +28,8 @@ struct ReadSnapshot {
     Bytes bytes;
 };
 
-// Throws a StateError (bad file) when the file cannot be read. The file is
-// on disk when `store` is null, in the store otherwise.
-ReadSnapshot takeSnapshot(const std::filesystem::path& file, savestate::FileStore* store = nullptr);
+// Throws a StateError (bad file) when the file cannot be read.
+ReadSnapshot takeSnapshot(const std::filesystem::path& file, savestate::FileStore& store = savestate::diskStore());
 
 // The fields to write, in the order they are written: those of the changes
 // whose bytes differ between what was read and what the save would write
@@ -41,8 +41,6 @@ std::vector<ByteRange> fieldsToWrite(const std::vector<Change>& changes, const B
 struct WriteOptions {
     bool backup = true;
     savestate::FaultInjector* faults = nullptr;  // tests make chosen file operations fail
-    // Where the file, its backups and its journal live: on disk when null.
-    savestate::FileStore* store = nullptr;
     // What a byte of the file is to a player ("Slot 3 item"), for reports.
     std::function<std::string(std::uint32_t)> labelOf = {};
 };
@@ -53,10 +51,12 @@ struct WriteReport {
 };
 
 // Writes `after`'s bytes of each field into the file through `handle`, open
-// for saving and holding the write lock since before `read` was taken. Every
-// failure throws a StateError (write failed) naming which fields hold new
-// values and which were put back.
+// for saving and holding the write lock since before `read` was taken; the
+// file's backups and journal are kept by `store`, the file's. Every failure
+// throws a StateError (write failed) naming which fields hold new values and
+// which were put back.
 WriteReport writeFields(savestate::SaveStateFile& handle, const std::filesystem::path& file, const ReadSnapshot& read,
-                        const Bytes& after, const std::vector<ByteRange>& fields, const WriteOptions& options);
+                        const Bytes& after, const std::vector<ByteRange>& fields, const WriteOptions& options,
+                        savestate::FileStore& store = savestate::diskStore());
 
 }  // namespace quillmoor::state

@@ -64,19 +64,22 @@ std::string interruptedSaveWarning(const std::string& path)
 void SaveStateSession::open(Access access, Values values)
 {
     const std::string path = file_.string();
-    if (store_ != nullptr) {
-        if (store_->kindOf(file_) != savestate::PathKind::RegularFile)
-            throw StateError(Failure::BadFile, path + ": no such file");
-    } else {
+    switch (store_->kindOf(file_)) {
+    case savestate::PathKind::Missing: throw StateError(Failure::BadFile, path + ": no such file");
+    case savestate::PathKind::RegularFile: break;
+    case savestate::PathKind::Folder:
+    case savestate::PathKind::NamedPipe:
+    case savestate::PathKind::Device:
+    case savestate::PathKind::Socket:
+    case savestate::PathKind::Unknown: {
         std::error_code error;
         const auto status = std::filesystem::status(file_, error);
         if (!std::filesystem::exists(status)) throw StateError(Failure::BadFile, path + ": no such file");
-        if (const std::string kind = notARegularFile(status); !kind.empty()) {
-            throw StateError(Failure::BadFile, path + ": " + kind + ", not a save state file");
-        }
+        throw StateError(Failure::BadFile, path + ": " + notARegularFile(status) + ", not a save state file");
+    }
     }
     if (access == Access::Write) {
-        writer_ = std::make_unique<savestate::SaveStateFile>(nullptr, store_);
+        writer_ = std::make_unique<savestate::SaveStateFile>(nullptr, *store_);
         errno = 0;
         if (!writer_->open(file_, savestate::OpenPurpose::Save)) {
             // A file that may only be read still shows and compares: the
@@ -96,9 +99,9 @@ void SaveStateSession::open(Access access, Values values)
             throw StateError(Failure::WriteFailed,
                              path + ": the file could not be locked for writing; nothing written");
         }
-        recovery_ = savestate::recoverWithHandle(*writer_, file_, store_);
+        recovery_ = savestate::recoverWithHandle(*writer_, file_, *store_);
     } else {
-        recovery_ = savestate::recoverInterruptedSave(file_, store_);
+        recovery_ = savestate::recoverInterruptedSave(file_, *store_);
     }
     switch (recovery_.result) {
     case savestate::Recovery::Result::PutBack: err_ << interruptedSaveWarning(path); break;
@@ -114,7 +117,7 @@ void SaveStateSession::open(Access access, Values values)
     // One read of the whole file: the values are decoded from it, and a
     // save later checks the file against the fields' bytes in it. A file
     // opened for writing is read under its lock, as the recovery left it.
-    ReadSnapshot fileRead = takeSnapshot(file_, store_);
+    ReadSnapshot fileRead = takeSnapshot(file_, *store_);
     if (writer_) {
         const auto held = writer_->identity();
         if (!held || held->device != fileRead.identity.device || held->inode != fileRead.identity.inode) {
@@ -122,19 +125,19 @@ void SaveStateSession::open(Access access, Values values)
         }
     }
     savestate::SnapshotStore snapshot(file_, fileRead.bytes, fileRead.identity);
-    workflow_->setFileStore(&snapshot);
+    workflow_->setFileStore(snapshot);
     content_->decodeValues(values == Values::Decoded);
     opened_ = workflow_->openSaveState(file_, savestate::OpenPurpose::Read);
     content_->decodeValues(true);
     if (opened_.result == savestate::OpenResult::Loaded && opened_.emulator != "ZSNES") {
         // Another emulator's file holds the fields inside its containers: keep
         // them as the fields see them, at the offsets of a ZSNES file.
-        savestate::SaveStateFile view(nullptr, &snapshot);
+        savestate::SaveStateFile view(nullptr, snapshot);
         auto fields = view.open(file_, savestate::OpenPurpose::Read) ? view.wholeFile() : std::nullopt;
         if (!fields) throw StateError(Failure::BadFile, path + ": the file could not be read");
         fileRead.bytes = std::move(*fields);
     }
-    workflow_->setFileStore(nullptr);
+    workflow_->setFileStore(*store_);
     read_ = std::move(fileRead);
     if (opened_.otherVersion) {
         err_ << otherVersionWarning(path);
@@ -191,9 +194,9 @@ WriteReport SaveStateSession::save(const std::vector<Change>& changes, const Wri
         throw StateError(Failure::Internal, "the file was opened for reading only; nothing written");
     }
     WriteOptions withLabels = options;
-    if (!withLabels.store) withLabels.store = store_;
     if (!withLabels.labelOf) withLabels.labelOf = [this](std::uint32_t offset) { return content_->labelOf(offset); };
-    return writeFields(*writer_, file_, read_, *after, fieldsToWrite(changes, read_.bytes, *after), withLabels);
+    return writeFields(*writer_, file_, read_, *after, fieldsToWrite(changes, read_.bytes, *after), withLabels,
+                       *store_);
 }
 
 }  // namespace quillmoor::state

@@ -23,9 +23,10 @@ class WholeStateContent;
 class SaveStateSession {
 public:
     // Messages about the file (another version) go to `err`. The file, its
-    // backups and its journal are on disk when `store` is null, in the store
-    // otherwise (fuzzing runs whole commands in memory).
-    SaveStateSession(std::filesystem::path file, std::ostream& err, savestate::FileStore* store = nullptr);
+    // backups and its journal are kept by `store`: the disk unless another is
+    // named (fuzzing runs whole commands in memory).
+    SaveStateSession(std::filesystem::path file, std::ostream& err,
+                     savestate::FileStore* store = &savestate::diskStore());
     ~SaveStateSession();
 
     // The opening checks and the read of every character, party and inventory
@@ -71,7 +72,7 @@ private:
 
     std::filesystem::path file_;
     std::ostream& err_;
-    savestate::FileStore* store_;
+    savestate::FileStore* store_;  // never null
     savestate::OpenOutcome opened_;
     ReadSnapshot read_;
     character::PartyRecord party_;

@@ -120,7 +120,7 @@ StateSnapshot readSnapshot(const Bytes& bytes, const std::string& name, std::ost
     savestate::MemoryFileStore store;
     store.put(name, bytes);
     ReadRecorder recorder;
-    savestate::SaveStateFile saveState(&recorder, &store);
+    savestate::SaveStateFile saveState(&recorder, store);
     return readOpened(saveState, recorder, name, err);
 }
 

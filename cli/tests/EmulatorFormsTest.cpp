@@ -67,7 +67,8 @@ Contents contentsOf(const Bytes& file)
 {
     auto result = formats::decodeSaveState(file);
     if (auto* decoded = std::get_if<formats::Decoded>(&result)) {
-        Contents contents{Bytes(decoded->wram().begin(), decoded->wram().end()), decoded->coreData, decoded->framing};
+        Contents contents{Bytes(decoded->wram().begin(), decoded->wram().end()),
+                          Bytes(decoded->coreData().begin(), decoded->coreData().end()), decoded->framing};
         contents.rest.erase(
             contents.rest.begin() + static_cast<std::ptrdiff_t>(decoded->wramOffset),
             contents.rest.begin() + static_cast<std::ptrdiff_t>(decoded->wramOffset + files::kWramBytes));

@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 
 extern char** environ;
@@ -57,12 +56,8 @@ ProgramResult runProgramWritingTo(int outHandle, const std::vector<std::string>&
     posix_spawn_file_actions_adddup2(&actions, outHandle >= 0 ? outHandle : fileno(out.file), 1);
     posix_spawn_file_actions_adddup2(&actions, fileno(err.file), 2);
 
-    // The program keeps backups in the data folder: a test run outside ctest
-    // must not fill the real one either.
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data == nullptr || *data == '\0') {
-        ::setenv("XDG_DATA_HOME", (std::filesystem::temp_directory_path() / "quillmoor-test-data").c_str(), 1);
-    }
-
+    // The program keeps backups in the data folder it inherits: the test
+    // main's, of this test alone.
     std::vector<std::string> words{QUILLMOOR_STATE_PROGRAM};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;

@@ -3,12 +3,10 @@
 // Runs quillmoor-state's command line, capturing what it prints: in this
 // process (runCommand), or the built program as a user runs it (runProgram).
 
+#include "savestate/DiskStore.h"
+
 #include <string>
 #include <vector>
-
-namespace quillmoor::savestate {
-class FileStore;
-}
 
 namespace quillmoor::testing {
 
@@ -19,9 +17,9 @@ struct ProgramResult {
     std::string err;
 };
 
-// `files` is where the save states live (in memory); the disk when null.
+// `files` is where the save states live: the disk unless another store is given.
 ProgramResult runCommand(const std::vector<std::string>& arguments, const std::string& input = {},
-                         savestate::FileStore* files = nullptr);
+                         savestate::FileStore* files = &savestate::diskStore());
 ProgramResult runProgram(const std::vector<std::string>& arguments, const std::string& input = {});
 // The program with its standard output on this handle (/dev/full, a pipe
 // nobody reads); `out` of the result stays empty.

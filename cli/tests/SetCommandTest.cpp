@@ -179,7 +179,7 @@ TEST(SetCommand, AnyCommandPutsBackAnInterruptedSaveAndCheckReportsIt)
     }
     writeFile(path, torn);
     std::string error;
-    ASSERT_TRUE(savestate::writeJournal(journal, nullptr, error)) << error;
+    ASSERT_TRUE(savestate::writeJournal(journal, savestate::diskStore(), error)) << error;
 
     const auto result = runCommand({"check", path.string()});
     EXPECT_EQ(result.exitCode, 0) << result.err;
@@ -189,7 +189,7 @@ TEST(SetCommand, AnyCommandPutsBackAnInterruptedSaveAndCheckReportsIt)
               std::string::npos)
         << result.out;
     EXPECT_TRUE(readFile(path) == before);
-    EXPECT_FALSE(savestate::journalPending(path, nullptr));
+    EXPECT_FALSE(savestate::journalPending(path));
     // Once put back, nothing more to report.
     EXPECT_EQ(runCommand({"check", path.string()}).err, "");
 }
@@ -208,7 +208,7 @@ TEST(SetCommand, RunsOnSaveStatesInMemoryWithTheirBackupsAndJournalsThere)
     expectChangedBytes(before, store.bytes("game.zst"), {{0x804E, 50}});
     ASSERT_EQ(store.backups("game.zst").size(), 1u);
     EXPECT_TRUE(store.backups("game.zst")[0] == before);
-    EXPECT_FALSE(savestate::journalPending("game.zst", &store));
+    EXPECT_FALSE(savestate::journalPending("game.zst", store));
     // No backup, journal or lock of the command reached the disk.
     EXPECT_FALSE(std::filesystem::exists(folder.file("data")));
 
@@ -217,13 +217,13 @@ TEST(SetCommand, RunsOnSaveStatesInMemoryWithTheirBackupsAndJournalsThere)
     savestate::Journal journal{
         "game.zst", *store.identityOf("game.zst"), backup.substr(0, backup.size() - 1), {{0x804E, {12}}}};
     std::string error;
-    ASSERT_TRUE(savestate::writeJournal(journal, &store, error)) << error;
+    ASSERT_TRUE(savestate::writeJournal(journal, store, error)) << error;
     const auto next = runCommand({"show", "game.zst"}, {}, &store);
     EXPECT_EQ(next.err,
               "quillmoor-state: The last save of game.zst was interrupted; the values it was writing were "
               "put back from the backup.\n");
     EXPECT_TRUE(store.bytes("game.zst") == before);
-    EXPECT_FALSE(savestate::journalPending("game.zst", &store));
+    EXPECT_FALSE(savestate::journalPending("game.zst", store));
 }
 
 TEST(SetCommand, AFieldThatEndsTheFileIsWrittenAndOneByteShorterRefused)

@@ -92,6 +92,8 @@ std::vector<Form> forms()
     };
 }
 
+Bytes bytesOf(std::span<const std::uint8_t> bytes) { return Bytes(bytes.begin(), bytes.end()); }
+
 void PrintTo(const Form& form, std::ostream* out) { *out << form.name; }
 
 class ContainerForms : public ::testing::TestWithParam<Form> {};
@@ -108,7 +110,7 @@ TEST_P(ContainerForms, FindsWramAndWritesBackOnlyTheChangedBytes)
     Decoded decoded = std::get<Decoded>(std::move(result));
     EXPECT_EQ(decoded.wramOffset, testing::kSnes9xWramOffset);
     EXPECT_EQ(Bytes(decoded.wram().begin(), decoded.wram().end()), wram);
-    EXPECT_EQ(decoded.coreData, stream);
+    EXPECT_EQ(bytesOf(decoded.coreData()), stream);
     EXPECT_EQ(kindsOf(decoded), form.layers);
     EXPECT_EQ(decoded.emulator(), form.emulator);
     EXPECT_EQ(decoded.describe(), form.description);
@@ -126,10 +128,10 @@ TEST_P(ContainerForms, FindsWramAndWritesBackOnlyTheChangedBytes)
     const Decoded& reread = std::get<Decoded>(again);
     EXPECT_EQ(reread.framing, decoded.framing);  // same chunk size, every other RASTATE block byte for byte
     EXPECT_EQ(reread.wramOffset, decoded.wramOffset);
-    ASSERT_EQ(reread.coreData.size(), stream.size());
+    ASSERT_EQ(reread.coreData().size(), stream.size());
     std::vector<std::uint32_t> expected;
     for (std::size_t offset : changed) expected.push_back(static_cast<std::uint32_t>(decoded.wramOffset + offset));
-    EXPECT_EQ(quillmoor::testing::differingOffsets(stream, reread.coreData), expected);
+    EXPECT_EQ(quillmoor::testing::differingOffsets(stream, bytesOf(reread.coreData())), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ContainerForms, ::testing::ValuesIn(forms()),
@@ -168,7 +170,7 @@ TEST(ContainerForms, GzipIsWhatZlibsFileFunctionsWriteAndRead)
     ASSERT_TRUE(std::holds_alternative<Decoded>(result));
     Decoded& decoded = std::get<Decoded>(result);
     EXPECT_TRUE(decoded.wasGzip());
-    EXPECT_EQ(decoded.coreData, stream);
+    EXPECT_EQ(bytesOf(decoded.coreData()), stream);
 
     decoded.wram()[42] = 0x42;
     const auto encoded = encodeSaveState(decoded);
@@ -178,11 +180,11 @@ TEST(ContainerForms, GzipIsWhatZlibsFileFunctionsWriteAndRead)
     const auto reencoded = folder.write("again.000", *encoded);
     gzFile in = gzopen(reencoded.c_str(), "rb");
     ASSERT_NE(in, nullptr);
-    Bytes read(decoded.coreData.size() + 1);
-    EXPECT_EQ(gzread(in, read.data(), static_cast<unsigned>(read.size())), static_cast<int>(decoded.coreData.size()));
+    Bytes read(decoded.coreData().size() + 1);
+    EXPECT_EQ(gzread(in, read.data(), static_cast<unsigned>(read.size())), static_cast<int>(decoded.coreData().size()));
     gzclose(in);
-    read.resize(decoded.coreData.size());
-    EXPECT_EQ(read, decoded.coreData);
+    read.resize(decoded.coreData().size());
+    EXPECT_EQ(read, bytesOf(decoded.coreData()));
 }
 
 TEST(ContainerForms, DataTooLargeForItsCompressionIsNotEncoded)
@@ -190,7 +192,8 @@ TEST(ContainerForms, DataTooLargeForItsCompressionIsNotEncoded)
     auto result = decodeSaveState(testing::gzipFile(testing::snes9xStream(testing::sampleWram(1))));
     ASSERT_TRUE(std::holds_alternative<Decoded>(result));
     Decoded decoded = std::get<Decoded>(result);
-    decoded.coreData.resize((std::size_t{16} << 20) + 1);
+    decoded.buffer.resize((std::size_t{16} << 20) + 1);
+    decoded.coreSize = decoded.buffer.size() - decoded.coreOffset;
     EXPECT_FALSE(encodeSaveState(decoded).has_value());
 }
 

@@ -1,4 +1,5 @@
 #include "mainwindow/tests/MainWindowHarness.h"
+#include "tests/support/Waits.h"
 
 #include <QApplication>
 #include <QStackedWidget>
@@ -14,7 +15,7 @@ MainWindowHarness::MainWindowHarness(toolkit::Toolkit* toolkit)
 {
     window_->show();
     QApplication::setActiveWindow(window_.get());
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    EXPECT_TRUE(quillmoor::testing::waitUntilActive(window_.get()));
 }
 
 MainWindowHarness::~MainWindowHarness() = default;

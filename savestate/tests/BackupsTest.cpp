@@ -155,7 +155,7 @@ TEST_F(Backups, ARestoreCutAtAnyWriteIsUndoneByTheNextCommand)
     savestate::CountOperations count;
     testing::writeFile(file, current);
     ASSERT_EQ(restoreBackup(file, backup, false, &count).outcome, RestoreOutcome::Restored);
-    EXPECT_FALSE(journalPending(file, nullptr));
+    EXPECT_FALSE(journalPending(file));
     ASSERT_GE(count.operationsSeen(), 3);
 
     for (int cut = 0; cut < count.operationsSeen(); ++cut) {
@@ -172,7 +172,7 @@ TEST_F(Backups, ARestoreCutAtAnyWriteIsUndoneByTheNextCommand)
         const auto recovery = recoverInterruptedSave(file);
         EXPECT_EQ(recovery.result, Recovery::Result::PutBack) << recovery.error;
         EXPECT_TRUE(testing::readFile(file) == current);
-        EXPECT_FALSE(journalPending(file, nullptr));
+        EXPECT_FALSE(journalPending(file));
     }
 }
 
@@ -197,7 +197,7 @@ TEST_F(Backups, ACompressedStateIsRestoredWholeOrNotAtAll)
     ASSERT_EQ(result.outcome, RestoreOutcome::Restored) << result.detail;
     EXPECT_TRUE(testing::readFile(state) == restored);
     EXPECT_NE(identityOf(state), before) << "written anew, not in place";
-    EXPECT_FALSE(journalPending(state, nullptr));
+    EXPECT_FALSE(journalPending(state));
 }
 
 TEST_F(Backups, RestoreRefusesAnotherOriginalOrSizeUnlessForced)

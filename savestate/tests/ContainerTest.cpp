@@ -88,7 +88,7 @@ TEST(Container, SnapshotStoreServesOnlyItsFileAndOnlyForLooking)
     EXPECT_EQ(store.kindOf("/saves/other.zst"), PathKind::Missing);
     EXPECT_FALSE(store.createBackup("/saves/game.zst").made());
 
-    SaveStateFile file(nullptr, &store);
+    SaveStateFile file(nullptr, store);
     ASSERT_TRUE(file.open("/saves/game.zst", OpenPurpose::Read));
     EXPECT_EQ(file.wholeFile(), bytes);
     EXPECT_EQ(file.identity(), (FileIdentity{1, 2, bytes.size()}));

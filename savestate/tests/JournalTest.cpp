@@ -57,11 +57,11 @@ TEST(Journal, LivesBesideTheBackupsOnePerFileWhateverPathNamesIt)
     Journal journal = sample();
     journal.file = file;
     std::string error;
-    ASSERT_TRUE(writeJournal(journal, nullptr, error)) << error;
-    EXPECT_TRUE(journalPending(folder.file("link.zs1"), nullptr));
-    EXPECT_EQ(decodeJournal(*readJournalText(file, nullptr)), journal);
-    EXPECT_TRUE(removeJournal(file, nullptr));
-    EXPECT_FALSE(journalPending(file, nullptr));
+    ASSERT_TRUE(writeJournal(journal, savestate::diskStore(), error)) << error;
+    EXPECT_TRUE(journalPending(folder.file("link.zs1")));
+    EXPECT_EQ(decodeJournal(*readJournalText(file)), journal);
+    EXPECT_TRUE(removeJournal(file));
+    EXPECT_FALSE(journalPending(file));
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST(MemoryFileStore, OpensReadsAndWritesAsTheFileSystemDoes)
         MemoryFileStore store;
         if (s.file) store.put("state.zst", *s.file);
         store.setReadOnly("state.zst", s.readOnly);
-        SaveStateFile inMemory(nullptr, &store);
+        SaveStateFile inMemory(nullptr, store);
         const Seen memory = run(s, inMemory, "state.zst", [&]() -> std::optional<Bytes> {
             if (!store.exists("state.zst")) return std::nullopt;
             return store.bytes("state.zst");
@@ -115,7 +115,7 @@ TEST(MemoryFileStore, AWriteTakenInPartPutsBackWhatGotThrough)
     MemoryFileStore store;
     store.put("state.zst", state);
     store.limitBytesPerWrite(1);
-    SaveStateFile file(nullptr, &store);
+    SaveStateFile file(nullptr, store);
     ASSERT_TRUE(file.open("state.zst", OpenPurpose::Save));
     EXPECT_FALSE(file.writeS32(0x40, 0x01020304));
     EXPECT_FALSE(file.writeField(0x48, {1, 2, 3, 4, 5, 6, 7, 8}));
@@ -132,8 +132,8 @@ TEST(MemoryFileStore, LocksAndIdentitiesBehaveAsOnDisk)
     MemoryFileStore store;
     store.put("a.zst", Bytes(64, 1));
     store.put("b.zst", Bytes(32, 2));
-    SaveStateFile first(nullptr, &store);
-    SaveStateFile second(nullptr, &store);
+    SaveStateFile first(nullptr, store);
+    SaveStateFile second(nullptr, store);
     ASSERT_TRUE(first.open("a.zst", OpenPurpose::Save));
     ASSERT_TRUE(second.open("a.zst", OpenPurpose::Save));
 
@@ -193,7 +193,7 @@ TEST(MemoryFileStore, TakesAWorkflowThroughTheSameSteps)
             TwoFields content;
             testing::RecordingWorkflowUi ui;
             OpenSaveWorkflow workflow({"test", messages::mainSaveSucceeded()}, ui, content);
-            workflow.setFileStore(where);
+            workflow.setFileStore(where ? *where : diskStore());
             workflow.setSafeSaving(safe);
             CountOperations opening;
             workflow.setFaultInjector(&opening);
@@ -248,7 +248,7 @@ TEST(MemoryFileStore, SimulatesABusyFileAndAFailedBackup)
     TwoFields content;
     testing::RecordingWorkflowUi ui;
     OpenSaveWorkflow workflow({"test", messages::mainSaveSucceeded()}, ui, content);
-    workflow.setFileStore(&store);
+    workflow.setFileStore(store);
     workflow.setSafeSaving(true);
     ASSERT_EQ(workflow.openSaveState("game.zs1").result, OpenResult::Loaded);
 

@@ -1,6 +1,8 @@
+#include "savestate/Backups.h"
 #include "savestate/FaultInjector.h"
 #include "savestate/Messages.h"
 #include "savestate/OpenSaveWorkflow.h"
+#include "tests/support/OpenFiles.h"
 #include "tests/support/OrdinaryUser.h"
 #include "tests/support/RecordingWorkflowUi.h"
 #include "tests/support/SaveStateFixture.h"
@@ -345,11 +347,6 @@ TEST(OpenSaveWorkflow, ARejectedOpenLeavesTheSaveTargetOnTheFileOpenedBefore)
     EXPECT_EQ(testing::readFile(first), expected);
 }
 
-std::size_t openHandles()
-{
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
-}
-
 TEST(OpenSaveWorkflow, NoWayOutOfAnOpenOrASaveLeavesTheFileOpen)
 {
     testing::TemporaryFolder folder;
@@ -357,7 +354,6 @@ TEST(OpenSaveWorkflow, NoWayOutOfAnOpenOrASaveLeavesTheFileOpen)
     const auto foreign = folder.write("foreign.zs1", Bytes(40, 'x'));
     const auto empty = folder.write("empty.zs1", {});
     Harness h;
-    const std::size_t before = openHandles();
 
     EXPECT_EQ(h.workflow.openSaveState(empty).result, OpenResult::Empty);
     EXPECT_EQ(h.workflow.openSaveState(foreign).result, OpenResult::NotASaveState);
@@ -375,7 +371,9 @@ TEST(OpenSaveWorkflow, NoWayOutOfAnOpenOrASaveLeavesTheFileOpen)
     h.ui.answers = {true, false};
     EXPECT_EQ(h.workflow.saveChanges().result, SaveResult::Stopped);
 
-    EXPECT_EQ(openHandles(), before);
+    // The save states, their backups and the journal: nothing else of the
+    // process counts, as other code may hold descriptors of its own.
+    EXPECT_EQ(testing::descriptorsInto({folder.path(), backupFolder().parent_path()}), std::vector<std::string>{});
 }
 
 TEST(OpenSaveWorkflow, SaveWithoutASaveTargetDoesNothing)

@@ -1,5 +1,6 @@
 #include "shell/AboutDialog.h"
 
+#include "tests/support/Waits.h"
 #include "toolkit/testing/ScriptedToolkit.h"
 
 #include <QFontMetricsF>
@@ -30,7 +31,7 @@ protected:
         auto dialog = std::make_unique<AboutDialog>(scripted.toolkit().desktop, nullptr, addresses);
         dialog->show();
         dialog->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        EXPECT_TRUE(quillmoor::testing::waitUntilActive(dialog.get()));
         return dialog;
     }
 

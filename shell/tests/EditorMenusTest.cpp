@@ -1,5 +1,6 @@
 #include "shell/EditorMenus.h"
 
+#include "tests/support/Waits.h"
 #include "toolkit/SystemToolkit.h"
 #include "toolkit/testing/ScriptedToolkit.h"
 
@@ -88,7 +89,7 @@ protected:
                                            ShellEnvironment{folder.path(), [this] { ++programEnds; }, {}, {}, {}});
         editor->window.show();
         editor->window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&editor->window));
+        EXPECT_TRUE(quillmoor::testing::waitUntilActive(&editor->window));
         editor->field->setFocus();
         editor->field->selectAll();
         return editor;
@@ -216,7 +217,7 @@ TEST_F(EditorMenusTest, AboutKeyShowsANewAboutDialogFromInsideATextField)
     for (int showingAsked = 0; showingAsked < 2; ++showingAsked) {
         // As a desktop would, give the window back its focus after the dialog.
         editor->window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&editor->window));
+        ASSERT_TRUE(quillmoor::testing::waitUntilActive(&editor->window));
         editor->field->setFocus();
         QTest::keyClick(editor->field, Qt::Key_A, Qt::ControlModifier);
     }
@@ -302,10 +303,10 @@ TEST_F(EditorMenusTest, HelpTheDesktopCannotShowOpensInAWindowOfItsOwnThatEscClo
     EXPECT_TRUE(view->isReadOnly());
 
     help->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+    ASSERT_TRUE(quillmoor::testing::waitUntilActive(help));
     EXPECT_EQ(help->focusWidget(), view) << "the text takes the keys, for the arrow keys";
     QTest::keyClick(view, Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return help.isNull(); })) << "Esc closes the window and it goes";
+    EXPECT_TRUE(quillmoor::testing::waitUntil([&] { return help.isNull(); })) << "Esc closes the window and it goes";
 
     // A text that cannot be read is still missing, whatever the desktop says.
     ASSERT_TRUE(QFile::remove(inFolder(name)));
@@ -360,7 +361,7 @@ TEST_F(EditorMenusTest, TheRealDesktopStartsTheOtherProgramEachTimeAndReportsMis
         QFile written(marker);
         return written.open(QIODevice::ReadOnly) && written.readAll() == "started\nstarted\n";
     };
-    EXPECT_TRUE(QTest::qWaitFor(startedTwice, 10000));
+    EXPECT_TRUE(quillmoor::testing::waitUntil(startedTwice));
     EXPECT_TRUE(scripted.shownMessages.empty());
 
     // The folder holds neither the main editor nor the item editor's help text.

@@ -290,6 +290,10 @@ check_windows() {
   # ours, so a sanitizer build checks the window without them.
   export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
   export QT_QPA_PLATFORM=xcb
+  # The windows read and keep their places and recent files under the home:
+  # one of this run's own, never the settings of whoever runs the check.
+  export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+  mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 
   "$prefix/bin/quillmoor-main" >"$work/main.log" 2>&1 &
   pids+=($!)

@@ -179,7 +179,7 @@ TEST_F(CliSafeSave, AFailureAtAnyStepIsNeverReportedAsSuccess)
         // Before the first write nothing is written; a write, flush or
         // read-back that fails after it puts back what was written, and says so.
         EXPECT_TRUE(testing::readFile(path) == original);
-        EXPECT_FALSE(savestate::journalPending(path, nullptr));
+        EXPECT_FALSE(savestate::journalPending(path));
         if (n > firstWrite) {
             EXPECT_NE(message.find("; no field holds a new value: the fields written ("), std::string::npos) << message;
             EXPECT_NE(message.find(") were put back"), std::string::npos) << message;
@@ -232,7 +232,7 @@ TEST_F(CliSafeSave, AKillAtEachWriteLeavesEveryFieldOldOrNew)
             EXPECT_EQ(next.recovery().result, savestate::Recovery::Result::PutBack);
             EXPECT_EQ(err.str(), state::interruptedSaveWarning(path.string()));
             EXPECT_TRUE(testing::readFile(path) == original);
-            EXPECT_FALSE(savestate::journalPending(path, nullptr));
+            EXPECT_FALSE(savestate::journalPending(path));
         } else {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
             EXPECT_TRUE(actual == saved);

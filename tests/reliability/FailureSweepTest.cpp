@@ -97,7 +97,6 @@ TYPED_TEST(FailureSweep, EveryStepOfASave)
             overwrite(path, target);
             session.ui.clear();
             session.ui.answerErrorQuestions = yes;
-            const int handles = openHandleCount();
             savestate::FailNthOperation failure(n);
 
             const savestate::SaveResult result = session.save(&failure);
@@ -129,7 +128,7 @@ TYPED_TEST(FailureSweep, EveryStepOfASave)
             readInto(path, actual);
             ASSERT_TRUE(actual == expected) << testing::differingOffsets(expected, actual).size() << " bytes differ";
             EXPECT_FALSE(session.ui.busy);
-            EXPECT_EQ(openHandleCount(), handles) << "the save left its file open";
+            EXPECT_EQ(filesLeftOpen(path), std::vector<std::string>{}) << "the save left a file open";
         }
     }
     std::cout << Editor::kName << " save: " << swept.size() << " of " << count << " steps swept\n";
@@ -189,13 +188,12 @@ TYPED_TEST(FailureSweep, EveryStepOfAnOpen)
             }
             session.ui.clear();
             session.ui.answerErrorQuestions = yes;
-            const int handles = openHandleCount();
             savestate::FailNthOperation failure(n);
 
             const savestate::OpenResult result = session.open(path, &failure);
 
             EXPECT_FALSE(session.ui.busy);
-            EXPECT_EQ(openHandleCount(), handles) << "the open left its file open";
+            EXPECT_EQ(filesLeftOpen(path), std::vector<std::string>{}) << "the open left a file open";
             const auto shown = shownValues<Editor>(session.record);
             const bool loadedAnyway = yes && step.operation == savestate::FileOperation::Read && step.offset >= 21;
             if (checking && !loadedAnyway) {

@@ -3,10 +3,12 @@
 // A program's data model and workflow without its window, with a window
 // double that answers the questions and records what the user would see.
 
+#include "savestate/Backups.h"
 #include "savestate/FaultInjector.h"
 #include "savestate/Messages.h"
 #include "savestate/OpenSaveWorkflow.h"
 #include "tests/reliability/Oracle.h"
+#include "tests/support/OpenFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include <random>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace quillmoor::reliability {
@@ -161,12 +164,12 @@ inline void overwrite(const std::filesystem::path& path, const Bytes& bytes)
     if (!out) throw std::runtime_error("cannot overwrite " + path.string());
 }
 
-// Handles the process holds: a file an operation left open shows up here.
-inline int openHandleCount()
+// What an open or a save of `file` left open: the file or another in its
+// folder (a save's new copy), and anything in the program's data folder (its
+// backups, its journal).
+inline std::vector<std::string> filesLeftOpen(const std::filesystem::path& file)
 {
-    int count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
-    return count;
+    return testing::descriptorsInto({file.parent_path(), savestate::backupFolder().parent_path()});
 }
 
 template <typename Editor>

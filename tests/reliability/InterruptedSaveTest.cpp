@@ -45,7 +45,7 @@ private:
 template <typename Editor>
 void openAndEdit(Session<Editor>& session, savestate::MemoryFileStore& store, const Bytes& original)
 {
-    session.workflow.setFileStore(&store);
+    session.workflow.setFileStore(store);
     session.workflow.setSafeSaving(true);
     ASSERT_EQ(session.open(kPath), savestate::OpenResult::Loaded);
     runWindowRulesAfterOpen<Editor>(session.record);
@@ -69,7 +69,7 @@ TYPED_TEST(InterruptedSave, AKillAtAnyWriteIsPutBackAtTheNextOpen)
     }
     const Bytes saved = store.bytes(kPath);
     ASSERT_NE(saved, original);
-    EXPECT_FALSE(savestate::journalPending(kPath, &store)) << "a completed save leaves no journal";
+    EXPECT_FALSE(savestate::journalPending(kPath, store)) << "a completed save leaves no journal";
     ASSERT_GT(never.writesSeen(), 1);
 
     for (int k = 0; k <= never.writesSeen(); ++k) {
@@ -88,10 +88,10 @@ TYPED_TEST(InterruptedSave, AKillAtAnyWriteIsPutBackAtTheNextOpen)
         ASSERT_EQ(died, k < never.writesSeen());
 
         Session<Editor> next;
-        next.workflow.setFileStore(&store);
+        next.workflow.setFileStore(store);
         ASSERT_EQ(next.open(kPath), savestate::OpenResult::Loaded);
         const bool told = next.ui.showed(savestate::messages::interruptedSaveUndone(kPath));
-        EXPECT_FALSE(savestate::journalPending(kPath, &store));
+        EXPECT_FALSE(savestate::journalPending(kPath, store));
         if (died) {
             EXPECT_TRUE(told);
             const auto differing = testing::differingOffsets(original, store.bytes(kPath));
@@ -128,13 +128,13 @@ TYPED_TEST(InterruptedSave, AFailedStepTheUserStopsAtLeavesTheFileAsItWas)
         EXPECT_EQ(session.save(&failure), savestate::SaveResult::Stopped);
         // Stopping puts back what the save wrote; when that fails too (the
         // failure fell on the put-back), the next open does it.
-        if (savestate::journalPending(kPath, &store)) {
+        if (savestate::journalPending(kPath, store)) {
             Session<Editor> next;
-            next.workflow.setFileStore(&store);
+            next.workflow.setFileStore(store);
             ASSERT_EQ(next.open(kPath), savestate::OpenResult::Loaded);
         }
         EXPECT_TRUE(store.bytes(kPath) == original);
-        EXPECT_FALSE(savestate::journalPending(kPath, &store));
+        EXPECT_FALSE(savestate::journalPending(kPath, store));
     }
 }
 
@@ -169,7 +169,7 @@ TYPED_TEST(InterruptedSave, APutBackThatFailsIsSaidAndTriedAgainAtTheNextOpen)
     ASSERT_NE(torn, original);
 
     Session<Editor> failing;
-    failing.workflow.setFileStore(&store);
+    failing.workflow.setFileStore(store);
     FailEveryWrite noWrites;
     ASSERT_EQ(failing.open(kPath, &noWrites), savestate::OpenResult::Loaded);
     const auto told = std::find_if(failing.ui.shown.begin(), failing.ui.shown.end(), [](const auto& message) {
@@ -180,10 +180,10 @@ TYPED_TEST(InterruptedSave, APutBackThatFailsIsSaidAndTriedAgainAtTheNextOpen)
     });
     EXPECT_NE(told, failing.ui.shown.end()) << "a failed put-back is said";
     EXPECT_FALSE(failing.ui.showed(savestate::messages::interruptedSaveUndone(kPath)));
-    EXPECT_TRUE(savestate::journalPending(kPath, &store)) << "kept for the next try";
+    EXPECT_TRUE(savestate::journalPending(kPath, store)) << "kept for the next try";
 
     Session<Editor> next;
-    next.workflow.setFileStore(&store);
+    next.workflow.setFileStore(store);
     ASSERT_EQ(next.open(kPath), savestate::OpenResult::Loaded);
     EXPECT_TRUE(next.ui.showed(savestate::messages::interruptedSaveUndone(kPath)));
     EXPECT_TRUE(store.bytes(kPath) == original);
@@ -199,7 +199,7 @@ TYPED_TEST(InterruptedSave, AJournalOfAnotherFileAtThePathIsDroppedUnused)
     openAndEdit(session, store, original);
     KillAtWrite kill(1);
     EXPECT_THROW(session.save(&kill), Killed);
-    ASSERT_TRUE(savestate::journalPending(kPath, &store));
+    ASSERT_TRUE(savestate::journalPending(kPath, store));
 
     // Another file renamed over the path since: its bytes are not the ones
     // the journal remembers, and nothing is written into it.
@@ -210,11 +210,11 @@ TYPED_TEST(InterruptedSave, AJournalOfAnotherFileAtThePathIsDroppedUnused)
     elsewhere.put(kPath, other);
     elsewhere.putJournal(kPath, journal);
     Session<Editor> next;
-    next.workflow.setFileStore(&elsewhere);
+    next.workflow.setFileStore(elsewhere);
     ASSERT_EQ(next.open(kPath), savestate::OpenResult::Loaded);
     EXPECT_FALSE(next.ui.showed(savestate::messages::interruptedSaveUndone(kPath)));
     EXPECT_TRUE(elsewhere.bytes(kPath) == other);
-    EXPECT_FALSE(savestate::journalPending(kPath, &elsewhere));
+    EXPECT_FALSE(savestate::journalPending(kPath, elsewhere));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "savestate/Journal.h"
 #include "tests/reliability/Harness.h"
 #include "tests/support/DataHome.h"
+#include "tests/support/Waits.h"
 #include "toolkit/testing/ScriptedToolkit.h"
 
 #include <QAction>
@@ -168,7 +169,7 @@ public:
     WindowSession() : window_(std::make_unique<Window>(scripted.toolkit()))
     {
         window_->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        EXPECT_TRUE(quillmoor::testing::waitUntilExposed(window_.get()));
         Kind::buildPages(*window_);
         // The varied states hold every odd value on purpose, far more than a
         // state of the game does; the question that asks about such a state
@@ -315,7 +316,7 @@ TYPED_TEST(WindowFailureSweep, AnInterruptedSaveIsPutBackWhenTheFileIsOpened)
     }
     testing::writeFile(path, torn);  // in place: the same file
     std::string error;
-    ASSERT_TRUE(savestate::writeJournal(journal, nullptr, error)) << error;
+    ASSERT_TRUE(savestate::writeJournal(journal, savestate::diskStore(), error)) << error;
 
     WindowSession<Kind> session;
     session.open(path, nullptr, {});
@@ -323,7 +324,7 @@ TYPED_TEST(WindowFailureSweep, AnInterruptedSaveIsPutBackWhenTheFileIsOpened)
     EXPECT_EQ(session.count(savestate::messages::interruptedSaveUndone(path.string())), 1);
     EXPECT_TRUE(session.endedWith(savestate::messages::openSucceeded()));
     EXPECT_TRUE(testing::readFile(path) == original);
-    EXPECT_FALSE(savestate::journalPending(path, nullptr));
+    EXPECT_FALSE(savestate::journalPending(path));
     session.expectSettled();
 }
 
@@ -379,7 +380,6 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfASave)
             SCOPED_TRACE("save, step " + std::to_string(n) + " (" + describe(step) + "), " + (yes ? "Yes" : "No"));
             overwrite(path, target);
             session.clear();
-            const int handles = openHandleCount();
             savestate::FailNthOperation failure(n);
 
             // A failed open makes every write after it fail and ask as well.
@@ -412,7 +412,7 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfASave)
             ASSERT_TRUE(actual == expected) << differences(expected, actual);
             EXPECT_EQ(session.caption(), caption);
             EXPECT_EQ(session.workflow().saveTarget(), path);
-            EXPECT_EQ(openHandleCount(), handles) << "the save left its file open";
+            EXPECT_EQ(filesLeftOpen(path), std::vector<std::string>{}) << "the save left a file open";
             session.expectSettled();
         }
     }
@@ -489,7 +489,6 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfAnOpen)
                 const std::string captionBefore = session.caption();
                 const auto targetBefore = session.workflow().saveTarget();
                 session.clear();
-                const int handles = openHandleCount();
                 savestate::FailNthOperation failure(n);
 
                 // A failed open of the file goes on to its length, which asks again.
@@ -497,7 +496,7 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfAnOpen)
                 session.open(path, &failure,
                              std::vector<Answer>(static_cast<std::size_t>(questions), yes ? Answer::Yes : Answer::No));
 
-                EXPECT_EQ(openHandleCount(), handles) << "the open left its file open";
+                EXPECT_EQ(filesLeftOpen(path), std::vector<std::string>{}) << "the open left a file open";
                 EXPECT_EQ(session.count(savestate::messages::loadErrorQuestion()), questions);
                 session.expectSettled();
 

@@ -107,7 +107,7 @@ EditorSession::EditorSession()
     : workflow_(std::make_unique<savestate::OpenSaveWorkflow>(
           savestate::ProgramIdentity{kPageName, savestate::messages::mainSaveSucceeded()}, ui_, content_))
 {
-    workflow_->setFileStore(&store_);
+    workflow_->setFileStore(store_);
     // The windows' safe save: above all its check that no byte this save
     // writes was changed in the file since it was read. Its backups stay in
     // the store, in memory; the page offers its own copy as a download.

@@ -2,6 +2,7 @@
 
 #include "ItemWindowHarness.h"
 #include "catalogue/ItemCatalogue.h"
+#include "tests/support/Waits.h"
 #include "toolkit/CatalogueListModel.h"
 
 #include <QApplication>
@@ -20,9 +21,9 @@ protected:
     ItemSearchDialogTest()
     {
         dialog.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_TRUE(quillmoor::testing::waitUntilExposed(&dialog));
         dialog.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        EXPECT_TRUE(quillmoor::testing::waitUntilActive(&dialog));
     }
 
     template <typename Widget>
@@ -143,7 +144,7 @@ TEST_F(SearchFromTheItemWindow, F2ShowsANewModalSearchEachTime)
     window = std::make_unique<ItemWindow>(toolkit::systemToolkit());
     window->show();
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(quillmoor::testing::waitUntilActive(window.get()));
 
     QString warningText;
     QString warningTitle;

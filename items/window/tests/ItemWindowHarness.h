@@ -6,6 +6,7 @@
 #include "items/InventoryLayout.h"
 #include "items/window/ItemWindow.h"
 #include "tests/support/SaveStateFixture.h"
+#include "tests/support/Waits.h"
 #include "toolkit/testing/ScriptedToolkit.h"
 
 #include <QAction>
@@ -34,7 +35,7 @@ protected:
     ItemWindowTest() : window(std::make_unique<ItemWindow>(scripted.toolkit()))
     {
         window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_TRUE(quillmoor::testing::waitUntilExposed(window.get()));
     }
 
     void open(const std::filesystem::path& path)

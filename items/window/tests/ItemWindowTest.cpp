@@ -1,5 +1,6 @@
 #include "ItemWindowHarness.h"
 
+#include "tests/support/Waits.h"
 #include "toolkit/CatalogueListModel.h"
 
 #include <QAbstractItemView>
@@ -56,7 +57,7 @@ TEST_F(ItemWindowTest, PagesStayBlankAndDisabledUntilAGoodOpenAndSaveDoesNothing
     EXPECT_FALSE(items(512)->isEnabled()) << "a page shown before any open is disabled too";
 
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(quillmoor::testing::waitUntilActive(window.get()));
     QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(scripted.shownMessages.empty()) << "Ctrl+S before an open asks nothing";
 
@@ -120,7 +121,7 @@ TEST_F(ItemWindowTest, TabWalksTheShownPagesListsThenTheTabStripThenItsQuantitie
     clickTab(2);
     clickTab(1);  // page 2 is built and hidden: Tab must pass it by
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(quillmoor::testing::waitUntilActive(window.get()));
 
     QStringList expected;
     for (int slot = 1; slot <= 20; ++slot) expected << QStringLiteral("cmbItems_%1").arg(slot);
@@ -161,7 +162,7 @@ TEST_F(ItemWindowTest, TheWheelChangesOnlyTheListWithTheFocus)
     QComboBox* first = items(1);
     QComboBox* second = items(2);
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(quillmoor::testing::waitUntilActive(window.get()));
     second->setFocus();
     ASSERT_TRUE(second->hasFocus());
 
@@ -181,7 +182,7 @@ TEST_F(ItemWindowTest, AListsPopupShowsTwentyEntriesAndScrollsTheRest)
     EXPECT_EQ(list->maxVisibleItems(), 20);
     list->showPopup();
     QAbstractItemView* view = list->view();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }));
+    ASSERT_TRUE(quillmoor::testing::waitUntil([&] { return view->isVisible(); }));
     const int row = view->sizeHintForRow(0);
     EXPECT_LE(view->viewport()->height(), 21 * row) << "not a screen-high list";
     EXPECT_GE(view->viewport()->height(), 15 * row);
@@ -196,7 +197,7 @@ TEST_F(ItemWindowTest, AListsPopupStaysShortWhenItsViewWasMadeBeforeTheFirstDrop
     list->setEnabled(true);
     QAbstractItemView* view = list->view();
     list->showPopup();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }));
+    ASSERT_TRUE(quillmoor::testing::waitUntil([&] { return view->isVisible(); }));
     EXPECT_LE(view->viewport()->height(), 21 * view->sizeHintForRow(0)) << "not a screen-high list";
     EXPECT_TRUE(view->verticalScrollBar()->isVisible());
     list->hidePopup();

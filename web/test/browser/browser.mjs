@@ -10,6 +10,10 @@ import { startServer } from '../../serve.mjs';
 
 export const chromiumPath = process.env.CHROMIUM ?? '/usr/bin/chromium';
 
+// The bound of a wait for the page, in milliseconds: it only ends a wait that
+// would never end, never one that a loaded machine makes long.
+export const untilHang = 5 * 60 * 1000;
+
 export async function launch({ width = 1280, height = 900, writeBack = false } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'quillmoor-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
@@ -47,7 +51,9 @@ export async function launch({ width = 1280, height = 900, writeBack = false } =
 
 export async function serve() {
   const server = await startServer(0);
-  return { server, url: `http://localhost:${server.address().port}/` };
+  // The address the server listens on, not "localhost": the port is free
+  // there, not always on every address that name may lead to.
+  return { server, url: `http://127.0.0.1:${server.address().port}/` };
 }
 
 export async function ready(page, url) {

@@ -2,7 +2,7 @@
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -10,7 +10,7 @@ import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import { retroArchFixture, zsnesFixture } from '../fixtures.mjs';
-import { answer, choose, launch, openThroughChooser, opensSoFar, ready, serve, settleOpen } from './browser.mjs';
+import { answer, choose, launch, openThroughChooser, opensSoFar, ready, serve, settleOpen, untilHang } from './browser.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const cli = resolve(process.env.QUILLMOOR_STATE ?? join(here, '..', '..', '..', 'build', 'bin', 'quillmoor-state'));
@@ -23,7 +23,10 @@ before(async () => {
   site = await serve();
 });
 
-after(() => site.server.close());
+after(() => {
+  site.server.close();
+  rmSync(folder, { recursive: true, force: true });
+});
 
 // Types into a field as the keyboard does, after selecting what it holds.
 async function retype(page, selector, text) {
@@ -286,17 +289,14 @@ test('by keyboard alone: arrow keys switch characters, Tab walks the fields in t
     await ready(page, site.url);
     // Without File System Access, Ctrl+O opens the page's file chooser. The
     // key goes to the page only once the document has the keyboard focus,
-    // which a just-started headless browser gives it at its own pace.
+    // which a just-started headless browser gives it at its own pace: wait
+    // for that, however long it takes (the bound only ends a hang).
     await page.evaluate(() => document.body.focus());
-    let chooser = null;
-    for (let attempt = 0; attempt < 3 && !chooser; attempt++) {
-      const waiting = page.waitForEvent('filechooser', { timeout: 5000 }).catch(() => null);
-      await page.keyboard.press('Control+O');
-      chooser = await waiting;
-    }
-    assert.ok(chooser, 'Ctrl+O opened the file chooser');
+    await page.waitForFunction(() => document.hasFocus(), null, { timeout: untilHang });
+    const chooser = page.waitForEvent('filechooser', { timeout: untilHang });
+    await page.keyboard.press('Control+O');
     const opens = await opensSoFar(page);
-    await chooser.setFiles(fixturePath);
+    await (await chooser).setFiles(fixturePath);
     await settleOpen(page, opens);
     await page.waitForSelector('#txtName_4:not(:disabled)');
 
