@@ -1,11 +1,11 @@
 #include "state/Plausibility.h"
 
 #include "character/FieldRules.h"
+#include "savestate/Messages.h"
 #include "state/FieldValues.h"
 #include "state/Fields.h"
 #include "state/PlausibilityCheck.h"
 #include "state/WholeStateContent.h"
-#include "savestate/Messages.h"
 
 #include <cstdint>
 #include <string>
@@ -63,8 +63,7 @@ Plausibility checkPlausibility(const character::PartyRecord& party, const items:
             if (!fits) counter.add(characterHeading(c) + " " + field.name, storedValue(state));
         }
         if (!keptTalentBitsNote(record).empty()) {
-            counter.add(characterHeading(c) + " Talents",
-                        hexByte(record.secondTalentByte.stored.value_or(0)));
+            counter.add(characterHeading(c) + " Talents", hexByte(record.secondTalentByte.stored.value_or(0)));
         }
     }
     const FieldState fol = partyFieldState(party, PartyField::Fol);
@@ -74,8 +73,8 @@ Plausibility checkPlausibility(const character::PartyRecord& party, const items:
     for (int n = 1; n <= items::kSlotCount; ++n) {
         const SlotState slot = slotState(inventory, n);
         if (!slot.recognised) {
-            counter.add("Slot " + std::to_string(n), "item byte " + hexByte(slot.stored[0]) + ", quantity byte " +
-                                                         hexByte(slot.stored[1]));
+            counter.add("Slot " + std::to_string(n),
+                        "item byte " + hexByte(slot.stored[0]) + ", quantity byte " + hexByte(slot.stored[1]));
         }
     }
     return counter.result;

@@ -42,5 +42,4 @@ Plausibility checkPlausibility(const character::PartyRecord& party, const items:
 // The first values as a warning names them ("Fol: 123456789").
 std::vector<std::string> namedValues(const Plausibility& plausibility);
 
-
 }  // namespace quillmoor::state

@@ -35,15 +35,11 @@ Bytes snes9xOfThisGame()
     Bytes zsnes = quillmoor::testing::realisticSaveState();
     quillmoor::testing::putU16(zsnes, character::numberOffset(character::NumberField::MaxHP, 4), 950);
     quillmoor::testing::putS32(zsnes, character::kFolOffset, 123456);
-    const Bytes wram(zsnes.begin() + savestate::kZsnesWorkMemoryOffset,
-                     zsnes.begin() + savestate::kWorkMemoryEnd);
+    const Bytes wram(zsnes.begin() + savestate::kZsnesWorkMemoryOffset, zsnes.begin() + savestate::kWorkMemoryEnd);
     return files::gzipFile(files::snes9xStream(wram));
 }
 
-bool isPlausibilityQuestion(const savestate::Message& message)
-{
-    return message.title == "Another Game's Save State?";
-}
+bool isPlausibilityQuestion(const savestate::Message& message) { return message.title == "Another Game's Save State?"; }
 
 TEST(PlausibilityQuestion, ARandomMemoryStateAsksWithTheCountAndNoLeavesTheWindowAsItWas)
 {

@@ -78,9 +78,7 @@ TEST(Plausibility, EachKindOfValueTheGameNeverWritesCountsOnce)
         {"an unknown status", [](Bytes& b) { putU8(b, character::characterOffset(character::kStatusOffset, 4), 0x77); },
          "Character 1 (index 4) Status", nullptr},
         {"a bank flag of 2",
-         [](Bytes& b) {
-             putU8(b, character::equipmentBankFlagOffset(character::EquipmentPlace::Shield, 4), 2);
-         },
+         [](Bytes& b) { putU8(b, character::equipmentBankFlagOffset(character::EquipmentPlace::Shield, 4), 2); },
          "Character 1 (index 4) Shield", nullptr},
         {"a slot with no item and quantity", [](Bytes& b) { putU8(b, items::quantityByteOffset(9), 0x55); }, "Slot 9",
          nullptr},

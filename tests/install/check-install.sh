@@ -95,6 +95,19 @@ elif [[ -f $completion ]]; then
   : >"$work/saves/game.zst"
   [[ $(completions show "$work/saves/ga") == "$work/saves/game.zst" ]] || fail "show does not complete a file name"
   [[ $(completions set "$work/saves/ga") == "$work/saves/game.zst" ]] || fail "set does not complete its file name"
+
+  # Item names after an item or equipment field, from the installed command's
+  # catalogue; the backups of the file after restore FILE.
+  on_bin() { PATH="$prefix/bin:$PATH" XDG_DATA_HOME="$work/completion-data" completions "$@"; }
+  got=$(on_bin set game.zst --character 1 'weapon=silver\ sw')
+  [[ $got == 'weapon=Silver\ Sword' ]] || fail "set ... weapon=silver\\ sw completes to \"$got\", not weapon=Silver\\ Sword"
+  got=$(on_bin set game.zst --slot 1 item=bro)
+  grep -qx 'item=Bronze\\ Helm' <<<"$got" || fail "set ... item=bro does not offer Bronze Helm: $(tr '\n' ' ' <<<"$got")"
+  { printf 'ZSNES Save State File V0.6\x1a\x3c'; head -c 266851 /dev/zero; } >"$work/saves/kept.zst"
+  XDG_DATA_HOME="$work/completion-data" "$state" set "$work/saves/kept.zst" --party fol=5 >/dev/null ||
+    fail "set --party fol=5 for the restore's completion"
+  got=$(on_bin restore "$work/saves/kept.zst" "")
+  [[ $got =~ ^kept\.zst\\\ [0-9-]+\\\ [0-9-]+\.bak$ ]] || fail "restore FILE does not offer its backup: \"$got\""
 fi
 
 if [[ $kind != windows ]]; then
