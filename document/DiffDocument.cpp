@@ -31,7 +31,7 @@ ordered_json diffDocument(const StateDiff& diff, const StateSnapshot& a, const S
         case EditTarget::Kind::Party: entry["section"] = "party"; break;
         case EditTarget::Kind::Character:
             entry["section"] = "character";
-            entry["tab"] = tabCaption(value.target.number);
+            entry["tab"] = tabCaptionOfIndex(value.target.number);
             entry["index"] = value.target.number;
             break;
         case EditTarget::Kind::Slot:

@@ -44,7 +44,7 @@ namespace {
 ordered_json characterJson(const character::CharacterRecord& record, int c)
 {
     ordered_json json;
-    json["tab"] = tabCaption(c);
+    json["tab"] = tabCaptionOfIndex(c);
     json["index"] = c;
     ordered_json techniques = ordered_json::object();
     ordered_json talents = ordered_json::object();

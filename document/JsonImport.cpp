@@ -185,7 +185,7 @@ private:
         if (const auto found = entry.find("tab"); found != entry.end()) {
             std::optional<int> ofTab;
             for (int c = 0; c < character::kCharacterCount; ++c) {
-                if (*found == tabCaption(c)) ofTab = c;
+                if (*found == tabCaptionOfIndex(c)) ofTab = c;
             }
             if (!ofTab) {
                 problem(where + ".tab", "must be one of \"Character 1\" to \"Character 8\"");
@@ -268,8 +268,8 @@ private:
         }
         std::optional<Bytes> acknowledged;
         if (const auto found = raw.find(normalisedName(field.name)); found != raw.end()) acknowledged = found->second;
-        add(EditTarget::character(c), field, text, where + " (" + tabCaption(c) + ", index " + std::to_string(c) + ")",
-            acknowledged);
+        add(EditTarget::character(c), field, text,
+            where + " (" + tabCaptionOfIndex(c) + ", index " + std::to_string(c) + ")", acknowledged);
     }
 
     void group(int c, const ordered_json& value, const std::string& where, FieldKind kind,

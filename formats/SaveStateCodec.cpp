@@ -77,7 +77,7 @@ bool mayBeContainer(std::span<const std::uint8_t> prefix)
 bool Decoded::operator==(const Decoded& other) const
 {
     return framing == other.framing && wramOffset == other.wramOffset && snapshotVersion == other.snapshotVersion &&
-           std::ranges::equal(coreData(), other.coreData());
+           std::equal(coreData().begin(), coreData().end(), other.coreData().begin(), other.coreData().end());
 }
 
 DecodeResult decodeSaveState(std::span<const std::uint8_t> file)

@@ -76,7 +76,7 @@ void keep(std::span<const std::uint8_t> raw, SharedResult result)
 
 SharedResult decodeKept(std::span<const std::uint8_t> raw)
 {
-    if (kept && std::ranges::equal(kept->raw, raw)) return kept->result;
+    if (kept && std::equal(kept->raw.begin(), kept->raw.end(), raw.begin(), raw.end())) return kept->result;
     auto result = std::make_shared<const formats::DecodeResult>(formats::decodeSaveState(raw));
     keep(raw, result);
     return result;

@@ -16,21 +16,8 @@
 
 namespace quillmoor::state {
 
-struct EditTarget {
-    enum class Kind { Character, Party, Slot };
-    Kind kind = Kind::Party;
-    int number = 0;  // the character index, or the slot number
-
-    static EditTarget character(int index) { return {Kind::Character, index}; }
-    static EditTarget party() { return {Kind::Party, 0}; }
-    static EditTarget slot(int n) { return {Kind::Slot, n}; }
-    friend bool operator==(const EditTarget&, const EditTarget&) = default;
-};
-
 // "Character 1 (index 4)", "Party", "Slot 12"
 std::string targetHeading(const EditTarget& target);
-
-using EditField = std::variant<CharacterField, PartyField, SlotField>;
 
 // "Max HP", "Fol", "quantity"
 std::string fieldLabel(const EditField& field);

@@ -1,7 +1,10 @@
 #include "state/Fields.h"
 
+#include "items/InventoryLayout.h"
+
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <vector>
 
 namespace quillmoor::state {
@@ -66,11 +69,87 @@ std::string characterFieldNames()
     return names;
 }
 
-std::string tabCaption(int characterIndex) { return character::tabCaption(tabOfCharacterIndex(characterIndex)); }
+std::string tabCaptionOfIndex(int characterIndex) { return character::tabCaption(tabOfCharacterIndex(characterIndex)); }
+
+namespace {
+
+std::optional<int> wholeNumber(std::string_view text)
+{
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// The field's name exactly as fieldKey writes it.
+template <typename Field>
+std::optional<Field> exactly(std::optional<Field> found, std::string_view name, std::string (*nameOf)(Field))
+{
+    if (found && nameOf(*found) == name) return found;
+    return std::nullopt;
+}
+
+std::string characterFieldName(CharacterField field) { return field.name; }
+
+}  // namespace
+
+bool isValid(const FieldId& id)
+{
+    switch (id.target.kind) {
+    case EditTarget::Kind::Party: return std::holds_alternative<PartyField>(id.field);
+    case EditTarget::Kind::Character:
+        return std::holds_alternative<CharacterField>(id.field) && id.target.number >= 0 &&
+               id.target.number < character::kCharacterCount;
+    case EditTarget::Kind::Slot:
+        return std::holds_alternative<SlotField>(id.field) && id.target.number >= 1 &&
+               id.target.number <= items::kSlotCount;
+    }
+    return false;
+}
+
+std::string fieldKey(const FieldId& id)
+{
+    switch (id.target.kind) {
+    case EditTarget::Kind::Party: return "party." + partyFieldName(std::get<PartyField>(id.field));
+    case EditTarget::Kind::Character:
+        return "character." + std::to_string(id.target.number) + "." + std::get<CharacterField>(id.field).name;
+    case EditTarget::Kind::Slot:
+        return "slot." + std::to_string(id.target.number) + "." + slotFieldName(std::get<SlotField>(id.field));
+    }
+    return {};
+}
+
+std::optional<FieldId> parseFieldKey(std::string_view key)
+{
+    const auto dot = key.find('.');
+    if (dot == std::string_view::npos) return std::nullopt;
+    const std::string_view target = key.substr(0, dot);
+    std::string_view rest = key.substr(dot + 1);
+    if (target == "party") {
+        if (auto field = exactly(findPartyField(rest), rest, partyFieldName))
+            return FieldId{EditTarget::party(), *field};
+        return std::nullopt;
+    }
+    const auto second = rest.find('.');
+    if (second == std::string_view::npos) return std::nullopt;
+    const auto number = wholeNumber(rest.substr(0, second));
+    const std::string_view name = rest.substr(second + 1);
+    if (!number) return std::nullopt;
+    if (target == "character" && *number >= 0 && *number < character::kCharacterCount) {
+        if (auto field = exactly(findCharacterField(name), name, characterFieldName)) {
+            return FieldId{EditTarget::character(*number), *field};
+        }
+    }
+    if (target == "slot" && *number >= 1 && *number <= items::kSlotCount) {
+        if (auto field = exactly(findSlotField(name), name, slotFieldName))
+            return FieldId{EditTarget::slot(*number), *field};
+    }
+    return std::nullopt;
+}
 
 std::string characterHeading(int characterIndex)
 {
-    return tabCaption(characterIndex) + " (index " + std::to_string(characterIndex) + ")";
+    return tabCaptionOfIndex(characterIndex) + " (index " + std::to_string(characterIndex) + ")";
 }
 
 }  // namespace quillmoor::state

@@ -8,6 +8,7 @@
 #include "character/StatusCodes.h"
 #include "character/Talents.h"
 #include "items/InventoryLayout.h"
+#include "state/Fields.h"
 #include "web/module/EditorSession.h"
 
 #include <emscripten/bind.h>
@@ -97,9 +98,10 @@ val bytesToJs(const Bytes& bytes)
 
 Bytes bytesFromJs(const val& array) { return emscripten::convertJSArrayToNumberVector<std::uint8_t>(array); }
 
-FieldKey keyOf(const std::string& name)
+// The page names each field by the core's key of it ("character.4.Max HP").
+state::FieldId keyOf(const std::string& name)
 {
-    if (auto key = FieldKey::parse(name)) return *key;
+    if (auto id = state::parseFieldKey(name)) return *id;
     throw std::invalid_argument("unknown field " + name);
 }
 
@@ -124,12 +126,14 @@ val layout()
     for (const auto& column : character::kFieldColumns) {
         val cells = val::array();
         for (const auto& cell : column) {
+            // The field's name in the core's keys, and where the values list it.
             val entry = val::object();
             entry.set("label", std::string(character::labelOf(cell)));
+            entry.set("field", std::string(character::labelOf(cell)));
             switch (cell.kind) {
-            case character::FieldKind::Name: entry.set("field", std::string("name")); break;
-            case character::FieldKind::Status: entry.set("field", std::string("status")); break;
-            default: entry.set("field", "number." + std::to_string(static_cast<int>(cell.field)));
+            case character::FieldKind::Name: entry.set("kind", std::string("name")); break;
+            case character::FieldKind::Status: entry.set("kind", std::string("status")); break;
+            default: entry.set("kind", std::string("number")); entry.set("number", static_cast<int>(cell.field));
             }
             cells.call<void>("push", entry);
         }
@@ -207,7 +211,7 @@ public:
 
     val setText(const std::string& field, const std::string& text)
     {
-        const TextChange change = session_.setText(keyOf(field), text);
+        const state::TypedText change = session_.setText(keyOf(field), text);
         val out = val::object();
         out.set("text", change.text);
         out.set("beep", change.beep);
@@ -218,14 +222,18 @@ public:
     void setChecked(const std::string& field, bool checked) { session_.setChecked(keyOf(field), checked); }
     void checkAll(int characterIndex) { session_.checkAll(characterIndex % character::kCharacterCount); }
 
+    void seal() { session_.seal(); }
+    bool undo() { return session_.undo(); }
+    bool redo() { return session_.redo(); }
+    bool canUndo() const { return session_.canUndo(); }
+    bool canRedo() const { return session_.canRedo(); }
+
     // Every value as the page shows it, keyed like the fields.
     val values() const
     {
         val out = val::object();
-        const FieldKey fol{FieldKey::Kind::Fol};
-        const FieldKey encounters{FieldKey::Kind::Encounters};
-        out.set("fol", session_.text(fol));
-        out.set("encounters", session_.text(encounters));
+        out.set("fol", session_.party().fol.shown);
+        out.set("encounters", session_.party().encounters.shown);
         val characters = val::array();
         for (int c = 0; c < character::kCharacterCount; ++c) {
             const auto& record = session_.party().character(c);
@@ -333,6 +341,11 @@ EMSCRIPTEN_BINDINGS(quillmoor)
         .function("setIndex", &JsSession::setIndex)
         .function("setChecked", &JsSession::setChecked)
         .function("checkAll", &JsSession::checkAll)
+        .function("seal", &JsSession::seal)
+        .function("undo", &JsSession::undo)
+        .function("redo", &JsSession::redo)
+        .function("canUndo", &JsSession::canUndo)
+        .function("canRedo", &JsSession::canRedo)
         .function("values", &JsSession::values)
         .function("changes", &JsSession::changes)
         .function("replaceFile", &JsSession::replaceFile)

@@ -10,98 +10,17 @@
 #include "state/StateDiff.h"
 
 #include <algorithm>
-#include <charconv>
 #include <sstream>
-#include <string_view>
 #include <utility>
 
 namespace quillmoor::web {
 
 namespace {
 
-using character::EquipmentPlace;
-using character::NumberField;
-using Kind = FieldKey::Kind;
-
 // The program name that starts the caption after an open.
 constexpr const char* kPageName = "Quillmoor Save State Editor";
 
-// The quantity box's rule as a text rule: digits, two of them, and the
-// quantity change rule in place of a clamp.
-constexpr character::TextFieldRule kQuantityRule{character::KeyRule::Digits, items::kQuantityLength, std::nullopt};
-
-std::optional<int> number(std::string_view text)
-{
-    int value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
-std::vector<std::string_view> split(std::string_view text)
-{
-    std::vector<std::string_view> parts;
-    while (true) {
-        const auto dot = text.find('.');
-        parts.push_back(text.substr(0, dot));
-        if (dot == std::string_view::npos) return parts;
-        text.remove_prefix(dot + 1);
-    }
-}
-
-bool inRange(int value, int first, int last) { return value >= first && value <= last; }
-
 }  // namespace
-
-std::optional<FieldKey> FieldKey::parse(const std::string& text)
-{
-    const auto parts = split(text);
-    if (parts.size() == 1 && parts[0] == "fol") return FieldKey{Kind::Fol};
-    if (parts.size() == 1 && parts[0] == "encounters") return FieldKey{Kind::Encounters};
-    if (parts.size() == 3 && parts[0] == "slot") {
-        const auto n = number(parts[1]);
-        if (!n || !inRange(*n, 1, items::kSlotCount)) return std::nullopt;
-        if (parts[2] == "item") return FieldKey{Kind::SlotItem, *n};
-        if (parts[2] == "quantity") return FieldKey{Kind::SlotQuantity, *n};
-        return std::nullopt;
-    }
-    if (parts.size() < 2 || parts[0].size() < 2 || parts[0][0] != 'c') return std::nullopt;
-    const auto c = number(parts[0].substr(1));
-    if (!c || !inRange(*c, 0, character::kCharacterCount - 1)) return std::nullopt;
-    if (parts.size() == 2) {
-        if (parts[1] == "name") return FieldKey{Kind::Name, *c};
-        if (parts[1] == "status") return FieldKey{Kind::Status, *c};
-        return std::nullopt;
-    }
-    if (parts.size() != 3) return std::nullopt;
-    const auto which = number(parts[2]);
-    if (!which) return std::nullopt;
-    if (parts[1] == "number" && inRange(*which, 0, character::kNumberFieldCount - 1)) {
-        return FieldKey{Kind::Number, *c, *which};
-    }
-    if (parts[1] == "equipment" && inRange(*which, 0, character::kEquipmentPlaceCount - 1)) {
-        return FieldKey{Kind::Equipment, *c, *which};
-    }
-    if (parts[1] == "talent" && inRange(*which, 0, character::kTalentCount - 1)) {
-        return FieldKey{Kind::Talent, *c, *which};
-    }
-    if (parts[1] == "technique" && inRange(*which, 1, character::kTechniqueCount)) {
-        return FieldKey{Kind::Technique, *c, *which};
-    }
-    return std::nullopt;
-}
-
-bool FieldKey::isText() const
-{
-    switch (kind) {
-    case Kind::Fol:
-    case Kind::Encounters:
-    case Kind::Name:
-    case Kind::Number:
-    case Kind::SlotQuantity: return true;
-    default: return false;
-    }
-}
 
 EditorSession::EditorSession()
     : workflow_(std::make_unique<savestate::OpenSaveWorkflow>(
@@ -142,6 +61,11 @@ OpenReport EditorSession::open(const Bytes& bytes, const std::string& fileName, 
         report.beeps = clampOnOpen();
         search_ = items::ItemSearch();
     }
+    // An open that read into the page, all the way or until stopped, starts a
+    // new history; one that was refused leaves the page and its history.
+    if (outcome.result == savestate::OpenResult::Loaded || outcome.result == savestate::OpenResult::Stopped) {
+        history_.clear();
+    }
     return report;
 }
 
@@ -149,37 +73,35 @@ OpenReport EditorSession::open(const Bytes& bytes, const std::string& fileName, 
 // typed: a stored Stamina of 1200 shows, and is saved, as 1000.
 int EditorSession::clampOnOpen()
 {
+    // The fields catching up with the file: no step of the player's.
+    const state::EditHistory::Pause pause(history_);
     int beeps = 0;
+    const auto retype = [this, &beeps](const state::FieldId& id) {
+        if (controls_.setText(id, controls_.text(id)).beep) ++beeps;
+    };
     for (int c = 0; c < character::kCharacterCount; ++c) {
-        for (int f = 0; f < character::kNumberFieldCount; ++f) {
-            if (setText(FieldKey{Kind::Number, c, f}, text(FieldKey{Kind::Number, c, f})).beep) ++beeps;
+        for (const auto& field : state::characterFields()) {
+            if (field.kind == state::FieldKind::Number) retype({state::EditTarget::character(c), field});
         }
     }
-    if (setText(FieldKey{Kind::Encounters}, party_.encounters.shown).beep) ++beeps;
-    for (int n = 1; n <= items::kSlotCount; ++n)
-        setText(FieldKey{Kind::SlotQuantity, n}, inventory_.slot(n).quantityText);
+    retype({state::EditTarget::party(), state::PartyField::Encounters});
+    for (int n = 1; n <= items::kSlotCount; ++n) retype({state::EditTarget::slot(n), state::SlotField::Quantity});
     return beeps;
 }
 
-std::optional<character::TextFieldRule> EditorSession::textRule(const FieldKey& key) const
+std::optional<character::TextFieldRule> EditorSession::textRule(const state::FieldId& id) const
 {
-    switch (key.kind) {
-    case Kind::Fol: return character::kFolRule;
-    case Kind::Encounters: return character::kEncountersRule;
-    case Kind::Name: return character::kNameRule;
-    case Kind::Number: return character::ruleOf(static_cast<NumberField>(key.which));
-    case Kind::SlotQuantity: return kQuantityRule;
-    default: return std::nullopt;
-    }
+    return state::isValid(id) ? state::textRuleOf(id.field) : std::nullopt;
 }
 
-InsertVerdict EditorSession::insert(const FieldKey& key, const std::u32string& typed, int keptLength, bool paste) const
+InsertVerdict EditorSession::insert(const state::FieldId& id, const std::u32string& typed, int keptLength,
+                                    bool paste) const
 {
-    const auto rule = textRule(key);
+    const auto rule = textRule(id);
     if (!rule || !isOpen()) return {};
     const int room = rule->maxLength - keptLength;
     InsertVerdict verdict;
-    if (key.kind == Kind::SlotQuantity) {
+    if (id.target.kind == state::EditTarget::Kind::Slot) {
         // The quantity box refuses a paste that is not all digits, and
         // anything typed but a digit, with a beep.
         const bool digits = std::all_of(typed.begin(), typed.end(), [](char32_t c) {
@@ -204,55 +126,6 @@ InsertVerdict EditorSession::insert(const FieldKey& key, const std::u32string& t
     return verdict;
 }
 
-TextChange EditorSession::setText(const FieldKey& key, const std::string& text)
-{
-    TextChange change{text, false};
-    if (key.kind == Kind::SlotQuantity) {
-        if (auto limited = items::clampQuantity(text)) change.text = *limited;
-    } else if (const auto rule = textRule(key); rule && rule->clampMaximum) {
-        if (auto clamped = character::clampToMaximum(text, *rule->clampMaximum)) {
-            change = {*clamped, true};
-        }
-    }
-    switch (key.kind) {
-    case Kind::Fol: party_.setFol(change.text); break;
-    case Kind::Encounters: party_.setEncounters(change.text); break;
-    case Kind::Name: party_.character(key.character).setName(change.text); break;
-    case Kind::Number:
-        party_.character(key.character).setNumber(static_cast<NumberField>(key.which), change.text);
-        break;
-    case Kind::SlotQuantity: inventory_.setQuantityText(key.character, change.text); break;
-    default: return {};
-    }
-    return change;
-}
-
-void EditorSession::setIndex(const FieldKey& key, int index)
-{
-    switch (key.kind) {
-    case Kind::Status:
-        if (inRange(index, 0, static_cast<int>(character::kStatusNames.size()) - 1)) {
-            party_.character(key.character).setStatus(index);
-        }
-        break;
-    case Kind::Equipment:
-        if (inRange(index, 0, catalogue::kItemCodeCount - 1)) {
-            party_.character(key.character).setItem(static_cast<EquipmentPlace>(key.which), index);
-        }
-        break;
-    case Kind::SlotItem:
-        if (inRange(index, 0, catalogue::kItemCodeCount - 1)) inventory_.setItemCode(key.character, index);
-        break;
-    default: break;
-    }
-}
-
-void EditorSession::setChecked(const FieldKey& key, bool checked)
-{
-    if (key.kind == Kind::Talent) party_.character(key.character).setTalent(key.which, checked);
-    if (key.kind == Kind::Technique) party_.character(key.character).setTechnique(key.which, checked);
-}
-
 std::string EditorSession::checkAllCaption(int characterIndex) const
 {
     return party_.character(characterIndex).allTechniquesLearned() ? "Uncheck All" : "Check All";
@@ -262,46 +135,27 @@ void EditorSession::checkAll(int characterIndex)
 {
     // The caption decides: "Check All" checks every box, "Uncheck All" clears them.
     const bool check = checkAllCaption(characterIndex) == "Check All";
-    for (int k = 1; k <= character::kTechniqueCount; ++k) party_.character(characterIndex).setTechnique(k, check);
-}
-
-std::string EditorSession::text(const FieldKey& key) const
-{
-    switch (key.kind) {
-    case Kind::Fol: return party_.fol.shown;
-    case Kind::Encounters: return party_.encounters.shown;
-    case Kind::Name: return party_.character(key.character).name.shown;
-    case Kind::Number: return party_.character(key.character).number(static_cast<NumberField>(key.which)).shown;
-    case Kind::SlotQuantity: return inventory_.slot(key.character).quantityText;
-    default: return {};
+    auto& record = party_.character(characterIndex);
+    // One step for the 32 boxes, as the windows' button is.
+    history_.beginGroup();
+    for (int k = 1; k <= character::kTechniqueCount; ++k) {
+        history_.change(record.technique(k), [&] { record.setTechnique(k, check); });
     }
+    history_.endGroup();
 }
 
-int EditorSession::index(const FieldKey& key) const
-{
-    switch (key.kind) {
-    case Kind::Status: return party_.character(key.character).status.shown;
-    case Kind::Equipment: return party_.character(key.character).item(static_cast<EquipmentPlace>(key.which)).shown;
-    case Kind::SlotItem: return inventory_.slot(key.character).itemCode;
-    default: return -1;
-    }
-}
+bool EditorSession::undo() { return isOpen() && history_.undo(); }
 
-bool EditorSession::checked(const FieldKey& key) const
-{
-    if (key.kind == Kind::Talent) return party_.character(key.character).talent(key.which);
-    if (key.kind == Kind::Technique) return party_.character(key.character).technique(key.which).shown;
-    return false;
-}
+bool EditorSession::redo() { return isOpen() && history_.redo(); }
 
-std::vector<ValueChange> EditorSession::changes() const
+std::vector<ChangedListEntry> EditorSession::changes() const
 {
     if (!isOpen()) return {};
     // The windows' save, made on a copy of the fields' bytes as opened, then
     // compared with them as the command line compares two files.
     const auto after = state::previewSave(openedLook_, party_, inventory_);
     if (!after) return {};
-    std::vector<ValueChange> list;
+    std::vector<ChangedListEntry> list;
     for (const state::Difference& difference : state::compareStates(openedLook_, *after).values) {
         list.push_back(
             {state::targetHeading(difference.target) + ", " + difference.field, difference.a.text, difference.b.text});
@@ -317,8 +171,13 @@ void EditorSession::replaceFile(const Bytes& bytes)
 SaveReport EditorSession::save(const std::vector<bool>& answers)
 {
     ui_.start(answers);
+    // The text being typed is a step of its own before the save.
+    history_.seal();
     SaveReport report;
-    report.result = workflow_->saveChanges().result;
+    const savestate::SaveOutcome saved = workflow_->saveChanges();
+    report.result = saved.result;
+    // Only a save that wrote every value makes the file match the page.
+    if (saved.result == savestate::SaveResult::Saved && saved.failedSteps == 0) history_.markSaved();
     report.messages = ui_.messages();
     report.questions = ui_.questions();
     report.unanswered = ui_.unanswered();

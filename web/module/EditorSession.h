@@ -11,6 +11,9 @@
 #include "items/ItemSearch.h"
 #include "savestate/MemoryFileStore.h"
 #include "savestate/OpenSaveWorkflow.h"
+#include "state/EditHistory.h"
+#include "state/FieldControls.h"
+#include "state/Fields.h"
 #include "state/StateSnapshot.h"
 #include "state/WholeStateContent.h"
 #include "web/module/SessionUi.h"
@@ -24,20 +27,6 @@
 namespace quillmoor::web {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// One value of the page, named as the page names it: "fol", "encounters",
-// "c3.name", "c3.number.7" (a NumberField), "c3.status", "c3.equipment.2"
-// (an EquipmentPlace), "c3.talent.4" (position in kTalents), "c3.technique.32",
-// "slot.12.item", "slot.12.quantity".
-struct FieldKey {
-    enum class Kind { Fol, Encounters, Name, Number, Status, Equipment, Talent, Technique, SlotItem, SlotQuantity };
-    Kind kind = Kind::Fol;
-    int character = 0;  // character index, or the slot number
-    int which = 0;
-
-    static std::optional<FieldKey> parse(const std::string& text);
-    bool isText() const;
-};
 
 struct OpenReport {
     savestate::OpenResult result = savestate::OpenResult::Stopped;
@@ -57,17 +46,13 @@ struct SaveReport {
     Bytes bytes;              // the whole file after a completed save
 };
 
-struct TextChange {
-    std::string text;  // what the field holds once the clamp has had its say
-    bool beep = false;
-};
-
 struct InsertVerdict {
     std::u32string inserted;  // what reaches the field in place of the selection
     bool beep = false;
 };
 
-struct ValueChange {
+// A line of the page's changed list.
+struct ChangedListEntry {
     std::string label;  // "Character 1 (index 4), HP", "Slot 12, item"
     std::string before;
     std::string after;
@@ -87,25 +72,38 @@ public:
     // A value was set since the last open or completed save.
     bool unsaved() const { return isOpen() && (party_.anyChanged() || inventory_.anyChanged()); }
 
+    // Every field is named by the core's state::FieldId (parsed from its key,
+    // state::parseFieldKey) and shown and set as the windows' controls do
+    // (state::FieldControls).
     // The field's text rule (name, numbers, Fol, Encounters, quantities).
-    std::optional<character::TextFieldRule> textRule(const FieldKey& key) const;
+    std::optional<character::TextFieldRule> textRule(const state::FieldId& id) const;
     // Characters typed (`paste` false: each meets the key rule) or pasted
     // into a text field that keeps `keptLength` characters besides the selection.
-    InsertVerdict insert(const FieldKey& key, const std::u32string& typed, int keptLength, bool paste) const;
+    InsertVerdict insert(const state::FieldId& id, const std::u32string& typed, int keptLength, bool paste) const;
     // A text field's new text, after the field's clamp.
-    TextChange setText(const FieldKey& key, const std::string& text);
-    void setIndex(const FieldKey& key, int index);
-    void setChecked(const FieldKey& key, bool checked);
+    state::TypedText setText(const state::FieldId& id, const std::string& text) { return controls_.setText(id, text); }
+    void setIndex(const state::FieldId& id, int index) { controls_.setIndex(id, index); }
+    void setChecked(const state::FieldId& id, bool checked) { controls_.setChecked(id, checked); }
     // The Check All button of a character: its caption says what a click does.
     void checkAll(int characterIndex);
     std::string checkAllCaption(int characterIndex) const;
 
-    std::string text(const FieldKey& key) const;
-    int index(const FieldKey& key) const;
-    bool checked(const FieldKey& key) const;
+    // The windows' undo history over the same values: each step puts back
+    // the values whole, so a change and its undo are no change to a save.
+    // Typing into one field is one step until seal() (the field lost the
+    // focus); a list choice, a box and Check All are one step each.
+    void seal() { history_.seal(); }
+    bool undo();
+    bool redo();
+    bool canUndo() const { return isOpen() && history_.canUndo(); }
+    bool canRedo() const { return isOpen() && history_.canRedo(); }
+
+    std::string text(const state::FieldId& id) const { return controls_.text(id); }
+    int index(const state::FieldId& id) const { return controls_.index(id); }
+    bool checked(const state::FieldId& id) const { return controls_.checked(id); }
 
     // The values a save would write otherwise than the file held them when opened.
-    std::vector<ValueChange> changes() const;
+    std::vector<ChangedListEntry> changes() const;
 
     // The file as it is now, read again just before a save: the save asks
     // when a byte it writes was changed there since the open.
@@ -125,6 +123,8 @@ private:
     character::PartyRecord party_;
     items::InventoryRecord inventory_;
     state::WholeStateContent content_{party_, inventory_};
+    state::EditHistory history_;
+    state::FieldControls controls_{party_, inventory_, history_};
     SessionUi ui_;
     std::unique_ptr<savestate::OpenSaveWorkflow> workflow_;
     std::string path_;

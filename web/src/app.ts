@@ -16,7 +16,7 @@ import {
   type OpenedFile,
 } from './fileAccess';
 import { inventorySection } from './inventory';
-import type { Message, ModuleFactory, ValueChange } from './module';
+import type { ChangedListEntry, Message, ModuleFactory } from './module';
 import { partySection } from './party';
 import { saveWithQuestions } from './saving';
 
@@ -40,7 +40,7 @@ async function report(messages: Message[]): Promise<void> {
   }
 }
 
-function showChanges(list: HTMLElement, changes: ValueChange[]): void {
+function showChanges(list: HTMLElement, changes: ChangedListEntry[]): void {
   list.replaceChildren(
     ...changes.map((change) => element('li', {}, `${change.label}: ${change.before} → ${change.after}`)),
   );
@@ -75,7 +75,7 @@ async function start(): Promise<void> {
   // window is back at what the file holds. An open's or a save's own line
   // stays until the next edit changes that.
   let unsavedShown = false;
-  const followEdits = (changes: ValueChange[]) => {
+  const followEdits = (changes: ChangedListEntry[]) => {
     const unsaved = editor.session.isOpen() && editor.session.unsaved();
     if (unsaved) {
       const values = changes.length === 1 ? '1 value differs' : `${changes.length} values differ`;
@@ -97,8 +97,8 @@ async function start(): Promise<void> {
   editor.onRefresh(() => {
     showCaption();
     scheduleChanges();
-    undoButton.disabled = !editor.history.canUndo();
-    redoButton.disabled = !editor.history.canRedo();
+    undoButton.disabled = !editor.session.canUndo();
+    redoButton.disabled = !editor.session.canRedo();
   });
 
   // Another file replaces the edits: they are saved first or dropped, as the player chooses.
@@ -126,7 +126,6 @@ async function start(): Promise<void> {
     if (result.result === 'Loaded') {
       opened = file;
       copyOffered = false;
-      editor.history.clear();
       for (const part of document.querySelectorAll('[data-editing]')) part.removeAttribute('disabled');
       saveButton.disabled = false;
       caption = result.caption;

@@ -1,47 +1,38 @@
-// How the page names each value when it talks to the module, and how it
-// reads one from the module's values.
+// How the page names each value when it talks to the module: by the core's
+// field keys, "party.Fol", "character.4.Max HP", "slot.12.item", made of the
+// names the module's layout gives; and how it reads one from the module's values.
 
-import type { StateValues } from './module';
+import type { Layout, StateValues } from './module';
 
 export type Value = string | number | boolean;
 
-export const folKey = 'fol';
-export const encountersKey = 'encounters';
-export const nameKey = (c: number) => `c${c}.name`;
-export const numberKey = (c: number, field: number) => `c${c}.number.${field}`;
-export const statusKey = (c: number) => `c${c}.status`;
-export const equipmentKey = (c: number, place: number) => `c${c}.equipment.${place}`;
-export const talentKey = (c: number, talent: number) => `c${c}.talent.${talent}`;
-export const techniqueKey = (c: number, k: number) => `c${c}.technique.${k}`;
+export const folKey = 'party.Fol';
+export const encountersKey = 'party.Encounters';
+/** A character's field by its name, as the layout names it ("Max HP", "Weapon", "Sixth Sense"). */
+export const characterKey = (c: number, field: string) => `character.${c}.${field}`;
+export const nameKey = (c: number) => characterKey(c, 'Name');
+export const techniqueKey = (c: number, k: number) => characterKey(c, `Tech ${k}`);
 export const slotItemKey = (n: number) => `slot.${n}.item`;
 export const slotQuantityKey = (n: number) => `slot.${n}.quantity`;
 
-export type FieldKind = 'text' | 'index' | 'checked';
-
-export function kindOf(key: string): FieldKind {
-  if (/\.(status|equipment\.\d+|item)$/.test(key)) return 'index';
-  if (/\.(talent|technique)\.\d+$/.test(key)) return 'checked';
-  return 'text';
-}
-
 /** The value a field shows, from a snapshot of all values. */
-export function valueOf(values: StateValues, key: string): Value {
+export function valueOf(layout: Layout, values: StateValues, key: string): Value {
   if (key === folKey) return values.fol;
   if (key === encountersKey) return values.encounters;
-  const parts = key.split('.');
-  if (parts[0] === 'slot') {
-    const slot = values.slots[Number(parts[1]) - 1];
-    return parts[2] === 'item' ? slot.item : slot.quantity;
+  const [target, number, ...rest] = key.split('.');
+  const field = rest.join('.');
+  if (target === 'slot') {
+    const slot = values.slots[Number(number) - 1];
+    return field === 'item' ? slot.item : slot.quantity;
   }
-  const character = values.characters[Number(parts[0].slice(1))];
-  const which = Number(parts[2]);
-  switch (parts[1]) {
-    case 'name': return character.name;
-    case 'status': return character.status;
-    case 'number': return character.numbers[which];
-    case 'equipment': return character.equipment[which];
-    case 'talent': return character.talents[which];
-    case 'technique': return character.techniques[which - 1];
-  }
+  const character = values.characters[Number(number)];
+  const cell = layout.columns.flat().find((entry) => entry.field === field);
+  if (cell?.kind === 'name') return character.name;
+  if (cell?.kind === 'status') return character.status;
+  if (cell?.kind === 'number') return character.numbers[cell.number ?? -1];
+  if (layout.equipment.includes(field)) return character.equipment[layout.equipment.indexOf(field)];
+  if (layout.talents.includes(field)) return character.talents[layout.talents.indexOf(field)];
+  const technique = /^Tech (\d+)$/.exec(field);
+  if (technique) return character.techniques[Number(technique[1]) - 1];
   throw new Error(`unknown field ${key}`);
 }

@@ -11,8 +11,11 @@ export interface Message {
 
 export interface FieldCell {
   label: string;
-  /** "name", "status" or "number.N" */
+  /** The field's name in the core's keys ("Max HP"). */
   field: string;
+  kind: 'name' | 'status' | 'number';
+  /** For a number: its place in CharacterValues.numbers. */
+  number?: number;
 }
 
 export interface Layout {
@@ -64,7 +67,8 @@ export interface SaveReport {
   bytes: Uint8Array | null;
 }
 
-export interface ValueChange {
+/** A line of the changed list. */
+export interface ChangedListEntry {
   label: string;
   before: string;
   after: string;
@@ -90,8 +94,19 @@ export interface Session {
   setIndex(field: string, index: number): void;
   setChecked(field: string, checked: boolean): void;
   checkAll(characterIndex: number): void;
+  /**
+   * The windows' undo history: a step puts every value back whole, so a change
+   * and its undo save as no change. Typing in one field is one step until
+   * seal() (the field lost the focus); a list choice, a box and Check All are
+   * one step each. undo and redo say whether they changed anything.
+   */
+  seal(): void;
+  undo(): boolean;
+  redo(): boolean;
+  canUndo(): boolean;
+  canRedo(): boolean;
   values(): StateValues;
-  changes(): ValueChange[];
+  changes(): ChangedListEntry[];
   replaceFile(bytes: Uint8Array): void;
   save(answers: boolean[]): SaveReport;
   search(typed: string): SearchReport;

@@ -4,7 +4,7 @@
 import { element, itemList, labelFor, showIndex, tabStrip } from './controls';
 import { findButton } from './itemFinder';
 import type { Editor } from './editor';
-import { encountersKey, equipmentKey, folKey, nameKey, numberKey, statusKey, talentKey, techniqueKey } from './fields';
+import { characterKey, encountersKey, folKey, techniqueKey } from './fields';
 import type { CharacterValues, Layout, StateValues } from './module';
 import { makeTextField } from './textField';
 
@@ -25,22 +25,22 @@ function characterPage(editor: Editor, layout: Layout, c: number, tabId: string)
     const box = element('div', { class: 'field-column' });
     for (const cell of column) {
       const row = element('div', { class: 'row' });
-      if (cell.field === 'status') {
+      if (cell.kind === 'status') {
         const id = `cmbStatus_${c}`;
         const list = element('select', { id, name: id });
         list.append(element('option', { value: '-1', hidden: '' }, ''));
         layout.statusNames.forEach((name, i) => list.append(new Option(name, String(i))));
-        list.addEventListener('change', () => editor.setIndex(statusKey(c), Number(list.value)));
+        list.addEventListener('change', () => editor.setIndex(characterKey(c, cell.field), Number(list.value)));
         updates.push((values) => showIndex(list, values.status));
         row.append(labelFor(id, `${cell.label}:`), list);
       } else {
-        const key = cell.field === 'name' ? nameKey(c) : numberKey(c, Number(cell.field.split('.')[1]));
+        const key = characterKey(c, cell.field);
         const id = `${arrayName('txt', cell.label)}_${c}`;
         const input = makeTextField(editor, key, id, cell.label);
         input.removeAttribute('aria-label');
-        const which = Number(cell.field.split('.')[1]);
+        const which = cell.number ?? -1;
         updates.push((values) => {
-          const text = cell.field === 'name' ? values.name : values.numbers[which];
+          const text = cell.kind === 'name' ? values.name : values.numbers[which];
           if (input.value !== text) input.value = text;
         });
         row.append(labelFor(id, `${cell.label}:`), input);
@@ -55,7 +55,7 @@ function characterPage(editor: Editor, layout: Layout, c: number, tabId: string)
   layout.equipment.forEach((place, p) => {
     const id = `${arrayName('cmb', place)}_${c}`;
     const list = itemList(layout.itemLabels, id);
-    list.addEventListener('change', () => editor.setIndex(equipmentKey(c, p), Number(list.value)));
+    list.addEventListener('change', () => editor.setIndex(characterKey(c, place), Number(list.value)));
     updates.push((values) => showIndex(list, values.equipment[p]));
     const row = element('div', { class: 'row' });
     row.append(labelFor(id, `${place}:`), list, findButton(list, layout.itemLabels, place, kinds[p]));
@@ -68,7 +68,7 @@ function characterPage(editor: Editor, layout: Layout, c: number, tabId: string)
   techniques.append(element('legend', {}, 'Techniques'));
   const checkAll = element('button', { type: 'button', id: `cmdCheckAll_${c * 100}` }, 'Check All');
   const techniqueFields = Array.from({ length: layout.techniqueCount }, (_, i) => techniqueKey(c, i + 1));
-  checkAll.addEventListener('click', () => editor.checkAll(c, techniqueFields));
+  checkAll.addEventListener('click', () => editor.checkAll(c));
   updates.push((values) => {
     checkAll.textContent = values.checkAllCaption;
   });
@@ -80,7 +80,7 @@ function characterPage(editor: Editor, layout: Layout, c: number, tabId: string)
   talents.append(element('legend', {}, 'Talents'));
   const talentBoxes = element('div', { class: 'checks' });
   layout.talents.forEach((caption, t) =>
-    talentBoxes.append(checkBox(editor, talentKey(c, t), `${arrayName('chk', caption)}_${c}`, caption, updates, (v) => v.talents[t])),
+    talentBoxes.append(checkBox(editor, characterKey(c, caption), `${arrayName('chk', caption)}_${c}`, caption, updates, (v) => v.talents[t])),
   );
   talents.append(talentBoxes);
   page.append(element('div', { class: 'frames' }));

@@ -48,6 +48,6 @@ export function makeTextField(editor: Editor, field: string, id: string, label: 
   input.addEventListener('keydown', (event) => {
     if (event.key === 'Enter') insert('\r', false);
   });
-  input.addEventListener('blur', () => editor.history.close());
+  input.addEventListener('blur', () => editor.seal());
   return input;
 }

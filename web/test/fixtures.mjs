@@ -52,6 +52,18 @@ export async function zsnesFixture(seed = 7) {
   return saved.bytes;
 }
 
+// The fixture with values the fields cannot show as stored, at their offsets
+// as plain numbers: tab "Character 1" (index 4) with status byte 0x03 and
+// technique 6 stored as 0x81, and a name with gaps ("A", nothing, "B") for
+// character index 0.
+export function withUnshowableValues(fixture) {
+  const bytes = Uint8Array.from(fixture);
+  bytes[0x8016] = 0x03;
+  bytes[0x9079] = 0x81;
+  bytes.set([33, 0, 34, 0, 0, 0, 0, 0], 0x7ca2);
+  return bytes;
+}
+
 // A RetroArch save state of the Snes9x core holding the same work memory as
 // a ZSNES state: the snapshot stream's blocks at their real sizes, inside
 // RASTATE (with a replay block kept as it is) inside rzip, as RetroArch

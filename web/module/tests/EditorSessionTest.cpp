@@ -1,13 +1,16 @@
 #include "web/module/EditorSession.h"
 
 #include "character/CharacterLayout.h"
+#include "character/Techniques.h"
 #include "items/InventoryLayout.h"
 #include "savestate/Messages.h"
 #include "tests/support/SaveStateFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace quillmoor::web {
 namespace {
@@ -15,30 +18,13 @@ namespace {
 using character::NumberField;
 using testing::Bytes;
 
-std::string numberKey(int c, NumberField field)
-{
-    return "c" + std::to_string(c) + ".number." + std::to_string(static_cast<int>(field));
-}
-
-FieldKey key(const std::string& name) { return *FieldKey::parse(name); }
+state::FieldId key(const std::string& name) { return *state::parseFieldKey(name); }
 
 Bytes stateWithStamina(std::int16_t stamina)
 {
     Bytes bytes = testing::realisticSaveState();
     testing::putU16(bytes, character::numberOffset(NumberField::Stamina, 2), static_cast<std::uint16_t>(stamina));
     return bytes;
-}
-
-TEST(EditorSession, FieldNamesParseOnlyWithinTheirRanges)
-{
-    for (const char* good : {"fol", "encounters", "c0.name", "c7.number.15", "c3.status", "c3.equipment.6",
-                             "c3.talent.9", "c3.technique.1", "c3.technique.32", "slot.1.item", "slot.512.quantity"}) {
-        EXPECT_TRUE(FieldKey::parse(good)) << good;
-    }
-    for (const char* bad : {"", "c8.name", "c-1.name", "c0.number.16", "c0.technique.0", "c0.technique.33",
-                            "c0.talent.10", "slot.0.item", "slot.513.item", "slot.1.price", "c0", "c0.name.1", "Fol"}) {
-        EXPECT_FALSE(FieldKey::parse(bad)) << bad;
-    }
 }
 
 TEST(EditorSession, AnOpenClampsAsTheWindowsDoAndTheChangedListNamesIt)
@@ -49,7 +35,7 @@ TEST(EditorSession, AnOpenClampsAsTheWindowsDoAndTheChangedListNamesIt)
     EXPECT_EQ(report.caption, "Quillmoor Save State Editor - game.zst");
     EXPECT_EQ(report.messages, std::vector{savestate::messages::openSucceeded()});
     EXPECT_EQ(report.beeps, 1);
-    EXPECT_EQ(session.text(key(numberKey(2, NumberField::Stamina))), "1000");
+    EXPECT_EQ(session.text(key("character.2.Stamina")), "1000");
 
     const auto changes = session.changes();
     ASSERT_EQ(changes.size(), 1u);
@@ -62,23 +48,23 @@ TEST(EditorSession, TextChangesMeetTheFieldsRulesAndClamps)
 {
     EditorSession session;
     ASSERT_EQ(session.open(testing::realisticSaveState(), "game.zst").result, savestate::OpenResult::Loaded);
-    const FieldKey level = key(numberKey(0, NumberField::Level));
+    const state::FieldId level = key("character.0.Level");
     EXPECT_EQ(session.insert(level, U"12a", 0, false).inserted, U"12");
     EXPECT_TRUE(session.insert(level, U"12a", 0, false).beep);
     EXPECT_EQ(session.insert(level, U"9", 3, false).inserted, U"") << "a fourth digit";
     EXPECT_EQ(session.setText(level, "300").text, "255");
-    EXPECT_EQ(session.setText(key("encounters"), "99999").text, "65535");
+    EXPECT_EQ(session.setText(key("party.Encounters"), "99999").text, "65535");
     EXPECT_EQ(session.setText(key("slot.4.quantity"), "25").text, "20");
     EXPECT_EQ(session.insert(key("slot.4.quantity"), U"1-", 0, true).inserted, U"");
-    EXPECT_EQ(session.insert(key("c1.name"), U"A b", 0, false).inserted, U"Ab");
+    EXPECT_EQ(session.insert(key("character.1.Name"), U"A b", 0, false).inserted, U"Ab");
     EXPECT_TRUE(session.unsaved());
 
     session.checkAll(3);
     EXPECT_EQ(session.checkAllCaption(3), "Uncheck All");
-    session.setChecked(key("c3.technique.7"), false);
+    session.setChecked(key("character.3.Tech 7"), false);
     EXPECT_EQ(session.checkAllCaption(3), "Check All");
     session.checkAll(3);
-    EXPECT_TRUE(session.checked(key("c3.technique.7")));
+    EXPECT_TRUE(session.checked(key("character.3.Tech 7")));
 }
 
 TEST(EditorSession, ASaveStopsAtAQuestionWithoutAnAnswerAndWritesOnlyAfterYes)
@@ -142,7 +128,7 @@ TEST(EditorSession, RandomMemoryIsDeclinedWithTheQuestionAndTheFileOpenBeforeSta
 {
     EditorSession session;
     ASSERT_EQ(session.open(stateWithStamina(900), "game.zst").result, savestate::OpenResult::Loaded);
-    session.setText(key(numberKey(2, NumberField::Stamina)), "950");
+    session.setText(key("character.2.Stamina"), "950");
 
     const Bytes other = testing::randomSaveState(3);
     const OpenReport declined = session.open(other, "other.zst");
@@ -150,13 +136,110 @@ TEST(EditorSession, RandomMemoryIsDeclinedWithTheQuestionAndTheFileOpenBeforeSta
     ASSERT_TRUE(declined.question.has_value());
     EXPECT_EQ(declined.question->title, "Another Game's Save State?");
     EXPECT_TRUE(declined.question->text.starts_with("The file, other.zst holds ")) << declined.question->text;
-    EXPECT_EQ(session.text(key(numberKey(2, NumberField::Stamina))), "950") << "the edit is still there";
+    EXPECT_EQ(session.text(key("character.2.Stamina")), "950") << "the edit is still there";
     const SaveReport saved = session.save({true});
     EXPECT_EQ(saved.result, savestate::SaveResult::Saved) << "and saves into the file open before";
 
     const OpenReport anyway = session.open(other, "other.zst", false);
     EXPECT_EQ(anyway.result, savestate::OpenResult::Loaded);
     EXPECT_FALSE(anyway.question.has_value());
+}
+
+// Values the fields cannot show as stored: a status byte 0x03, a learned
+// technique stored as 0x81, a name with gaps, a slot the editors do not
+// recognise, talent bits no box shows.
+Bytes stateTheFieldsCannotShow()
+{
+    Bytes bytes = testing::realisticSaveState();
+    testing::putU8(bytes, character::characterOffset(character::kStatusOffset, 4), 0x03);
+    testing::putU8(bytes, character::techniqueOffset(4, 6), 0x81);
+    const std::uint32_t name = character::characterOffset(character::kNameOffset, 0);
+    testing::putU8(bytes, name, 33);
+    testing::putU8(bytes, name + 2, 34);
+    testing::putU8(bytes, character::characterOffset(character::kSecondTalentByteOffset, 4), 0xFE);
+    testing::putU8(bytes, items::itemByteOffset(9), 0x05);
+    testing::putU8(bytes, items::quantityByteOffset(9), 50);
+    return bytes;
+}
+
+TEST(EditorSession, AChangeAndItsUndoAreNoChangeToTheSavedBytes)
+{
+    struct Edit {
+        const char* what;
+        std::function<void(EditorSession&)> change;
+    };
+    const std::vector<Edit> edits{
+        {"status", [](EditorSession& s) { s.setIndex(key("character.4.Status"), 2); }},
+        {"technique", [](EditorSession& s) { s.setChecked(key("character.4.Tech 6"), false); }},
+        {"Check All", [](EditorSession& s) { s.checkAll(4); }},
+        {"talent", [](EditorSession& s) { s.setChecked(key("character.4.Sixth Sense"), true); }},
+        {"name typed",
+         [](EditorSession& s) {
+             s.setText(key("character.0.Name"), "A");
+             s.setText(key("character.0.Name"), "AX");
+         }},
+        {"slot item", [](EditorSession& s) { s.setIndex(key("slot.9.item"), 3); }},
+        {"slot quantity", [](EditorSession& s) { s.setText(key("slot.9.quantity"), "7"); }},
+    };
+    const Bytes opened = stateTheFieldsCannotShow();
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        EditorSession session;
+        ASSERT_EQ(session.open(opened, "game.zst").result, savestate::OpenResult::Loaded);
+        ASSERT_FALSE(session.canUndo());
+        edit.change(session);
+        ASSERT_TRUE(session.unsaved());
+        ASSERT_TRUE(session.undo());
+        EXPECT_FALSE(session.canUndo()) << "one step";
+        EXPECT_FALSE(session.unsaved());
+        EXPECT_TRUE(session.changes().empty());
+        const SaveReport saved = session.save({true});
+        ASSERT_EQ(saved.result, savestate::SaveResult::Saved);
+        EXPECT_EQ(testing::differingOffsets(opened, saved.bytes), std::vector<std::uint32_t>{});
+
+        // Redone, the change is written again, and undone after the save it
+        // is a change from the file as saved.
+        ASSERT_TRUE(session.redo());
+        const SaveReport redone = session.save({true});
+        ASSERT_EQ(redone.result, savestate::SaveResult::Saved);
+        EXPECT_NE(redone.bytes, opened);
+        EXPECT_FALSE(session.unsaved());
+        ASSERT_TRUE(session.undo());
+        EXPECT_TRUE(session.unsaved());
+        EXPECT_EQ(session.save({true}).bytes, opened);
+    }
+}
+
+TEST(EditorSession, TypingIsOneStepUntilSealedAndAnOpenStartsANewHistory)
+{
+    EditorSession session;
+    ASSERT_EQ(session.open(testing::realisticSaveState(), "game.zst").result, savestate::OpenResult::Loaded);
+    EXPECT_FALSE(session.canUndo()) << "the open's clamps are no step";
+    session.setText(key("party.Fol"), "1");
+    session.setText(key("party.Fol"), "12");
+    session.setText(key("party.Encounters"), "5");  // another field: a step of its own
+    session.setText(key("party.Encounters"), "55");
+    session.seal();
+    session.setText(key("party.Encounters"), "555");
+    ASSERT_TRUE(session.undo());
+    EXPECT_EQ(session.text(key("party.Encounters")), "55");
+    ASSERT_TRUE(session.undo());
+    EXPECT_EQ(session.text(key("party.Encounters")), "0");
+    ASSERT_TRUE(session.undo());
+    EXPECT_EQ(session.text(key("party.Fol")), "0");
+    EXPECT_FALSE(session.undo());
+    EXPECT_TRUE(session.canRedo());
+
+    // Typed back to what it showed, a field's typing is no step.
+    session.setText(key("party.Fol"), "4");
+    EXPECT_FALSE(session.canRedo()) << "a new step ends what could be redone";
+    session.setText(key("party.Fol"), "0");
+    EXPECT_FALSE(session.canUndo());
+
+    session.setText(key("party.Fol"), "9");
+    ASSERT_EQ(session.open(testing::realisticSaveState(), "other.zst").result, savestate::OpenResult::Loaded);
+    EXPECT_FALSE(session.canUndo());
+    EXPECT_FALSE(session.canRedo());
 }
 
 }  // namespace

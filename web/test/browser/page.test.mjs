@@ -9,7 +9,7 @@ import { dirname, join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { retroArchFixture, zsnesFixture } from '../fixtures.mjs';
+import { retroArchFixture, withUnshowableValues, zsnesFixture } from '../fixtures.mjs';
 import { answer, choose, launch, openThroughChooser, opensSoFar, ready, serve, settleOpen, untilHang } from './browser.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -138,6 +138,42 @@ test('a RetroArch state opens with the values of the same game, names its emulat
     assert.ok(pageBytes.equals(cliMakesTheSameEdits(statePath, join(folder, 'cli-saved.state'))),
       'the page writes what the command line writes');
     assert.ok(!pageBytes.equals(readFileSync(statePath)));
+    assert.deepEqual(browser.errors, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('changes undone save every byte as the file held it, even values the fields cannot show', async () => {
+  const browser = await launch();
+  const { page } = browser;
+  try {
+    const opened = withUnshowableValues(readFileSync(fixturePath));
+    const path = join(folder, 'unshowable.zst');
+    writeFileSync(path, opened);
+    await ready(page, site.url);
+    await openThroughChooser(page, path);
+    await page.waitForSelector('#txtName_4:not(:disabled)');
+
+    await choose(page, '#cmbStatus_4', '1');
+    await page.click('#chkTech_406');
+    await page.click('#tab-character-0');
+    await retype(page, '#txtName_0', 'Quill');
+    assert.equal(await page.textContent('#caption'), 'Quillmoor Save State Editor - unshowable.zst*');
+    await page.keyboard.press('Control+Z');
+    await page.click('#undo');
+    await page.click('#undo');
+    assert.ok(await page.isDisabled('#undo'));
+    assert.equal(await page.textContent('#caption'), 'Quillmoor Save State Editor - unshowable.zst', 'back where the file is');
+    await page.waitForFunction(() => document.querySelector('#changed-count')?.textContent === 'none');
+
+    await page.click('#save');
+    await answer(page, 'No');
+    const download = page.waitForEvent('download');
+    await answer(page, 'Yes');
+    const savedPath = join(folder, 'unshowable-saved.zst');
+    await (await download).saveAs(savedPath);
+    assert.ok(readFileSync(savedPath).equals(Buffer.from(opened)), 'every byte as opened');
     assert.deepEqual(browser.errors, []);
   } finally {
     await browser.close();

@@ -3,12 +3,12 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { folKey, kindOf, nameKey, numberKey, slotItemKey, slotQuantityKey, techniqueKey, valueOf } from '../../src/fields';
+import { characterKey, encountersKey, folKey, nameKey, slotItemKey, slotQuantityKey, techniqueKey, valueOf } from '../../src/fields';
 import type { Message, QuillmoorModule, SaveReport, Session } from '../../src/module';
 import { saveWithQuestions } from '../../src/saving';
 import { keptLength, spliceText } from '../../src/textEdit';
 // @ts-expect-error plain JavaScript helpers shared with the browser tests
-import { loadNodeModule, rawZsnesState, retroArchFixture, zsnesFixture } from '../fixtures.mjs';
+import { loadNodeModule, rawZsnesState, retroArchFixture, withUnshowableValues, zsnesFixture } from '../fixtures.mjs';
 
 const module: QuillmoorModule = await loadNodeModule();
 const fixture: Uint8Array = await zsnesFixture();
@@ -20,28 +20,39 @@ function opened(bytes: Uint8Array = fixture, name = 'party.zst'): Session {
   return session;
 }
 
-// The number field of a label, from the module's own layout.
-function numberField(label: string): string {
-  const cell = module.layout().columns.flat().find((entry) => entry.label === label);
-  assert.ok(cell, label);
-  return cell.field.split('.')[1];
+const layout = module.layout();
+
+// Where the values list a number field of this label, from the module's own layout.
+function numberPlace(label: string): number {
+  const cell = layout.columns.flat().find((entry) => entry.label === label);
+  assert.ok(cell?.number !== undefined, label);
+  return cell.number;
 }
 
 test('every key the page makes names a value the module knows', () => {
   const session = opened();
   const values = session.values();
-  for (const key of [folKey, nameKey(7), numberKey(0, 15), techniqueKey(3, 32), slotItemKey(512), slotQuantityKey(1)]) {
-    const value = valueOf(values, key);
-    if (kindOf(key) === 'text') assert.equal(session.setText(key, String(value)).text, value, key);
+  const keys = [folKey, encountersKey, nameKey(7), techniqueKey(3, 32), slotItemKey(512), slotQuantityKey(1)];
+  for (const cell of layout.columns.flat()) keys.push(characterKey(0, cell.field));
+  for (const place of layout.equipment) keys.push(characterKey(1, place));
+  for (const talent of layout.talents) keys.push(characterKey(2, talent));
+  for (const key of keys) {
+    const value = valueOf(layout, values, key);
+    if (typeof value === 'string') assert.equal(session.setText(key, value).text, value, key);
+    else if (typeof value === 'number') session.setIndex(key, value);
+    else session.setChecked(key, value);
   }
-  assert.throws(() => session.setText('c8.name', 'x'));
-  assert.throws(() => session.setText('slot.513.quantity', '1'));
+  assert.deepEqual(session.changes(), [], 'each value set to what it shows is no change');
+  assert.equal(session.canUndo(), false);
+  for (const key of [characterKey(8, 'Name'), 'slot.513.quantity', 'character.0.name', 'c0.name', 'party.Gold']) {
+    assert.throws(() => session.setText(key, 'x'), key);
+  }
   session.delete();
 });
 
 test('typed text meets the key rule and the longest text through the module', () => {
   const session = opened();
-  const level = `c0.number.${numberField('Level')}`;
+  const level = characterKey(0, 'Level');
   const cases: [string, string, number, boolean, string, boolean][] = [
     // field, typed, kept length, paste, inserted, beep
     [level, '9', 2, false, '9', false],
@@ -64,10 +75,10 @@ test('typed text meets the key rule and the longest text through the module', ()
 
 test('clamps run on every change: Level, Stamina, Encounters and quantities', () => {
   const session = opened();
-  assert.deepEqual(session.setText(`c2.number.${numberField('Level')}`, '300'), { text: '255', beep: true });
-  assert.deepEqual(session.setText(`c2.number.${numberField('Stamina')}`, '1000'), { text: '1000', beep: false });
-  assert.deepEqual(session.setText(`c2.number.${numberField('Strength')}`, '9999'), { text: '9999', beep: false });
-  assert.deepEqual(session.setText('encounters', '99999'), { text: '65535', beep: true });
+  assert.deepEqual(session.setText(characterKey(2, 'Level'), '300'), { text: '255', beep: true });
+  assert.deepEqual(session.setText(characterKey(2, 'Stamina'), '1000'), { text: '1000', beep: false });
+  assert.deepEqual(session.setText(characterKey(2, 'Strength'), '9999'), { text: '9999', beep: false });
+  assert.deepEqual(session.setText(encountersKey, '99999'), { text: '65535', beep: true });
   assert.deepEqual(session.setText(slotQuantityKey(9), '25'), { text: '20', beep: false });
   assert.deepEqual(session.setText(slotQuantityKey(9), ''), { text: '', beep: false });
   session.delete();
@@ -85,7 +96,7 @@ test('a stored value above its clamp shows clamped after the open, with a beep',
   assert.equal(report.result, 'Loaded');
   assert.ok(report.beeps > 0, 'noise holds Staminas above 1000');
   for (const character of session.values().characters) {
-    assert.ok(Number(character.numbers[Number(numberField('Stamina'))]) <= 1000);
+    assert.ok(Number(character.numbers[numberPlace('Stamina')]) <= 1000);
   }
   session.delete();
 });
@@ -102,7 +113,36 @@ test('Check All follows its caption; the changed list names what differs from th
   session.checkAll(5);
   assert.equal(session.values().characters[5].checkAllCaption, 'Check All');
   assert.ok(session.values().characters[5].techniques.every((learned) => !learned));
-  session.setText(nameKey(0), valueOf(opened().values(), nameKey(0)) as string);
+  session.setText(nameKey(0), valueOf(layout, opened().values(), nameKey(0)) as string);
+  session.delete();
+});
+
+test('a change and its undo save every byte as the file held it, whatever the fields show', async () => {
+  const bytes: Uint8Array = withUnshowableValues(fixture);
+  const session = opened(bytes);
+  const edits: [string, () => void][] = [
+    ['status', () => session.setIndex(characterKey(4, 'Status'), 1)],
+    ['technique', () => session.setChecked(techniqueKey(4, 6), false)],
+    ['name', () => session.setText(nameKey(0), 'Quill')],
+  ];
+  for (const [what, edit] of edits) {
+    edit();
+    session.seal();
+    assert.ok(session.canUndo(), what);
+  }
+  assert.ok(session.unsaved());
+  for (const [what] of edits) assert.equal(session.undo(), true, what);
+  assert.equal(session.canUndo(), false);
+  assert.equal(session.canRedo(), true);
+  assert.equal(session.unsaved(), false, 'back where the file is');
+  assert.deepEqual(session.changes(), []);
+  const saved = await saveWithQuestions(session, async () => true);
+  assert.equal(saved.result, 'Saved');
+  assert.ok(saved.bytes && Buffer.from(saved.bytes).equals(Buffer.from(bytes)), 'every byte as opened');
+
+  assert.equal(session.redo(), true);
+  assert.equal(session.values().characters[4].status, 1);
+  assert.equal(session.undo(), true);
   session.delete();
 });
 
