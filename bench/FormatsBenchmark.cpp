@@ -3,7 +3,9 @@
 // each holding a Snes9x snapshot whose memories compress about as a real
 // one's do. "OpenAndSave" is the container work of a whole open and save:
 // the open's decode, the save's decode of the file as it is then, the encode
-// and the read-back's decode.
+// and the read-back's decode. "EncodeOneField" is a save's encode of one
+// changed field from the file it was decoded from: only the rzip chunk that
+// holds the field is deflated again.
 #include "formats/SaveStateCodec.h"
 #include "formats/tests/EmulatorFiles.h"
 
@@ -49,6 +51,16 @@ void Encode(benchmark::State& state)
 }
 
 template <Bytes (*make)()>
+void EncodeOneField(benchmark::State& state)
+{
+    const Bytes file = make();
+    const Decoded previous = decodedOrDie(file);
+    Decoded changed = previous;
+    changed.wram()[0x100] ^= 1;
+    for (auto _ : state) benchmark::DoNotOptimize(encodeSaveState(changed, previous, file));
+}
+
+template <Bytes (*make)()>
 void OpenAndSave(benchmark::State& state)
 {
     const Bytes file = make();
@@ -64,6 +76,9 @@ void OpenAndSave(benchmark::State& state)
 
 BENCHMARK_TEMPLATE(Decode, retroArchState)->Name("RetroArchRzipRastate/Decode")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(Encode, retroArchState)->Name("RetroArchRzipRastate/Encode")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(EncodeOneField, retroArchState)
+    ->Name("RetroArchRzipRastate/EncodeOneField")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(OpenAndSave, retroArchState)
     ->Name("RetroArchRzipRastate/OpenAndSave")
     ->Unit(benchmark::kMillisecond);

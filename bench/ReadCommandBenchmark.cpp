@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -37,6 +38,25 @@ using Command = std::vector<std::string>;
 constexpr std::size_t kWorkMemoryAt = 0xC13;
 
 double milliseconds(const timeval& time) { return static_cast<double>(time.tv_sec) * 1e3 + time.tv_usec / 1e3; }
+
+// The instructions one run executes, counted by callgrind (the machine's
+// load does not move them); 0 when valgrind cannot count them.
+double instructions(const Command& command)
+{
+    std::string line = "valgrind --tool=callgrind --callgrind-out-file=/dev/null";
+    for (const auto& word : command) line += " '" + word + "'";
+    line += " 2>&1 >/dev/null </dev/null";
+    FILE* output = ::popen(line.c_str(), "r");
+    if (output == nullptr) return 0;
+    char text[512];
+    double count = 0;
+    while (std::fgets(text, sizeof text, output) != nullptr) {
+        const char* collected = std::strstr(text, "Collected : ");
+        if (collected != nullptr) count = std::strtod(collected + 12, nullptr);
+    }
+    ::pclose(output);
+    return count;
+}
 
 // The CPU time of one run, or a negative figure when it could not run or
 // ended otherwise than a finished command does (a crash, exit 126 or 127).
@@ -74,6 +94,7 @@ struct Pair {
     std::string floorName;
     double target;
     std::vector<double> commandCpu, floorCpu, ratio;
+    double commandInstructions = 0, floorInstructions = 0;
 };
 
 files::Bytes readBytes(const std::filesystem::path& path)
@@ -172,13 +193,24 @@ int main(int argc, char** argv)
             if (b > 0) pair.ratio.push_back(a / b);
         }
     }
+    // Counted once each, after the timed rounds, when valgrind is there.
+    const bool counting = std::system("valgrind --version >/dev/null 2>&1") == 0;
+    for (auto& pair : pairs) {
+        if (!counting) break;
+        pair.commandInstructions = instructions(pair.command(runs));
+        pair.floorInstructions = instructions(pair.floor(runs));
+    }
     std::printf("%d rounds, each pair in turn; files: .zst %zu bytes, .000 %zu, .state %zu\n", runs, zsnes.size(),
                 gzip.size(), retroArch.size());
-    std::printf("%-22s %9s   %-22s %9s %8s %7s\n", "command", "CPU", "floor", "CPU", "ratio", "target");
+    std::printf("CPU: user + system, median; ratio: median of each round's; instructions: callgrind, millions\n");
+    std::printf("%-20s %9s  %-22s %9s %7s  %7s %7s %7s  %6s\n", "command", "CPU", "floor", "CPU", "ratio", "instr",
+                "floor", "ratio", "target");
     for (const auto& pair : pairs) {
-        std::printf("%-22s %6.2f ms   %-22s %6.2f ms %7.2fx %6.2fx\n", pair.name.c_str(),
+        const double counted = pair.floorInstructions > 0 ? pair.commandInstructions / pair.floorInstructions : 0;
+        std::printf("%-20s %6.2f ms  %-22s %6.2f ms %6.2fx  %7.1f %7.1f %6.2fx  %5.2fx\n", pair.name.c_str(),
                     bench::median(pair.commandCpu), pair.floorName.c_str(), bench::median(pair.floorCpu),
-                    bench::median(pair.ratio), pair.target);
+                    bench::median(pair.ratio), pair.commandInstructions / 1e6, pair.floorInstructions / 1e6, counted,
+                    pair.target);
     }
     return 0;
 }

@@ -14,12 +14,13 @@ namespace {
 
 constexpr std::size_t kLabelWidth = 15;
 
-std::string line(const std::string& label, const std::string& value, const std::string& remark = {})
+// Appended in place: show writes some seven hundred lines.
+void line(std::string& text, const std::string& label, const std::string& value, const std::string& remark = {})
 {
-    std::string text = "  " + label + ":";
-    text += std::string(kLabelWidth > label.size() + 1 ? kLabelWidth - label.size() - 1 : 1, ' ') + value;
-    if (!remark.empty()) text += "  [" + remark + "]";
-    return text + "\n";
+    text.append("  ").append(label).append(":");
+    text.append(kLabelWidth > label.size() + 1 ? kLabelWidth - label.size() - 1 : 1, ' ').append(value);
+    if (!remark.empty()) text.append("  [").append(remark).append("]");
+    text += '\n';
 }
 
 std::string characterText(const character::CharacterRecord& record, int c)
@@ -38,20 +39,20 @@ std::string characterText(const character::CharacterRecord& record, int c)
         case FieldKind::Talent:
             if (std::get<bool>(state.shown)) talents += (talents.empty() ? "" : ", ") + field.name;
             break;
-        default: text += line(field.name, displayText(field, state.shown), remarkOf(field, state));
+        default: line(text, field.name, displayText(field, state.shown), remarkOf(field, state));
         }
     }
     std::string remarks;
     for (const auto& remark : techniqueRemarks) remarks += (remarks.empty() ? "" : ", ") + remark;
-    text += line("Techniques",
-                 (learned.empty() ? std::string("none") : formatRuns(learned)) + " (" + std::to_string(learned.size()) +
-                     " of " + std::to_string(character::kTechniqueCount) + ")",
-                 remarks);
+    line(text, "Techniques",
+         (learned.empty() ? std::string("none") : formatRuns(learned)) + " (" + std::to_string(learned.size()) +
+             " of " + std::to_string(character::kTechniqueCount) + ")",
+         remarks);
     const std::string keptBits = keptTalentBitsNote(record);
-    text += line("Talents", talents.empty() ? "none" : talents,
-                 keptBits.empty() ? ""
-                                  : "second talent byte stored " +
-                                        hexBytes({record.secondTalentByte.stored.value_or(0)}) + ", bits 7-2 kept");
+    line(text, "Talents", talents.empty() ? "none" : talents,
+         keptBits.empty() ? ""
+                          : "second talent byte stored " + hexBytes({record.secondTalentByte.stored.value_or(0)}) +
+                                ", bits 7-2 kept");
     return text;
 }
 
@@ -115,11 +116,12 @@ std::string formatShow(const character::PartyRecord& party, const items::Invento
                        std::optional<int> onlyIndex)
 {
     std::string text;
+    text.reserve(onlyIndex ? 4096 : 32768);
     if (!onlyIndex) {
         text += "Party\n";
         for (auto field : kPartyFields) {
-            text += line(partyFieldName(field),
-                         std::to_string(std::get<std::int64_t>(partyFieldState(party, field).shown)));
+            line(text, partyFieldName(field),
+                 std::to_string(std::get<std::int64_t>(partyFieldState(party, field).shown)));
         }
     }
     for (int tab = 1; tab <= character::kCharacterCount; ++tab) {

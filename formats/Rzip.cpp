@@ -131,9 +131,7 @@ std::optional<Bytes> encodeChunks(std::span<const std::uint8_t> data, std::uint3
     for (std::size_t at = 0, index = 0; at < data.size(); at += chunkSize, ++index) {
         const std::size_t share = std::min<std::size_t>(chunkSize, data.size() - at);
         const auto chunk = data.subspan(at, share);
-        if (index < previousChunks.size() &&
-            std::equal(chunk.begin(), chunk.end(), previousData.begin() + static_cast<std::ptrdiff_t>(at),
-                       previousData.begin() + static_cast<std::ptrdiff_t>(at + share))) {
+        if (index < previousChunks.size() && sameBytes(chunk, previousData.subspan(at, share))) {
             appendU32LittleEndian(out, static_cast<std::uint32_t>(previousChunks[index].size()));
             out.insert(out.end(), previousChunks[index].begin(), previousChunks[index].end());
             continue;

@@ -77,7 +77,7 @@ bool mayBeContainer(std::span<const std::uint8_t> prefix)
 bool Decoded::operator==(const Decoded& other) const
 {
     return framing == other.framing && wramOffset == other.wramOffset && snapshotVersion == other.snapshotVersion &&
-           std::equal(coreData().begin(), coreData().end(), other.coreData().begin(), other.coreData().end());
+           sameBytes(coreData(), other.coreData());
 }
 
 DecodeResult decodeSaveState(std::span<const std::uint8_t> file)
@@ -129,7 +129,7 @@ DecodeResult decodeSaveState(std::span<const std::uint8_t> file)
         decoded.coreOffset = *inHolder;
         decoded.buffer = std::move(holder);
     } else {
-        decoded.buffer.assign(data.begin(), data.end());
+        decoded.buffer.assign(data);
     }
     decoded.wramOffset = std::get<Snes9xLayout>(layout).wramOffset;
     decoded.snapshotVersion = std::get<Snes9xLayout>(layout).version;

@@ -61,8 +61,11 @@ struct Decoded {
     bool operator==(const Decoded& other) const;
 
     // The Snes9x snapshot stream.
-    std::span<std::uint8_t> coreData() { return std::span(buffer).subspan(coreOffset, coreSize); }
-    std::span<const std::uint8_t> coreData() const { return std::span(buffer).subspan(coreOffset, coreSize); }
+    std::span<std::uint8_t> coreData() { return std::span<std::uint8_t>(buffer).subspan(coreOffset, coreSize); }
+    std::span<const std::uint8_t> coreData() const
+    {
+        return std::span<const std::uint8_t>(buffer).subspan(coreOffset, coreSize);
+    }
     std::span<std::uint8_t> wram() { return coreData().subspan(wramOffset, kWramSize); }
     std::span<const std::uint8_t> wram() const { return coreData().subspan(wramOffset, kWramSize); }
 };

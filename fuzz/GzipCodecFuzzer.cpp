@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzzing::require(encoded.has_value(), "small data does not encode");
         const auto result = decodeGzip(*encoded);
         fuzzing::require(std::holds_alternative<Buffer>(result), "an encoded member does not decode");
-        fuzzing::require(std::ranges::equal(std::get<Buffer>(result), rest), "an encoded member decodes to other data");
+        fuzzing::require(sameBytes(std::get<Buffer>(result), rest), "an encoded member decodes to other data");
         return 0;
     }
     const auto result = decodeGzip(rest);

@@ -16,7 +16,7 @@ bool same(const Outcome<RzipContent>& a, const Outcome<RzipContent>& b)
 {
     const auto* x = std::get_if<RzipContent>(&a);
     const auto* y = std::get_if<RzipContent>(&b);
-    return x && y && x->chunkSize == y->chunkSize && std::ranges::equal(x->data, y->data);
+    return x && y && x->chunkSize == y->chunkSize && x->data == y->data;
 }
 
 }  // namespace
@@ -31,8 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzzing::require(encoded.has_value() == !rest.empty(), "only empty data has no rzip form");
         if (!encoded) return 0;
         const auto result = decodeRzip(*encoded);
-        fuzzing::require(same(result, RzipContent{chunkSize, Buffer(rest.begin(), rest.end())}),
-                         "an encoded file decodes to other data");
+        fuzzing::require(same(result, RzipContent{chunkSize, Buffer(rest)}), "an encoded file decodes to other data");
         return 0;
     }
     const auto result = decodeRzip(input.rest());

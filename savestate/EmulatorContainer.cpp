@@ -76,7 +76,7 @@ void keep(std::span<const std::uint8_t> raw, SharedResult result)
 
 SharedResult decodeKept(std::span<const std::uint8_t> raw)
 {
-    if (kept && std::equal(kept->raw.begin(), kept->raw.end(), raw.begin(), raw.end())) return kept->result;
+    if (kept && formats::sameBytes(kept->raw, raw)) return kept->result;
     auto result = std::make_shared<const formats::DecodeResult>(formats::decodeSaveState(raw));
     keep(raw, result);
     return result;
@@ -131,14 +131,19 @@ public:
         // go into the file as it is now.
         const auto current = decodeNow();
         if (!current) return false;
-        formats::Decoded next = *current->decoded;
+        // A file still as it was opened is the written copy already.
+        const bool unchanged = own_ && current->result == opened_;
+        formats::Decoded next = unchanged ? std::move(*own_) : *current->decoded;
         auto wram = next.wram();
         for (const auto& byte : written_) wram[byte.address] = byte.value;
         // Only what changed is compressed again: the chunks of the file as it
         // is now whose data is the same keep their compressed bytes.
         const auto encoded = formats::encodeSaveState(next, *current->decoded, current->raw.bytes);
-        if (!encoded) return fail("the save state could not be put back into its containers");
-        if (!file_->replaceContents(*encoded)) return false;
+        const bool replaced = encoded && file_->replaceContents(*encoded);
+        if (!replaced) {
+            if (unchanged) own_ = std::move(next);
+            return encoded ? false : fail("the save state could not be put back into its containers");
+        }
         // The written bytes decode to `next` (the same framing and core
         // data), so the read-back that follows compares the file's bytes with
         // them instead of inflating them again.

@@ -370,6 +370,8 @@ std::optional<std::vector<std::uint8_t>> SaveStateFile::wholeFile()
         failed("the file is not open");
         return std::nullopt;
     }
+    // Bytes held in memory are the file as it was read: one copy of them.
+    if (held_.size() == length_) return std::vector<std::uint8_t>(held_.begin(), held_.end());
     std::vector<std::uint8_t> bytes(length_, 0);
     if (!readFully(0, bytes.data(), bytes.size(), "the file is shorter than when it was opened")) return std::nullopt;
     return bytes;

@@ -45,4 +45,4 @@ fi
 
 echo
 echo "== Browser page: code size, start, open and save in headless Chromium"
-"$root/scripts/run-web-benchmark.sh"
+QUILLMOOR_STATE="$build/bin/quillmoor-state" "$root/scripts/run-web-benchmark.sh"

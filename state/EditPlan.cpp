@@ -232,10 +232,15 @@ std::string formatChanges(const std::vector<Change>& changes)
         targetWidth = std::max(targetWidth, change.target.size());
         fieldWidth = std::max(fieldWidth, change.field.size());
     }
+    std::size_t size = 0;
+    for (const auto& change : changes)
+        size += targetWidth + fieldWidth + change.before.size() + change.after.size() + 11;
     std::string text;
+    text.reserve(size);
     for (const auto& change : changes) {
-        text += "  " + change.target + std::string(targetWidth - change.target.size() + 2, ' ') + change.field +
-                std::string(fieldWidth - change.field.size() + 2, ' ') + change.before + " -> " + change.after + "\n";
+        text.append("  ").append(change.target).append(targetWidth - change.target.size() + 2, ' ');
+        text.append(change.field).append(fieldWidth - change.field.size() + 2, ' ');
+        text.append(change.before).append(" -> ").append(change.after).append("\n");
     }
     return text;
 }

@@ -8,12 +8,41 @@
 #include "state/ItemLookup.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace quillmoor::state {
 
 namespace {
 
 constexpr const char* kPastTheEnd = "past the file's end";
+
+// How many of `count` bytes differ. Equal stretches, the most of two states
+// of one game, cost a memcmp; the others are counted eight bytes at a time.
+std::uint64_t differingBytes(const std::uint8_t* a, const std::uint8_t* b, std::uint64_t count)
+{
+    constexpr std::uint64_t kBlock = 256;
+    constexpr std::uint64_t kLowBits = 0x0101010101010101;
+    std::uint64_t differing = 0;
+    for (std::uint64_t at = 0; at < count; at += kBlock) {
+        const std::uint64_t block = std::min(kBlock, count - at);
+        if (std::memcmp(a + at, b + at, block) == 0) continue;
+        std::uint64_t i = at;
+        for (; i + 8 <= at + block; i += 8) {
+            std::uint64_t x, y;
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            // One bit for each byte of the eight that differs.
+            x ^= y;
+            x |= x >> 4;
+            x |= x >> 2;
+            x |= x >> 1;
+            // The low bits summed into the top byte: at most 8, so no carry.
+            differing += ((x & kLowBits) * kLowBits) >> 56;
+        }
+        for (; i < at + block; ++i) differing += a[i] != b[i];
+    }
+    return differing;
+}
 
 std::string withRemarks(std::string text, const std::vector<std::string>& remarks)
 {
@@ -179,8 +208,24 @@ StateDiff compareStates(const StateSnapshot& a, const StateSnapshot& b)
         from = savestate::kZsnesWorkMemoryOffset;
         to = std::min<std::uint64_t>(to, savestate::kWorkMemoryEnd);
     }
-    for (std::uint64_t offset = from; offset < to; ++offset) {
-        if (a.bytes[offset] != b.bytes[offset] && !a.ownsByte(offset) && !b.ownsByte(offset)) ++diff.otherBytes;
+    // Between the bytes either side's fields own.
+    auto nextA = a.owned.begin();
+    auto nextB = b.owned.begin();
+    std::uint64_t offset = from;
+    while (offset < to) {
+        while (nextA != a.owned.end() && nextA->end <= offset) ++nextA;
+        while (nextB != b.owned.end() && nextB->end <= offset) ++nextB;
+        const std::uint64_t ownedFrom =
+            std::min(nextA != a.owned.end() ? nextA->begin : to, nextB != b.owned.end() ? nextB->begin : to);
+        if (ownedFrom <= offset) {
+            // Inside an owned span: on past it.
+            offset = std::max(nextA != a.owned.end() && nextA->begin <= offset ? nextA->end : offset,
+                              nextB != b.owned.end() && nextB->begin <= offset ? nextB->end : offset);
+            continue;
+        }
+        const std::uint64_t end = std::min(ownedFrom, to);
+        diff.otherBytes += differingBytes(a.bytes.data() + offset, b.bytes.data() + offset, end - offset);
+        offset = end;
     }
     return diff;
 }
@@ -191,6 +236,7 @@ std::string formatDiff(const StateDiff& diff, const std::string& nameA, const st
     text += diff.values.empty() ? "no values differ" : countOf(diff.values.size(), "value differs", "values differ");
     text += "\n";
     std::vector<Change> lines;
+    lines.reserve(diff.values.size());
     for (const auto& value : diff.values)
         lines.push_back({targetHeading(value.target), value.field, value.a.text, value.b.text, 0, {}});
     text += formatChanges(lines);

@@ -12,6 +12,8 @@
 
 #include <ostream>
 
+#include <algorithm>
+
 namespace quillmoor::state {
 
 namespace {
@@ -23,20 +25,36 @@ class ReadRecorder final : public savestate::FaultInjector {
 public:
     bool shouldFail(const savestate::FileStep& step) override
     {
-        if (recording_ && step.operation == savestate::FileOperation::Read) {
-            const std::size_t end = std::size_t{step.offset} + static_cast<std::size_t>(step.width);
-            if (owned_.size() < end) owned_.resize(end, false);
-            for (std::size_t offset = step.offset; offset < end; ++offset) owned_[offset] = true;
+        if (recording_ && step.operation == savestate::FileOperation::Read && step.width > 0) {
+            const std::uint64_t end = std::uint64_t{step.offset} + static_cast<std::uint64_t>(step.width);
+            // A load reads mostly in offset order: extend the last span when it can.
+            if (!reads_.empty() && step.offset >= reads_.back().begin && step.offset <= reads_.back().end)
+                reads_.back().end = std::max(reads_.back().end, end);
+            else
+                reads_.push_back({step.offset, end});
         }
         return false;
     }
 
     void start() { recording_ = true; }
-    std::vector<bool> take() { return std::move(owned_); }
+    // The spans read, sorted and joined.
+    std::vector<StateSnapshot::Span> take()
+    {
+        std::sort(reads_.begin(), reads_.end(), [](const auto& x, const auto& y) { return x.begin < y.begin; });
+        std::vector<StateSnapshot::Span> spans;
+        for (const auto& read : reads_) {
+            if (!spans.empty() && read.begin <= spans.back().end)
+                spans.back().end = std::max(spans.back().end, read.end);
+            else
+                spans.push_back(read);
+        }
+        reads_.clear();
+        return spans;
+    }
 
 private:
     bool recording_ = false;
-    std::vector<bool> owned_;
+    std::vector<StateSnapshot::Span> reads_;
 };
 
 // The opening checks and both editors' loads on a file not yet opened,

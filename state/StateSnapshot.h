@@ -8,6 +8,7 @@
 #include "items/InventoryRecord.h"
 #include "state/Text.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <iosfwd>
 #include <string>
@@ -23,11 +24,16 @@ struct StateSnapshot {
     bool workMemoryOnly = false;
     character::PartyRecord party;
     items::InventoryRecord inventory;
-    Bytes bytes;              // the whole file
-    std::vector<bool> owned;  // by offset: a byte that some field reads (may reach past the file's end)
+    Bytes bytes;  // the whole file
+    // The bytes some field reads, as spans [begin, end) in offset order, none
+    // touching the next (they may reach past the file's end).
+    struct Span {
+        std::uint64_t begin;
+        std::uint64_t end;
+    };
+    std::vector<Span> owned;
 
     std::uint64_t length() const { return bytes.size(); }
-    bool ownsByte(std::uint64_t offset) const { return offset < owned.size() && owned[offset]; }
 };
 
 // Throws a StateError (bad file) when the file is missing, not a file,

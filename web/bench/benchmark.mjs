@@ -2,12 +2,15 @@
 // local server: the gzipped size of its code, navigation to ready, a chosen
 // 267 KB save state to its values shown, and a save; the same for a
 // RetroArch state (rzip and RASTATE around a Snes9x snapshot, decoded at the
-// open and deflated again at the save). Medians of N runs (argument,
-// default 7), each in a fresh browser profile.
+// open and deflated again at the save), set against the command line's show
+// of the same file (QUILLMOOR_STATE, or build/bin/quillmoor-state, when
+// there). Medians of N runs (argument, default 7), each in a fresh browser
+// profile.
 
-import { readFileSync, writeFileSync, mkdtempSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { existsSync, readFileSync, writeFileSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
 
@@ -79,6 +82,23 @@ site.server.close();
 console.log(`Median of ${runs} runs, each in a fresh profile:`);
 console.log(`  navigation to ready             ${median(figures.ready).toFixed(0).padStart(5)} ms (target <= 500 ms)`);
 console.log(`  267 KB state chosen to shown    ${median(figures.open).toFixed(0).padStart(5)} ms (target <= 100 ms)`);
-console.log(`  save (answers excluded)         ${median(figures.save).toFixed(0).padStart(5)} ms (target <= 100 ms)`);
+console.log(`  save (answers excluded)         ${median(figures.save).toFixed(0).padStart(5)} ms (target <= 50 ms)`);
 console.log(`  RetroArch state chosen to shown ${median(figures.retroArchOpen).toFixed(0).padStart(5)} ms`);
 console.log(`  RetroArch save                  ${median(figures.retroArchSave).toFixed(0).padStart(5)} ms`);
+
+// The command line's show of the same RetroArch state, a whole process from
+// start to exit, timed as many times as the page opened it (three times
+// over, for a steadier median).
+const cli = resolve(process.env.QUILLMOOR_STATE ?? join(here, '..', '..', 'build', 'bin', 'quillmoor-state'));
+if (existsSync(cli)) {
+  const shows = [];
+  for (let run = 0; run < 3 * runs; run++) {
+    const started = performance.now();
+    const shown = spawnSync(cli, ['show', states.retroArch], { stdio: 'ignore' });
+    shows.push(performance.now() - started);
+    if (shown.status !== 0) throw new Error(`quillmoor-state show ended with ${shown.status}`);
+  }
+  const show = median(shows);
+  console.log(`  command line's show of it       ${show.toFixed(1).padStart(5)} ms (wall, whole process)`);
+  console.log(`  RetroArch open / that show      ${(median(figures.retroArchOpen) / show).toFixed(1).padStart(5)}x (target <= 3x)`);
+}

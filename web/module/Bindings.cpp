@@ -7,6 +7,8 @@
 #include "character/EquipmentKinds.h"
 #include "character/StatusCodes.h"
 #include "character/Talents.h"
+#include "formats/Rastate.h"
+#include "formats/Rzip.h"
 #include "items/InventoryLayout.h"
 #include "state/Fields.h"
 #include "web/module/EditorSession.h"
@@ -323,12 +325,34 @@ private:
     EditorSession session_;
 };
 
+// Opens a small RetroArch state of empty work memory in a session of its
+// own, once, while the page is idle: the engine compiles the module's
+// functions when first called and optimises those that run much, so the
+// player's first open would otherwise run the decoder at its slowest.
+void warmUp()
+{
+    static bool warm = false;
+    if (warm) return;
+    warm = true;
+    const std::string header = "#!s9xsnp:0012\nRAM:131072:";
+    Bytes stream(header.begin(), header.end());
+    stream.resize(stream.size() + 131072, 0);
+    formats::RastateFraming framing;
+    framing.blocks = {Bytes{'E', 'N', 'D', ' ', 0, 0, 0, 0}};
+    const auto rastate = formats::encodeRastate(framing, stream);
+    const auto file = rastate ? formats::encodeRzip(*rastate, formats::kRzipDefaultChunkSize) : std::nullopt;
+    if (!file) return;
+    EditorSession session;
+    session.open(*file, "warm-up.state");
+}
+
 }  // namespace quillmoor::web
 
 EMSCRIPTEN_BINDINGS(quillmoor)
 {
     using namespace quillmoor::web;
     emscripten::function("layout", &layout);
+    emscripten::function("warmUp", &warmUp);
     emscripten::class_<JsSession>("Session")
         .constructor<>()
         .function("open", &JsSession::open)

@@ -230,6 +230,10 @@ async function start(): Promise<void> {
   document.title = pageTitle;
   document.body.dataset.ready = 'true';
   performance.mark('ready');
+  // While the page waits for a file, the decoders are run once, so that the
+  // engine has compiled them before the player's first open.
+  if ('requestIdleCallback' in window) window.requestIdleCallback(() => module.warmUp());
+  else setTimeout(() => module.warmUp(), 500);
   if ('serviceWorker' in navigator && location.protocol !== 'file:') {
     navigator.serviceWorker.register('sw.js').catch(() => undefined);
   }

@@ -116,6 +116,8 @@ export interface Session {
 
 export interface QuillmoorModule {
   layout(): Layout;
+  /** Runs the decoders once on a small state, so that the first open need not wait for the engine to compile them. */
+  warmUp(): void;
   Session: new () => Session;
 }
 
