@@ -9,6 +9,8 @@
 
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 namespace quillmoor::character {
 
@@ -277,6 +279,9 @@ struct OwnedValue {
     std::uint32_t first;                      // the value's first byte
     Encoding encoding = Encoding::Unsigned8;  // numbers
     std::uint32_t bankFlag = 0;               // equipment
+    // Which of the character's values: the number field, the equipment
+    // place, the technique (1 to 32) or the talent byte (0 or 1).
+    int index = 0;
 };
 
 std::optional<OwnedValue> ownedValueAt(std::uint32_t offset)
@@ -285,16 +290,19 @@ std::optional<OwnedValue> ownedValueAt(std::uint32_t offset)
     const auto within = [offset](std::uint32_t first, int width) {
         return offset >= first && offset < first + static_cast<std::uint32_t>(width);
     };
-    if (within(kFolOffset, widthOf(kFolEncoding))) return OwnedValue{Kind::Number, -1, "Fol", kFolOffset, kFolEncoding};
+    if (within(kFolOffset, widthOf(kFolEncoding))) {
+        return OwnedValue{Kind::Number, -1, "Fol", kFolOffset, kFolEncoding, 0, 0};
+    }
     if (within(kEncountersOffset, widthOf(kEncountersEncoding))) {
-        return OwnedValue{Kind::Number, -1, "Encounters", kEncountersOffset, kEncountersEncoding};
+        return OwnedValue{Kind::Number, -1, "Encounters", kEncountersOffset, kEncountersEncoding, 0, 1};
     }
     for (int c = 0; c < kCharacterCount; ++c) {
         const std::string character = "Character " + std::to_string(tabOfCharacterIndex(c)) + ", ";
         for (const auto& layout : kNumberLayouts) {
             const std::uint32_t first = characterOffset(layout.offsetForIndex0, c);
             if (within(first, widthOf(layout.encoding))) {
-                return OwnedValue{Kind::Number, c, character + std::string(layout.name), first, layout.encoding};
+                return OwnedValue{Kind::Number,    c, character + std::string(layout.name), first,
+                                  layout.encoding, 0, static_cast<int>(layout.field)};
             }
         }
         for (const auto& layout : kEquipmentLayouts) {
@@ -305,7 +313,8 @@ std::optional<OwnedValue> ownedValueAt(std::uint32_t offset)
                                   character + std::string(layout.name),
                                   first,
                                   Encoding::Unsigned8,
-                                  equipmentBankFlagOffset(layout.place, c)};
+                                  equipmentBankFlagOffset(layout.place, c),
+                                  static_cast<int>(layout.place)};
             }
         }
         const std::uint32_t status = characterOffset(kStatusOffset, c);
@@ -314,11 +323,18 @@ std::optional<OwnedValue> ownedValueAt(std::uint32_t offset)
         if (within(name, kNameLength)) return OwnedValue{Kind::Name, c, character + "Name", name};
         if (offset == characterOffset(kFirstTalentByteOffset, c) ||
             offset == characterOffset(kSecondTalentByteOffset, c)) {
-            return OwnedValue{Kind::Talents, c, character + "Talents", offset};
+            const int byte = offset == characterOffset(kFirstTalentByteOffset, c) ? 0 : 1;
+            return OwnedValue{Kind::Talents, c, character + "Talents", offset, Encoding::Unsigned8, 0, byte};
         }
         for (int k = 1; k <= kTechniqueCount; ++k) {
             if (offset == techniqueOffset(c, k)) {
-                return OwnedValue{Kind::Technique, c, character + "Technique " + std::to_string(k), offset};
+                return OwnedValue{Kind::Technique,
+                                  c,
+                                  character + "Technique " + std::to_string(k),
+                                  offset,
+                                  Encoding::Unsigned8,
+                                  0,
+                                  k};
             }
         }
     }
@@ -373,6 +389,61 @@ std::string PartyContent::valueAt(std::uint32_t offset, const std::vector<std::u
     case OwnedValue::Kind::Talents: break;  // several values in two bytes: the label alone says which changed
     }
     return {};
+}
+
+bool PartyContent::editedAt(std::uint32_t offset) const
+{
+    const auto value = ownedValueAt(offset);
+    if (!value) return false;
+    if (value->character < 0) return (value->index == 0 ? party_.fol : party_.encounters).unsaved;
+    const CharacterRecord& character = party_.character(value->character);
+    switch (value->kind) {
+    case OwnedValue::Kind::Number: return character.numbers[static_cast<std::size_t>(value->index)].unsaved;
+    case OwnedValue::Kind::Equipment: return character.equipment[static_cast<std::size_t>(value->index)].unsaved;
+    case OwnedValue::Kind::Status: return character.status.unsaved;
+    case OwnedValue::Kind::Name: return character.name.unsaved;
+    case OwnedValue::Kind::Talents:
+        return (value->index == 0 ? character.firstTalentByte : character.secondTalentByte).unsaved;
+    case OwnedValue::Kind::Technique: return character.technique(value->index).unsaved;
+    }
+    return false;
+}
+
+void PartyContent::keepEditsOver(savestate::FieldReader& reader)
+{
+    PartyRecord now = party_;
+    PartyContent fromFile(now);
+    fromFile.beginLoad();
+    fromFile.load(reader);
+    // Both records walk their values in the same order, so the n-th value of
+    // one is the n-th of the other, of the same type.
+    std::vector<const void*> mine;
+    party_.forEachValue([&mine](const auto& value) { mine.push_back(&value); });
+    std::size_t n = 0;
+    now.forEachValue([&](auto& value) {
+        const auto& edited = *static_cast<const std::remove_reference_t<decltype(value)>*>(mine[n++]);
+        if (!edited.unsaved) return;
+        // What the file holds now stays the raw value, for the bits a value
+        // keeps from it (the second talent byte's upper bits).
+        auto stored = value.stored;
+        value = edited;
+        value.stored = std::move(stored);
+    });
+    party_ = now;
+}
+
+void PartyContent::keepUnshownBitsOf(savestate::FieldReader& reader)
+{
+    for (int c = 0; c < kCharacterCount; ++c) {
+        const auto byte = reader.u8(characterOffset(kSecondTalentByteOffset, c));
+        if (!byte) continue;
+        auto& second = party_.character(c).secondTalentByte;
+        // The two talents' bits stay as the window holds them (the stored
+        // ones while unchanged); the six others become the file's.
+        const auto talents =
+            static_cast<std::uint8_t>(second.stored.value_or(second.shown) & kSecondTalentByteShownBits);
+        second.stored = static_cast<std::uint8_t>((*byte & ~kSecondTalentByteShownBits) | talents);
+    }
 }
 
 }  // namespace quillmoor::character

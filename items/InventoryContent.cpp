@@ -122,4 +122,25 @@ std::string InventoryContent::valueAt(std::uint32_t offset, const std::vector<st
     return {};
 }
 
+bool InventoryContent::editedAt(std::uint32_t offset) const
+{
+    for (int n = 1; n <= kSlotCount; ++n) {
+        if (offset == itemByteOffset(n) || offset == quantityByteOffset(n)) return inventory_.slot(n).unsaved;
+    }
+    return false;
+}
+
+void InventoryContent::keepEditsOver(savestate::FieldReader& reader)
+{
+    InventoryRecord now = inventory_;
+    InventoryContent fromFile(now);
+    fromFile.beginLoad();
+    fromFile.load(reader);
+    // A slot is one value: its item and its quantity go together.
+    for (std::size_t i = 0; i < now.slots.size(); ++i) {
+        if (inventory_.slots[i].unsaved) now.slots[i] = inventory_.slots[i];
+    }
+    inventory_ = now;
+}
+
 }  // namespace quillmoor::items

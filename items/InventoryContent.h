@@ -19,6 +19,8 @@ public:
     std::uint64_t extent() const override;
     std::string labelOf(std::uint32_t offset) const override;
     std::string valueAt(std::uint32_t offset, const std::vector<std::uint8_t>& bytes) const override;
+    bool editedAt(std::uint32_t offset) const override;
+    void keepEditsOver(savestate::FieldReader& reader) override;
 
 private:
     InventoryRecord& inventory_;

@@ -67,6 +67,7 @@ MainWindow::MainWindow(toolkit::Toolkit& toolkit, character::PartyRecord* party,
     menus_ = shell::installEditorMenus(*this, shell::EditorProgram::Main, toolkit_, std::move(environment));
     fileCommands_.connectMenu(*menus_.fileOpen, *menus_.fileSave, *menus_.fileOpenRecent);
     fileCommands_.connectReload(*menus_.fileReload);
+    fileCommands_.connectSaveAs(*menus_.fileSaveAs);
     fileCommands_.connectBackups(*menus_.fileBackups, [this] {
         shell::openBackupsDialog(*this, toolkit_, fileCommands_, state::ShownValues::Party);
     });

@@ -7,7 +7,9 @@ namespace quillmoor::savestate {
 
 enum class MessageIcon { Error, Warning, Information, Question };
 // YesNoReload: a question whose third way out reads the file again.
-enum class MessageButtons { Ok, YesNo, YesNoReload };
+// SaveMineOverwriteReload: the changed-file question's Save My Changes (the
+// default), Overwrite, Reload and Cancel.
+enum class MessageButtons { Ok, YesNo, YesNoReload, SaveMineOverwriteReload };
 enum class DefaultButton { Yes, No };
 
 // A modal message as the windows show it: the system's own texts live in

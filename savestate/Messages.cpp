@@ -200,11 +200,32 @@ Message withDetails(Message question, const StepFailure& failure)
     return question;
 }
 
-Message fileReplacedSinceOpen(const std::string& file)
+Message fileChangedChoice(const std::string& file, const std::vector<std::string>& changed, std::size_t count)
 {
-    return {"The file, " + file +
-                " is no longer the file that was opened: another file was put in its place. Nothing was written; "
-                "open it again to edit it.",
+    std::string text = "The file, " + file + " was changed by another program since it was read here:\n";
+    for (const auto& value : changed) text += value + "\n";
+    if (count > changed.size()) text += "and " + std::to_string(count - changed.size()) + " more\n";
+    text +=
+        "Save My Changes writes only the values changed here onto the file as it is now; Overwrite puts every "
+        "value shown here over the file; Reload shows the file instead.";
+    return {text, "File Changed", MessageIcon::Warning, MessageButtons::SaveMineOverwriteReload, DefaultButton::Yes};
+}
+
+std::string changedHereToo(const std::string& line)
+{
+    return line + " (changed here too: Save My Changes writes yours)";
+}
+
+Message saveAsFailed(const std::string& file, const std::string& reason)
+{
+    return {"The file, " + file + " could not be made (" + reason + "). Nothing was written.", kErrorTitle,
+            MessageIcon::Error, MessageButtons::Ok};
+}
+
+Message saveTargetNoLongerASaveState(const std::string& file, const std::string& what)
+{
+    return {"The file, " + file + " is no longer a save state this editor reads: the path now names " + what +
+                ". Nothing was written.",
             "File Changed", MessageIcon::Warning, MessageButtons::Ok};
 }
 

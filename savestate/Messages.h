@@ -58,9 +58,18 @@ Message fileReplacedDuringSave(const std::string& file);
 // in the file by another program since this window read or wrote them.
 // `changed` names up to ten of them as a player reads them. Yes/No, default No.
 Message fileChanged(const std::string& file, const std::vector<std::string>& changed, std::size_t count);
-// Before the first write of a save: the path names another file than the one
-// this window read (renamed over it or replaced); nothing is written into it.
-Message fileReplacedSinceOpen(const std::string& file);
+// The windows' form of it, with four ways out (MessageButtons::
+// SaveMineOverwriteReload): `changed` as above, a value changed here too
+// marked so. Save My Changes is the default.
+Message fileChangedChoice(const std::string& file, const std::vector<std::string>& changed, std::size_t count);
+// One line of that list for a value changed in the file and here.
+std::string changedHereToo(const std::string& line);
+// Before a save: the path no longer names a save state the editors read;
+// `what` says what it names instead ("a folder", "a bsnes save state").
+// Nothing is written.
+Message saveTargetNoLongerASaveState(const std::string& file, const std::string& what);
+// File > Save As could not make the new file (`reason`, the system's).
+Message saveAsFailed(const std::string& file, const std::string& reason);
 
 // After the opening checks, before the values are shown: `count` values of
 // the file lie outside what the game writes, `examples` the first few of

@@ -3,6 +3,7 @@
 #include "savestate/Backups.h"
 #include "savestate/Messages.h"
 #include "savestate/OpeningChecks.h"
+#include "savestate/ReplaceFile.h"
 #include "savestate/SafeWrite.h"
 #include "savestate/SaveStateFile.h"
 
@@ -147,9 +148,7 @@ OpenOutcome OpenSaveWorkflow::openSaveState(const std::filesystem::path& current
         file.close();
         outcome.failedSteps = steps.failures();
         ui_.refreshView();
-        // Another emulator's save state is named beside the file.
-        const std::string emulator = outcome.emulator == "ZSNES" ? "" : " (" + outcome.emulator + ")";
-        ui_.setCaption(program_.name + " - " + currentFile.filename().string() + emulator);
+        setCaptionFor(currentFile, outcome.emulator);
         ui_.setBusy(false);
         ui_.showMessage(steps.failures() == 0 ? messages::openSucceeded()
                                               : messages::openFinishedWithFailures(failedValues(steps)));
@@ -301,8 +300,27 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
     // the very bytes the save writes.
     content_.fillBlanks();
     try {
+        if (!targetStillAFile()) return SaveOutcome{SaveResult::ChangedOnDisk, 0};
         const bool opened = file.open(saveTarget_, OpenPurpose::Save);
+        if (!opened && !file.refusal().empty()) {
+            // Another kind of file is at the path now: none of the values
+            // shown belong to it.
+            ui_.setBusy(false);
+            ui_.showMessage(messages::saveTargetNoLongerASaveState(saveTarget_.string(), file.refusal()));
+            return SaveOutcome{SaveResult::ChangedOnDisk, 0};
+        }
         steps.complete(opened, {"", file.lastError()});
+        if (opened && replacedSinceRead(file) && file.hasZsnesHeader()) {
+            FieldReader signature(file, steps);
+            const auto length = file.length();
+            if (length && checkOpening(*length, [&](std::uint32_t offset) { return signature.u8(offset); }) ==
+                              OpeningOutcome::NotASaveState) {
+                const auto outcome = end(SaveResult::ChangedOnDisk);
+                ui_.showMessage(
+                    messages::saveTargetNoLongerASaveState(saveTarget_.string(), "a file that is not a save state"));
+                return outcome;
+            }
+        }
     } catch (const OperationStopped&) {
         return end(SaveResult::Stopped);
     }
@@ -344,12 +362,176 @@ SaveOutcome OpenSaveWorkflow::saveChanges()
     return {SaveResult::Saved, steps.failures()};
 }
 
+void OpenSaveWorkflow::setCaptionFor(const std::filesystem::path& file, std::string_view emulator)
+{
+    // Another emulator's save state is named beside the file.
+    const std::string named = emulator == "ZSNES" ? "" : " (" + std::string(emulator) + ")";
+    ui_.setCaption(program_.name + " - " + file.filename().string() + named);
+}
+
+void OpenSaveWorkflow::keepUnshownBitsOf(const std::filesystem::path& path)
+{
+    SaveStateFile file(faults_, *store_);
+    if (!file.open(path, OpenPurpose::Read)) return;
+    const auto bytes = file.wholeFile();
+    file.close();
+    if (!bytes) return;
+    SaveStateFile image;
+    image.openImage(*bytes);
+    StepRunner quiet([] { return true; });
+    FieldReader reader(image, quiet);
+    content_.keepUnshownBitsOf(reader);
+}
+
+bool OpenSaveWorkflow::readableSaveState(const std::filesystem::path& target)
+{
+    const std::string path = target.string();
+    const PathKind kind = store_->kindOf(target);
+    if (kind != PathKind::RegularFile && kind != PathKind::Unknown) {
+        ui_.showMessage(messages::notARegularFile(path, describeKind(kind)));
+        return false;
+    }
+    SaveStateFile look(faults_, *store_);
+    StepRunner steps([this](const StepFailure& failure) {
+        ui_.refreshView();
+        return ui_.askYesNo(messages::withDetails(messages::loadErrorQuestion(), failure));
+    });
+    FieldReader reader(look, steps);
+    try {
+        const bool opened = look.open(target, OpenPurpose::Read);
+        if (!opened && !look.refusal().empty()) {
+            ui_.showMessage(messages::unsupportedSaveState(path, look.refusal()));
+            return false;
+        }
+        // Nothing is written into a file that could not be looked at.
+        if (!steps.complete(opened, {"", look.lastError()})) return false;
+        const auto length = look.length();
+        if (!length || *length == 0) {
+            ui_.showMessage(messages::emptyFile(path));
+            return false;
+        }
+        if (look.hasZsnesHeader() && checkOpening(*length, [&](std::uint32_t offset) { return reader.u8(offset); }) ==
+                                         OpeningOutcome::NotASaveState) {
+            ui_.showMessage(messages::notASaveState(path));
+            return false;
+        }
+        return true;
+    } catch (const OperationStopped&) {
+        return false;
+    }
+}
+
+SaveOutcome OpenSaveWorkflow::saveAs(const std::filesystem::path& target)
+{
+    if (!hasSaveTarget()) return {SaveResult::NoSaveTarget, 0};
+    if (store_->canonicalPathOf(target) == store_->canonicalPathOf(saveTarget_)) return saveChanges();
+
+    // A new file starts as a copy of the open one, so it is a save state of
+    // the same kind with every other byte; a save that does not happen
+    // (declined, stopped) takes the copy away again.
+    const bool created = store_->kindOf(target) == PathKind::Missing;
+    if (!created && !readableSaveState(target)) return {SaveResult::ChangedOnDisk, 0};
+
+    const std::filesystem::path previousTarget = saveTarget_;
+    const std::optional<FileIdentity> previousIdentity = targetIdentity_;
+    std::vector<std::int16_t> previousKnown = std::move(known_);
+    known_.clear();
+    auto giveBack = [&] {
+        saveTarget_ = previousTarget;
+        targetIdentity_ = previousIdentity;
+        known_ = std::move(previousKnown);
+    };
+
+    if (created) {
+        const auto source = store_->readWhole(saveTarget_);
+        const std::optional<std::string> failed =
+            source ? replaceFileWith(target, std::string(source->bytes.begin(), source->bytes.end()))
+                   : std::optional<std::string>("the open file could not be read");
+        if (failed) {
+            ui_.showMessage(messages::saveAsFailed(target.string(), *failed));
+            giveBack();
+            return {SaveResult::Stopped, 0};
+        }
+    }
+    saveTarget_ = target;
+    targetIdentity_ = store_->identityOf(target);
+    if (!created) keepUnshownBitsOf(target);
+    const SaveOutcome saved = saveChanges();
+    if (saved.result != SaveResult::Saved) {
+        if (!created) keepUnshownBitsOf(previousTarget);
+        // The copy made for a save that did not happen goes again.
+        if (created) {
+            std::error_code ignored;
+            std::filesystem::remove(target, ignored);
+        }
+        giveBack();
+        return saved;
+    }
+    SaveStateFile look(faults_, *store_);
+    const bool opened = look.open(target, OpenPurpose::Read);
+    setCaptionFor(target, opened ? look.emulator() : std::string_view("ZSNES"));
+    return saved;
+}
+
+DiskChange OpenSaveWorkflow::checkOnDisk()
+{
+    if (!hasSaveTarget()) return DiskChange::Unchanged;
+    const PathKind kind = store_->kindOf(saveTarget_);
+    if (kind != PathKind::RegularFile && kind != PathKind::Unknown) return DiskChange::Gone;
+    SaveStateFile file(faults_, *store_);
+    if (!file.open(saveTarget_, OpenPurpose::Read)) {
+        return file.refusal().empty() ? DiskChange::Unchanged : DiskChange::Gone;
+    }
+    const auto bytes = file.wholeFile();
+    file.close();
+    if (!bytes) return DiskChange::Unchanged;
+    for (std::size_t offset = 0; offset < known_.size(); ++offset) {
+        if (known_[offset] < 0) continue;
+        if (offset >= bytes->size() || (*bytes)[offset] != known_[offset]) return DiskChange::Changed;
+    }
+    return DiskChange::Unchanged;
+}
+
+bool OpenSaveWorkflow::targetStillAFile()
+{
+    const PathKind kind = store_->kindOf(saveTarget_);
+    if (kind == PathKind::RegularFile || kind == PathKind::Unknown) return true;
+    ui_.setBusy(false);
+    ui_.showMessage(messages::saveTargetNoLongerASaveState(
+        saveTarget_.string(), kind == PathKind::Missing ? "nothing: the file is gone" : describeKind(kind)));
+    return false;
+}
+
+bool OpenSaveWorkflow::replacedSinceRead(const SaveStateFile& file) const
+{
+    const auto now = file.identity();
+    return targetIdentity_ && now && (now->device != targetIdentity_->device || now->inode != targetIdentity_->inode);
+}
+
 void OpenSaveWorkflow::remember(const std::vector<SaveStateFile::ByteAt>& bytes)
 {
     std::uint32_t end = 0;
     for (const auto& byte : bytes) end = std::max(end, byte.offset + 1);
     if (end > known_.size()) known_.resize(end, -1);
     for (const auto& byte : bytes) known_[byte.offset] = byte.value;
+}
+
+std::vector<std::uint8_t> OpenSaveWorkflow::bytesSaved(const std::vector<std::uint8_t>& bytes,
+                                                       std::map<std::uint32_t, std::uint8_t>& written,
+                                                       std::vector<JournalField>& fields)
+{
+    // The save run on a copy of the file in memory. Bytes only the other
+    // editor writes never count.
+    SaveStateFile image;
+    image.openImage(bytes);
+    StepRunner quiet([] { return true; });
+    FieldWriter writer(image, quiet);
+    content_.save(writer);
+
+    // The runs of bytes it writes, with what they hold now: the journal's.
+    written = image.bytesWritten();
+    fields = fieldsOfRuns(written, bytes);
+    return image.wholeFile().value_or(bytes);
 }
 
 bool OpenSaveWorkflow::fileUnchangedOrAccepted(SaveStateFile& file, StepRunner& steps,
@@ -359,37 +541,20 @@ bool OpenSaveWorkflow::fileUnchangedOrAccepted(SaveStateFile& file, StepRunner& 
     current.clear();
     fields.clear();
     if (!file.isOpen()) return true;  // nothing will be written
-    const std::string path = saveTarget_.string();
-    const auto now = file.identity();
-    // Another file at the path, or this one cut short or grown: a save would
-    // write into bytes that are not the ones read (or past the file's end).
-    if (targetIdentity_ && now &&
-        (now->device != targetIdentity_->device || now->inode != targetIdentity_->inode ||
-         now->size != targetIdentity_->size)) {
-        ui_.refreshView();
-        ui_.setBusy(false);
-        ui_.showMessage(messages::fileReplacedSinceOpen(path));
-        return false;
-    }
+    // Another file at the path, or this one cut short or grown, is compared
+    // as the file is now, byte by byte: an emulator that writes its state
+    // anew and renames it over the old one changed the file, no more.
     const auto bytes = file.wholeFile();
     const std::string reason = file.lastError();
     if (!steps.complete(bytes.has_value(), {"the comparison with the file", reason})) return true;
     current = *bytes;
 
-    // Which bytes this save is about to write: the same save run on a copy
-    // of the file in memory. Bytes only the other editor writes never count.
-    SaveStateFile image;
-    image.openImage(*bytes);
-    StepRunner quiet([] { return true; });
-    FieldWriter writer(image, quiet);
-    content_.save(writer);
+    std::map<std::uint32_t, std::uint8_t> written;
+    const auto here = bytesSaved(*bytes, written, fields);
 
-    // The runs of bytes it writes, with what they hold now: the journal's.
-    const auto written = image.bytesWritten();
-    fields = fieldsOfRuns(written, *bytes);
-
-    const auto here = image.wholeFile().value_or(*bytes);
-    std::vector<std::string> changed;
+    // The values changed here too come first, so the ten named include them.
+    ChangedFile question{saveTarget_.string(), {}, 0};
+    std::vector<ChangedValue> fileOnly;
     std::set<std::string> seen;
     for (const auto& [offset, byte] : written) {
         (void)byte;
@@ -399,15 +564,43 @@ bool OpenSaveWorkflow::fileUnchangedOrAccepted(SaveStateFile& file, StepRunner& 
         std::string label = content_.labelOf(offset);
         if (label.empty()) label = "the byte at offset " + std::to_string(offset);
         if (!seen.insert(label).second) continue;
-        if (changed.size() >= 10) continue;
-        const std::string inFile = content_.valueAt(offset, *bytes);
-        const std::string inWindow = content_.valueAt(offset, here);
-        if (!inFile.empty() && !inWindow.empty()) label += ": " + inFile + " in the file, " + inWindow + " here";
-        changed.push_back(label);
+        ChangedValue value{label, content_.valueAt(offset, *bytes), content_.valueAt(offset, here),
+                           content_.editedAt(offset)};
+        (value.editedHere ? question.values : fileOnly).push_back(std::move(value));
     }
     if (seen.empty()) return true;
+    question.count = seen.size();
+    question.values.insert(question.values.end(), fileOnly.begin(), fileOnly.end());
+    if (question.values.size() > 10) question.values.resize(10);
     ui_.refreshView();
-    return ui_.askYesNo(messages::fileChanged(path, changed, seen.size()));
+    switch (ui_.askChangedFile(question)) {
+    case ChangedFileChoice::Overwrite: return true;
+    case ChangedFileChoice::Reload:
+    case ChangedFileChoice::Cancel: return false;
+    case ChangedFileChoice::SaveMyChanges: break;
+    }
+    // Every value not set here takes what the file holds now, so the save
+    // writes them back unchanged; the window shows the file with the edits.
+    SaveStateFile image;
+    image.openImage(*bytes);
+    StepRunner quiet([] { return true; });
+    FieldReader reader(image, quiet);
+    content_.keepEditsOver(reader);
+    ui_.refreshView();
+    bytesSaved(*bytes, written, fields);
+    return true;
+}
+
+ChangedFileChoice WorkflowUi::askChangedFile(const ChangedFile& changed)
+{
+    std::vector<std::string> lines;
+    for (const auto& value : changed.values) {
+        lines.push_back(value.inFile.empty() || value.here.empty()
+                            ? value.label
+                            : value.label + ": " + value.inFile + " in the file, " + value.here + " here");
+    }
+    return askYesNo(messages::fileChanged(changed.path, lines, changed.count)) ? ChangedFileChoice::Overwrite
+                                                                               : ChangedFileChoice::Cancel;
 }
 
 }  // namespace quillmoor::savestate

@@ -16,10 +16,34 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace quillmoor::savestate {
+
+// One value a save would write that the file holds otherwise since this
+// window read or wrote it, as a player reads it.
+struct ChangedValue {
+    std::string label;        // "Fol"
+    std::string inFile;       // what the file holds now ("555"); empty when it cannot be told
+    std::string here;         // what this window shows ("123456"); the same
+    bool editedHere = false;  // set here too since the last open or completed save
+};
+
+// The question before a save when the file changed where the save writes:
+// up to ten values named, those changed here too first, and how many in all.
+struct ChangedFile {
+    std::string path;
+    std::vector<ChangedValue> values;
+    std::size_t count = 0;
+};
+
+// The four ways out of it. SaveMyChanges writes only the values set here
+// since the last open or completed save, onto the file as it is now;
+// Overwrite writes every value shown; Reload and Cancel write nothing (the
+// window reads the file again after Reload).
+enum class ChangedFileChoice { SaveMyChanges, Overwrite, Reload, Cancel };
 
 // What the workflow asks of a window. Everything else it does itself.
 class WorkflowUi {
@@ -35,6 +59,9 @@ public:
     // The data changed under the window: show it. Called before every
     // question, so the window behind it is current, and when an operation ends.
     virtual void refreshView() = 0;
+    // A front end without the four ways asks the older Yes/No question: Yes
+    // puts every value shown over the file, No writes nothing.
+    virtual ChangedFileChoice askChangedFile(const ChangedFile& changed);
 };
 
 // What one program reads from and writes to a save state.
@@ -60,6 +87,23 @@ public:
         (void)offset;
         return {};
     }
+    // Whether the value holding the byte at this offset was set since the
+    // last open or completed save. A content that does not tell counts every
+    // value as set, so Save My Changes writes all it shows.
+    virtual bool editedAt(std::uint32_t offset) const
+    {
+        (void)offset;
+        return true;
+    }
+    // Save My Changes: every value set since the last open or completed save
+    // keeps what it shows (and is written); every other value is read again
+    // through `reader`, from the file as it is now. A content that does not
+    // tell its edits apart keeps every value.
+    virtual void keepEditsOver(FieldReader& reader) { (void)reader; }
+    // Save As into another save state: the bits of a byte this program
+    // writes but does not show (kept from the file on a save) are taken
+    // from the file `reader` reads, so they stay that file's.
+    virtual void keepUnshownBitsOf(FieldReader& reader) { (void)reader; }
     // The value holding the byte at this offset as it reads in `bytes` (a
     // whole file's bytes), as a player reads it ("342"); empty when it cannot
     // be told.
@@ -84,8 +128,14 @@ struct ProgramIdentity {
 // chose not to open it.
 enum class OpenResult { NotFound, NotAFile, Empty, NotASaveState, Unsupported, Loaded, Stopped, Declined };
 // ChangedOnDisk: another program changed the file since this window read it
-// and the user chose not to save over it, or another file is at the path now.
+// and the user chose not to save over it, or the path no longer names a save
+// state the editors read.
 enum class SaveResult { NoSaveTarget, Declined, ChangedOnDisk, Saved, Stopped };
+
+// What a look at the save target found, against what this window last read
+// or wrote there. Gone: the path no longer names a save state the editors
+// read (or names nothing).
+enum class DiskChange { Unchanged, Changed, Gone };
 
 // What an open came to, for callers that go on differently: the windows
 // show messages as it goes, the command line reports from this.
@@ -115,12 +165,26 @@ public:
     // `purpose` Read opens the file only to look at it (no file is created).
     OpenOutcome openSaveState(const std::filesystem::path& currentFile, OpenPurpose purpose = OpenPurpose::Load);
     SaveOutcome saveChanges();
+    // File > Save As: the values shown written into `target` with the same
+    // question, checks, backup and journal as a save, after which it is the
+    // save target. A path that names nothing gets a copy of the save target's
+    // file first (the same containers); an existing save state of any kind
+    // the editors read keeps every byte but the values written. Anything
+    // else is refused with the open's message, and nothing is written.
+    SaveOutcome saveAs(const std::filesystem::path& target);
+
+    // Whether the save target holds other bytes now, at the bytes this
+    // window reads, than it last read or wrote there: a look at the file,
+    // with no question and nothing written. A file that cannot be read just
+    // now counts as unchanged.
+    DiskChange checkOnDisk();
 
     const std::filesystem::path& saveTarget() const { return saveTarget_; }
     bool hasSaveTarget() const { return !saveTarget_.empty(); }
     // The file the save target named when it was last opened or saved
-    // (device, inode, size), for telling whether the path names another
-    // file since; empty when it could not be taken.
+    // (device, inode, size); empty when it could not be taken. Another file
+    // at the path since (an emulator's or a compressed save written anew and
+    // renamed over it) is a changed file, compared as any other.
     const std::optional<FileIdentity>& targetIdentity() const { return targetIdentity_; }
 
     // Run after the opening checks, before anything is shown: the question to
@@ -161,10 +225,28 @@ private:
     std::optional<FileIdentity> targetIdentity_;
     // Whether the file holds other bytes than `base` (by offset, -1 where
     // nothing is known) at the bytes the coming save writes; asks, and false
-    // means do not write. `current` gets the file's bytes as read, and
-    // `fields` the runs of bytes the save writes with what they hold now.
+    // means do not write. Save My Changes takes the file's values for every
+    // value not set here before it returns true. `current` gets the file's
+    // bytes as read, and `fields` the runs of bytes the save writes with what
+    // they hold now.
     bool fileUnchangedOrAccepted(SaveStateFile& file, StepRunner& steps, const std::vector<std::int16_t>& base,
                                  std::vector<std::uint8_t>& current, std::vector<JournalField>& fields);
+    // Before a save opens the save target: false, with the reason shown, when
+    // the path no longer names a regular file.
+    bool targetStillAFile();
+    // Save As's look at its target before anything is written: false, with
+    // the open's message shown, when it is not a save state the editors read.
+    bool readableSaveState(const std::filesystem::path& target);
+    void setCaptionFor(const std::filesystem::path& file, std::string_view emulator);
+    // The content's unshown bits from the file at `path` as it is now.
+    void keepUnshownBitsOf(const std::filesystem::path& path);
+    // Whether `file` is another file than the one last read or written.
+    bool replacedSinceRead(const SaveStateFile& file) const;
+    // The bytes `content_.save` would leave in `bytes`, and the runs of them
+    // it writes with what `bytes` holds there (the journal's).
+    std::vector<std::uint8_t> bytesSaved(const std::vector<std::uint8_t>& bytes,
+                                         std::map<std::uint32_t, std::uint8_t>& written,
+                                         std::vector<JournalField>& fields);
 
     PlausibilityCheck plausibility_;
     FaultInjector* faults_ = nullptr;

@@ -188,6 +188,9 @@ EditorMenus installEditorMenus(QMainWindow& window, EditorProgram program, toolk
     menus.fileReload->setEnabled(false);
     menus.fileSave = addEntry(file, "mnuFileSave", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
     menus.fileSave->setEnabled(false);
+    menus.fileSaveAs =
+        addEntry(file, "mnuFileSaveAs", QStringLiteral("Save &As…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    menus.fileSaveAs->setEnabled(false);
     addSeparator(file, "mnuFileDash");
     menus.fileExit =
         addEntry(file, "mnuFileExit", QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | (main ? Qt::Key_X : Qt::Key_E)));
@@ -202,6 +205,7 @@ EditorMenus installEditorMenus(QMainWindow& window, EditorProgram program, toolk
     menus.editRedo->setEnabled(false);
     describe(menus.fileBackups, "List the open file's backups, compare them with the window and put one back");
     describe(menus.fileReload, "Read the open file again, in place of what the window shows");
+    describe(menus.fileSaveAs, "Write the values shown into another save state, new or of any emulator, and edit it");
     describe(menus.editUndo, "Take back the last change");
     describe(menus.editRedo, "Make the change taken back again");
 

@@ -22,6 +22,7 @@ struct EditorMenus {
     QAction* fileBackups = nullptr;   // unavailable until a file is open
     QAction* fileReload = nullptr;    // unavailable until a file is open
     QAction* fileSave = nullptr;
+    QAction* fileSaveAs = nullptr;  // unavailable until a file is open
     QAction* fileExit = nullptr;
     QAction* editUndo = nullptr;  // both unavailable until there is a step to take
     QAction* editRedo = nullptr;

@@ -49,4 +49,18 @@ std::string WholeStateContent::valueAt(std::uint32_t offset, const std::vector<s
     return inventory_.valueAt(offset, bytes);
 }
 
+bool WholeStateContent::editedAt(std::uint32_t offset) const
+{
+    if (!party_.labelOf(offset).empty()) return party_.editedAt(offset);
+    return inventory_.editedAt(offset);
+}
+
+void WholeStateContent::keepEditsOver(savestate::FieldReader& reader)
+{
+    party_.keepEditsOver(reader);
+    inventory_.keepEditsOver(reader);
+}
+
+void WholeStateContent::keepUnshownBitsOf(savestate::FieldReader& reader) { party_.keepUnshownBitsOf(reader); }
+
 }  // namespace quillmoor::state

@@ -25,6 +25,9 @@ public:
     // about a file changed on disk.
     std::string labelOf(std::uint32_t offset) const override;
     std::string valueAt(std::uint32_t offset, const std::vector<std::uint8_t>& bytes) const override;
+    bool editedAt(std::uint32_t offset) const override;
+    void keepEditsOver(savestate::FieldReader& reader) override;
+    void keepUnshownBitsOf(savestate::FieldReader& reader) override;
     // Whether a load decodes the values: an open that is only for its checks
     // (a command that has already refused its input) leaves them blank.
     void decodeValues(bool decode) { decode_ = decode; }

@@ -5,10 +5,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS) && !defined(Q_OS_ANDROID)
@@ -41,19 +43,37 @@ Answer QtMessageBoxes::show(QWidget* parent, const savestate::Message& message)
     box.setTextFormat(Qt::PlainText);
     if (!message.informativeText.empty()) box.setInformativeText(QString::fromStdString(message.informativeText));
     QPushButton* reload = nullptr;
+    QPushButton* saveMine = nullptr;
+    QPushButton* overwrite = nullptr;
+    auto addReload = [&] {
+        reload = box.addButton(QStringLiteral("&Reload"), QMessageBox::ActionRole);
+        reload->setObjectName(QStringLiteral("cmdReload"));
+        reload->setAccessibleName(QStringLiteral("Reload"));
+        reload->setAccessibleDescription(QStringLiteral("Read the file again, in place of the changes made here"));
+    };
     if (message.buttons == savestate::MessageButtons::Ok) {
         box.setStandardButtons(QMessageBox::Ok);
+    } else if (message.buttons == savestate::MessageButtons::SaveMineOverwriteReload) {
+        saveMine = box.addButton(QStringLiteral("&Save My Changes"), QMessageBox::AcceptRole);
+        saveMine->setObjectName(QStringLiteral("cmdSaveMyChanges"));
+        saveMine->setAccessibleName(QStringLiteral("Save My Changes"));
+        saveMine->setAccessibleDescription(
+            QStringLiteral("Write only the values changed here onto the file as it is now"));
+        overwrite = box.addButton(QStringLiteral("&Overwrite"), QMessageBox::DestructiveRole);
+        overwrite->setObjectName(QStringLiteral("cmdOverwrite"));
+        overwrite->setAccessibleName(QStringLiteral("Overwrite"));
+        overwrite->setAccessibleDescription(QStringLiteral("Write every value shown here over the file"));
+        addReload();
+        QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+        cancel->setObjectName(QStringLiteral("cmdCancel"));
+        box.setDefaultButton(saveMine);
+        box.setEscapeButton(cancel);
     } else {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(message.defaultButton == savestate::DefaultButton::No ? QMessageBox::No
                                                                                    : QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::No);
-        if (message.buttons == savestate::MessageButtons::YesNoReload) {
-            reload = box.addButton(QStringLiteral("&Reload"), QMessageBox::ActionRole);
-            reload->setObjectName(QStringLiteral("cmdReload"));
-            reload->setAccessibleName(QStringLiteral("Reload"));
-            reload->setAccessibleDescription(QStringLiteral("Read the file again, in place of the changes made here"));
-        }
+        if (message.buttons == savestate::MessageButtons::YesNoReload) addReload();
     }
     // The busy pointer belongs to the window behind, not to the question.
     const bool overridden = QGuiApplication::overrideCursor() != nullptr;
@@ -62,6 +82,11 @@ Answer QtMessageBoxes::show(QWidget* parent, const savestate::Message& message)
     if (overridden) QGuiApplication::restoreOverrideCursor();
     if (message.buttons == savestate::MessageButtons::Ok) return Answer::Ok;
     if (reload != nullptr && box.clickedButton() == reload) return Answer::Reload;
+    if (message.buttons == savestate::MessageButtons::SaveMineOverwriteReload) {
+        if (box.clickedButton() == saveMine) return Answer::SaveMine;
+        if (box.clickedButton() == overwrite) return Answer::Overwrite;
+        return Answer::Cancel;
+    }
     return pressed == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
 
@@ -83,7 +108,7 @@ QString QtOpenFileDialog::chooseFile(QWidget* parent, const OpenDialogRequest& r
 {
     QFileDialog dialog(parent, request.title);
     dialog.setFileMode(QFileDialog::AnyFile);  // a name may be typed that does not exist yet
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setAcceptMode(request.forSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     // The list shows the description as it stands while the pattern selects
     // the files; the details in the last parentheses stay hidden.
@@ -146,6 +171,56 @@ bool QtDesktopShell::startProgram(const QString& fullPath, const QStringList& ar
     return QProcess::startDetached(file.absoluteFilePath(), arguments, file.absolutePath());
 }
 
+namespace {
+
+// One window's watch: the file's change and its folder's both wait for the
+// writes to settle, then tell the window once.
+class FileWatcher final : public QObject {
+public:
+    explicit FileWatcher(QObject* owner) : QObject(owner)
+    {
+        setObjectName(QStringLiteral("fileWatch"));
+        settle_.setSingleShot(true);
+        // An emulator writes a state in several writes, or a new file then a rename.
+        settle_.setInterval(300);
+        connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this] { settle_.start(); });
+        connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { settle_.start(); });
+        connect(&settle_, &QTimer::timeout, this, [this] {
+            // A file renamed over the path is a new file to watch.
+            if (!path_.isEmpty() && !watcher_.files().contains(path_) && QFileInfo(path_).isFile()) {
+                watcher_.addPath(path_);
+            }
+            if (changed_) changed_();
+        });
+    }
+
+    void watch(const QString& path, std::function<void()> changed)
+    {
+        if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
+        if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
+        path_ = path;
+        changed_ = std::move(changed);
+        if (path.isEmpty()) return;
+        watcher_.addPath(path);
+        watcher_.addPath(QFileInfo(path).absolutePath());
+    }
+
+private:
+    QFileSystemWatcher watcher_;
+    QTimer settle_;
+    QString path_;
+    std::function<void()> changed_;
+};
+
+}  // namespace
+
+void QtFileWatch::watch(QObject* owner, const QString& path, std::function<void()> changed)
+{
+    auto* watcher = owner->findChild<FileWatcher*>(QStringLiteral("fileWatch"), Qt::FindDirectChildrenOnly);
+    if (watcher == nullptr) watcher = new FileWatcher(owner);
+    watcher->watch(path, std::move(changed));
+}
+
 Toolkit& systemToolkit()
 {
     static QtMessageBoxes messages;
@@ -153,7 +228,8 @@ Toolkit& systemToolkit()
     static QtBusyPointer pointer;
     static QtBeeper beeper;
     static QtDesktopShell desktop;
-    static Toolkit toolkit{messages, openDialog, pointer, beeper, desktop};
+    static QtFileWatch fileWatch;
+    static Toolkit toolkit{messages, openDialog, pointer, beeper, desktop, fileWatch};
     return toolkit;
 }
 

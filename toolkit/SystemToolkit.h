@@ -38,4 +38,11 @@ public:
     bool startProgram(const QString& fullPath, const QStringList& arguments) override;
 };
 
+// QFileSystemWatcher on the file and its folder, the folder for a file
+// renamed over the path (which ends the file's own watch).
+class QtFileWatch final : public FileWatch {
+public:
+    void watch(QObject* owner, const QString& path, std::function<void()> changed) override;
+};
+
 }  // namespace quillmoor::toolkit

@@ -9,12 +9,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QObject;
 class QWidget;
 
 namespace quillmoor::toolkit {
 
-// Reload only where the message offers it (MessageButtons::YesNoReload).
-enum class Answer { Ok, Yes, No, Reload };
+// Reload only where the message offers it (MessageButtons::YesNoReload and
+// SaveMineOverwriteReload); SaveMine, Overwrite and Cancel only in the latter.
+enum class Answer { Ok, Yes, No, Reload, SaveMine, Overwrite, Cancel };
 
 // The three ways out of the question about unsaved edits.
 enum class SaveChoice { Save, Discard, Cancel };
@@ -38,6 +42,9 @@ struct OpenDialogRequest {
     // More entries of the file type list after the first: description and
     // pattern, as above.
     QList<QPair<QString, QString>> moreFilters = {};
+    // A dialog to save into: its button says so; a file that exists is not
+    // questioned there (the save asks its own question).
+    bool forSaving = false;
 };
 
 class OpenFileDialog {
@@ -74,12 +81,26 @@ public:
     virtual bool startProgram(const QString& fullPath, const QStringList& arguments) = 0;
 };
 
+// Tells a window when the file it shows may have changed on disk: written in
+// place, or another file renamed over its path. It only tells; the window
+// looks at the file to know whether anything it shows changed.
+class FileWatch {
+public:
+    virtual ~FileWatch() = default;
+    // From now on `changed` runs on the window's thread, a moment after each
+    // change to the file at `path` has settled; a new call for the same owner
+    // takes the place of the last, an empty path watches nothing. Ends with
+    // the owner.
+    virtual void watch(QObject* owner, const QString& path, std::function<void()> changed) = 0;
+};
+
 struct Toolkit {
     MessageBoxes& messages;
     OpenFileDialog& openDialog;
     BusyPointer& pointer;
     Beeper& beeper;
     DesktopShell& desktop;
+    FileWatch& fileWatch;
 };
 
 // The real platform operations.

@@ -100,6 +100,18 @@ private:
     QTimer markCheck_;
 };
 
+// Counts an operation for as long as it runs.
+class Operating {
+public:
+    explicit Operating(int& depth) : depth_(depth) { ++depth_; }
+    ~Operating() { --depth_; }
+    Operating(const Operating&) = delete;
+    Operating& operator=(const Operating&) = delete;
+
+private:
+    int& depth_;
+};
+
 }  // namespace
 
 WindowWorkflow::WindowWorkflow(Toolkit& toolkit, QWidget& window, savestate::ProgramIdentity program,
@@ -113,8 +125,6 @@ WindowWorkflow::WindowWorkflow(Toolkit& toolkit, QWidget& window, savestate::Pro
 {
     // A window's save locks the file, keeps a backup and checks what it wrote.
     workflow_.setSafeSaving(true);
-    // A state whose values are not the game's asks before it is shown.
-    workflow_.setPlausibilityCheck(state::plausibilityCheck());
     events_ = new WindowEvents(
         window_, [this](const QString& file) { openChosenFile(file); }, [this] { updateUnsavedMark(); });
     // A field's typing is one step until the focus leaves it.
@@ -122,6 +132,13 @@ WindowWorkflow::WindowWorkflow(Toolkit& toolkit, QWidget& window, savestate::Pro
         if (old != nullptr && old->window() == &window_) history_.seal();
     });
     history_.setOnChanged([this] { updateEditActions(); });
+    noticeTimer_ = new QTimer(events_);
+    noticeTimer_->setSingleShot(true);
+    noticeTimer_->setInterval(5000);
+    QObject::connect(noticeTimer_, &QTimer::timeout, events_, [this] {
+        notice_.clear();
+        updateUnsavedMark();
+    });
 }
 
 // The window's controls outlive this (they go with the window after its
@@ -148,6 +165,13 @@ void WindowWorkflow::connectReload(QAction& fileReload)
     QObject::connect(&fileReload, &QAction::triggered, &window_, [this] { reloadCommand(); });
 }
 
+void WindowWorkflow::connectSaveAs(QAction& fileSaveAs)
+{
+    fileSaveAs_ = &fileSaveAs;
+    fileSaveAs.setEnabled(workflow_.hasSaveTarget());
+    QObject::connect(&fileSaveAs, &QAction::triggered, &window_, [this] { saveAsCommand(); });
+}
+
 void WindowWorkflow::connectBackups(QAction& fileBackups, std::function<void()> show)
 {
     fileBackups_ = &fileBackups;
@@ -161,6 +185,7 @@ void WindowWorkflow::updateFileActions()
 {
     if (fileReload_ != nullptr) fileReload_->setEnabled(workflow_.hasSaveTarget());
     if (fileBackups_ != nullptr) fileBackups_->setEnabled(workflow_.hasSaveTarget());
+    if (fileSaveAs_ != nullptr) fileSaveAs_->setEnabled(workflow_.hasSaveTarget());
 }
 
 void WindowWorkflow::connectEditMenu(QAction& undo, QAction& redo)
@@ -197,22 +222,55 @@ void WindowWorkflow::fillRecentMenu(QMenu& menu)
     QObject::connect(clear, &QAction::triggered, &window_, [this] { recent_.clear(); });
 }
 
+OpenDialogRequest WindowWorkflow::saveStateDialog() const
+{
+    // The other emulators' save states the editors open, after the ZSNES
+    // entry; the file's content, not its name, decides how it is read.
+    return OpenDialogRequest{view_.openDialogTitle,
+                             QStringLiteral("ZSNES Save State Files (*.zs)"),
+                             QStringLiteral("*.zs*"),
+                             recent_.lastFolder(),
+                             true,
+                             {{QStringLiteral("Snes9x Save States (*.000-*.009, *.frz)"),
+                               QStringLiteral("*.000 *.001 *.002 *.003 *.004 *.005 *.006 *.007 *.008 *.009 *.frz")},
+                              {QStringLiteral("RetroArch Save States (*.state)"), QStringLiteral("*.state*")}}};
+}
+
 void WindowWorkflow::openCommand()
 {
     if (!settleUnsavedEdits()) return;
-    // The other emulators' save states the editors open, after the ZSNES
-    // entry; the file's content, not its name, decides how it is read.
-    OpenDialogRequest request{view_.openDialogTitle,
-                              QStringLiteral("ZSNES Save State Files (*.zs)"),
-                              QStringLiteral("*.zs*"),
-                              recent_.lastFolder(),
-                              true,
-                              {{QStringLiteral("Snes9x Save States (*.000-*.009, *.frz)"),
-                                QStringLiteral("*.000 *.001 *.002 *.003 *.004 *.005 *.006 *.007 *.008 *.009 *.frz")},
-                               {QStringLiteral("RetroArch Save States (*.state)"), QStringLiteral("*.state*")}}};
-    const QString chosen = toolkit_.openDialog.chooseFile(&window_, request);
+    const QString chosen = toolkit_.openDialog.chooseFile(&window_, saveStateDialog());
     if (chosen.isEmpty()) return;
     openFile(chosen);
+}
+
+void WindowWorkflow::saveAsCommand()
+{
+    if (!workflow_.hasSaveTarget()) return;
+    OpenDialogRequest request = saveStateDialog();
+    request.title = QStringLiteral("Save As");
+    request.startFolder = QFileInfo(currentFile()).absolutePath();
+    request.forSaving = true;
+    const QString chosen = toolkit_.openDialog.chooseFile(&window_, request);
+    if (chosen.isEmpty()) return;
+    history_.seal();
+    reloadAsked_ = false;
+    savestate::SaveOutcome saved;
+    {
+        const Operating operating(operating_);
+        saved = workflow_.saveAs(std::filesystem::path(QFile::encodeName(chosen).toStdString()));
+    }
+    if (saved.result == savestate::SaveResult::Saved) {
+        // The window edits the file it saved into from now on.
+        recent_.add(QFileInfo(chosen).absoluteFilePath());
+        if (saved.failedSteps == 0) history_.markSaved();
+        changedOnDisk_ = false;
+        notice_.clear();
+    }
+    updateFileActions();
+    watchFile();
+    updateUnsavedMark();
+    checkPendingChange();
 }
 
 void WindowWorkflow::saveCommand()
@@ -226,10 +284,21 @@ savestate::SaveOutcome WindowWorkflow::save()
     // The text being typed is a step of its own before the save.
     history_.seal();
     reloadAsked_ = false;
-    const savestate::SaveOutcome saved = workflow_.saveChanges();
+    savestate::SaveOutcome saved;
+    {
+        const Operating operating(operating_);
+        saved = workflow_.saveChanges();
+    }
     // Only a save that wrote every value makes the file match the window.
-    if (saved.result == savestate::SaveResult::Saved && saved.failedSteps == 0) history_.markSaved();
+    if (saved.result == savestate::SaveResult::Saved && saved.failedSteps == 0) {
+        history_.markSaved();
+        changedOnDisk_ = false;
+        notice_.clear();
+    }
+    // A compressed save state written anew is a new file to watch.
+    watchFile();
     updateUnsavedMark();
+    checkPendingChange();
     return saved;
 }
 
@@ -259,7 +328,11 @@ bool WindowWorkflow::restoreCommand(const std::filesystem::path& backup, const Q
     if (toolkit_.messages.show(&window_, question) != Answer::Yes) return false;
 
     setBusy(true);
-    const savestate::RestoreResult restored = savestate::restoreBackup(workflow_.saveTarget(), backup, false);
+    savestate::RestoreResult restored;
+    {
+        const Operating operating(operating_);
+        restored = savestate::restoreBackup(workflow_.saveTarget(), backup, false);
+    }
     setBusy(false);
     if (restored.outcome != savestate::RestoreOutcome::Restored) {
         toolkit_.messages.show(&window_, restored.outcome == savestate::RestoreOutcome::Busy
@@ -292,17 +365,79 @@ void WindowWorkflow::openChosenFile(const QString& path)
 
 void WindowWorkflow::openStartFile(const QString& path) { openFile(QFileInfo(path).absoluteFilePath()); }
 
-void WindowWorkflow::openFile(const QString& path)
+savestate::OpenResult WindowWorkflow::openFile(const QString& path)
 {
-    const savestate::OpenOutcome outcome =
-        workflow_.openSaveState(std::filesystem::path(QFile::encodeName(path).toStdString()));
+    // A state whose values are not the game's asks before it is shown; the
+    // file the window holds was asked about when it was first opened, and
+    // reading it again (Reload, a restore, a change on disk) asks nothing.
+    const bool again =
+        workflow_.hasSaveTarget() && QFileInfo(path).absoluteFilePath() == QFileInfo(currentFile()).absoluteFilePath();
+    workflow_.setPlausibilityCheck(again || !askAboutImplausibleValues_ ? nullptr : state::plausibilityCheck());
+    savestate::OpenOutcome outcome;
+    {
+        const Operating operating(operating_);
+        outcome = workflow_.openSaveState(std::filesystem::path(QFile::encodeName(path).toStdString()));
+    }
     if (outcome.result == savestate::OpenResult::Loaded) recent_.add(QFileInfo(path).absoluteFilePath());
     // An open that read into the window, all the way or until stopped, starts
     // a new history; one that was refused leaves the window and its history.
     if (outcome.result == savestate::OpenResult::Loaded || outcome.result == savestate::OpenResult::Stopped) {
         history_.clear();
+        changedOnDisk_ = false;
+        notice_.clear();
     }
     updateFileActions();
+    watchFile();
+    updateUnsavedMark();
+    checkPendingChange();
+    return outcome.result;
+}
+
+void WindowWorkflow::watchFile()
+{
+    toolkit_.fileWatch.watch(&window_, currentFile(), [this] { fileChangedOnDisk(); });
+}
+
+void WindowWorkflow::checkPendingChange()
+{
+    if (!changePending_ || operating_ > 0) return;
+    changePending_ = false;
+    QTimer::singleShot(0, events_, [this] { fileChangedOnDisk(); });
+}
+
+void WindowWorkflow::fileChangedOnDisk()
+{
+    // Not in the middle of an open or a save, nor behind a dialog: looked at
+    // again once it is over.
+    if (operating_ > 0) {
+        changePending_ = true;
+        return;
+    }
+    if (QApplication::activeModalWidget() != nullptr) {
+        QTimer::singleShot(500, events_, [this] { fileChangedOnDisk(); });
+        return;
+    }
+    const savestate::DiskChange change = workflow_.checkOnDisk();
+    if (change == savestate::DiskChange::Unchanged) return;
+    if (change == savestate::DiskChange::Changed && !hasUnsavedEdits()) {
+        quiet_ = true;
+        const savestate::OpenResult reopened = openFile(currentFile());
+        quiet_ = false;
+        if (reopened == savestate::OpenResult::Loaded) {
+            showNotice(QStringLiteral(" (reloaded: the file changed on disk)"));
+            return;
+        }
+    }
+    // The values shown stay; the save asks about the file as it is then.
+    changedOnDisk_ = true;
+    notice_.clear();
+    updateUnsavedMark();
+}
+
+void WindowWorkflow::showNotice(const QString& notice)
+{
+    notice_ = notice;
+    noticeTimer_->start();
     updateUnsavedMark();
 }
 
@@ -344,12 +479,20 @@ bool WindowWorkflow::settleUnsavedEdits()
 void WindowWorkflow::updateUnsavedMark()
 {
     if (caption_.isEmpty()) return;
-    const QString caption = hasUnsavedEdits() ? caption_ + QLatin1Char('*') : caption_;
+    QString caption = caption_;
+    if (!notice_.isEmpty()) {
+        caption += notice_;
+    } else if (changedOnDisk_) {
+        caption += QStringLiteral(" (changed on disk)");
+    }
+    if (hasUnsavedEdits()) caption += QLatin1Char('*');
     if (window_.windowTitle() != caption) window_.setWindowTitle(caption);
 }
 
 void WindowWorkflow::showMessage(const savestate::Message& message)
 {
+    // The watch's reading again tells in the caption, never in a box.
+    if (quiet_) return;
     // The windows tell the player where the copy of the file before the save
     // went, so it can be found again without a terminal.
     if (message == saveSucceeded_ && !workflow_.lastBackup().empty()) {
@@ -361,10 +504,36 @@ void WindowWorkflow::showMessage(const savestate::Message& message)
 
 bool WindowWorkflow::askYesNo(const savestate::Message& message)
 {
+    // A step of the watch's reading that fails stops it; the caption says
+    // the file changed, and File > Reload asks as usual.
+    if (quiet_) return false;
     const Answer answer = toolkit_.messages.show(&window_, message);
     // Reload does not save: the workflow hears No, the window reloads after.
     if (answer == Answer::Reload) reloadAsked_ = true;
     return answer == Answer::Yes;
+}
+
+savestate::ChangedFileChoice WindowWorkflow::askChangedFile(const savestate::ChangedFile& changed)
+{
+    std::vector<std::string> lines;
+    for (const auto& value : changed.values) {
+        std::string line = value.inFile.empty() || value.here.empty()
+                               ? value.label
+                               : value.label + ": " + value.inFile + " in the file, " + value.here + " here";
+        lines.push_back(value.editedHere ? savestate::messages::changedHereToo(line) : line);
+    }
+    switch (
+        toolkit_.messages.show(&window_, savestate::messages::fileChangedChoice(changed.path, lines, changed.count))) {
+    case Answer::SaveMine: return savestate::ChangedFileChoice::SaveMyChanges;
+    // Yes is the older question's answer, of the same meaning.
+    case Answer::Overwrite:
+    case Answer::Yes: return savestate::ChangedFileChoice::Overwrite;
+    case Answer::Reload:
+        // Reload does not save: the window reads the file after the save ends.
+        reloadAsked_ = true;
+        return savestate::ChangedFileChoice::Reload;
+    default: return savestate::ChangedFileChoice::Cancel;
+    }
 }
 
 void WindowWorkflow::setBusy(bool busy) { toolkit_.pointer.setBusy(&window_, busy); }

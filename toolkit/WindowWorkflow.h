@@ -14,6 +14,7 @@
 class QAction;
 class QMenu;
 class QObject;
+class QTimer;
 class QWidget;
 
 namespace quillmoor::toolkit {
@@ -41,6 +42,8 @@ public:
     void connectMenu(QAction& fileOpen, QAction& fileSave, QMenu& openRecent);
     // File > Reload, available once a file is open.
     void connectReload(QAction& fileReload);
+    // File > Save As…, available once a file is open.
+    void connectSaveAs(QAction& fileSaveAs);
     // File > Backups…, available once a file is open; `show` opens the dialog.
     void connectBackups(QAction& fileBackups, std::function<void()> show);
     // Edit > Undo and Edit > Redo, each available while it has a step to take.
@@ -51,6 +54,9 @@ public:
     void openCommand();
     // File > Save.
     void saveCommand();
+    // File > Save As…: the save dialog, then the window's values written
+    // into the file chosen, which the window edits from then on.
+    void saveAsCommand();
     // A file chosen other than by the dialog (a recent file, a drop): after
     // the unsaved edits are settled, the same open as the dialog's choice.
     void openChosenFile(const QString& path);
@@ -82,19 +88,34 @@ public:
     // Puts the caption's mark in step with the edits.
     void updateUnsavedMark();
 
+    // Whether an open asks about a file whose values are not the game's
+    // (on unless a test of odd values turns it off).
+    void setAskAboutImplausibleValues(bool ask) { askAboutImplausibleValues_ = ask; }
     savestate::OpenSaveWorkflow& workflow() { return workflow_; }
 
+    // The watch told that the open file may have changed on disk: without
+    // unsaved edits the window reads it again and says so in its caption for
+    // a few seconds; with them the caption says the file changed, and the
+    // save asks. A change the window's own save made is no change.
+    void fileChangedOnDisk();
+
 private:
-    void openFile(const QString& path);
+    savestate::OpenResult openFile(const QString& path);
+    void watchFile();
+    void showNotice(const QString& notice);
+    // After an operation: the watch's call that came during it.
+    void checkPendingChange();
     savestate::SaveOutcome save();
     void reloadIfAsked();
     void showHistoryStep();
     void updateEditActions();
     void updateFileActions();
     void fillRecentMenu(QMenu& menu);
+    OpenDialogRequest saveStateDialog() const;
 
     void showMessage(const savestate::Message& message) override;
     bool askYesNo(const savestate::Message& message) override;
+    savestate::ChangedFileChoice askChangedFile(const savestate::ChangedFile& changed) override;
     void setBusy(bool busy) override;
     void enableEditing() override;
     void setCaption(const std::string& caption) override;
@@ -105,15 +126,23 @@ private:
     View view_;
     QString programName_;
     savestate::Message saveSucceeded_;
+    bool askAboutImplausibleValues_ = true;
     savestate::OpenSaveWorkflow workflow_;
     RecentFiles recent_;
     QString caption_;  // the workflow's caption, without the mark
     state::EditHistory history_;
     QAction* fileReload_ = nullptr;
     QAction* fileBackups_ = nullptr;
+    QAction* fileSaveAs_ = nullptr;
     QAction* undo_ = nullptr;
     QAction* redo_ = nullptr;
     bool reloadAsked_ = false;  // "File Changed" was answered with Reload
+    bool quiet_ = false;        // reading the file again for the watch: no boxes
+    int operating_ = 0;         // an open, a save or a restore is running
+    bool changePending_ = false;
+    bool changedOnDisk_ = false;  // seen by the watch while edits were unsaved
+    QString notice_;              // after the caption for a few seconds
+    QTimer* noticeTimer_ = nullptr;
     QMetaObject::Connection sealOnFocusChange_;
     QObject* events_ = nullptr;  // drops and edits seen anywhere in the program; owned by the window
 };

@@ -48,6 +48,7 @@ ItemWindow::ItemWindow(toolkit::Toolkit& toolkit, QWidget* parent, shell::ShellE
     menus_ = shell::installEditorMenus(*this, shell::EditorProgram::Item, toolkit, std::move(environment));
     fileCommands_.connectMenu(*menus_.fileOpen, *menus_.fileSave, *menus_.fileOpenRecent);
     fileCommands_.connectReload(*menus_.fileReload);
+    fileCommands_.connectSaveAs(*menus_.fileSaveAs);
     fileCommands_.connectBackups(*menus_.fileBackups, [this] {
         shell::openBackupsDialog(*this, toolkit_, fileCommands_, state::ShownValues::Inventory);
     });

@@ -74,6 +74,12 @@ TEST(PlausibilityQuestion, ARandomMemoryStateAsksWithTheCountAndNoLeavesTheWindo
     EXPECT_EQ(harness.scripted().shownMessages.back(), savestate::messages::openSucceeded());
     EXPECT_TRUE(harness.window().windowTitle().contains(QStringLiteral("other.000")));
     EXPECT_NE(harness.field(QStringLiteral("txtMaxHP"), 4)->text(), QStringLiteral("950"));
+
+    // Reading the same file again asks nothing more.
+    harness.scripted().shownMessages.clear();
+    harness.window().menus().fileReload->trigger();
+    for (const auto& message : harness.scripted().shownMessages) EXPECT_FALSE(isPlausibilityQuestion(message));
+    EXPECT_EQ(harness.scripted().unscriptedQuestions, 0);
 }
 
 TEST(PlausibilityQuestion, NoOnAFirstOpenLeavesEditingOff)

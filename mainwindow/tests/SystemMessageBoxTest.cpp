@@ -15,8 +15,12 @@ TEST(SystemMessageBox, ReportsASuccessfulOpenWithTitleTextAndIcon)
 {
     toolkit::ScriptedToolkit scripted;
     toolkit::Toolkit& standIn = scripted.toolkit();
-    toolkit::Toolkit mixed{toolkit::systemToolkit().messages, standIn.openDialog, standIn.pointer, standIn.beeper,
-                           standIn.desktop};
+    toolkit::Toolkit mixed{toolkit::systemToolkit().messages,
+                           standIn.openDialog,
+                           standIn.pointer,
+                           standIn.beeper,
+                           standIn.desktop,
+                           standIn.fileWatch};
     MainWindowHarness harness(&mixed);
     const auto path = harness.write("game.zs1", quillmoor::testing::realisticSaveState());
     scripted.chooseFiles({QString::fromStdString(path.string())});

@@ -222,8 +222,8 @@ TEST_F(Reload, TheFileChangedQuestionsReloadShowsTheFileAndWritesNothing)
     for (const auto& message : editor.scripted().shownMessages) {
         if (message.title == "File Changed") {
             askedFileChanged = true;
-            EXPECT_EQ(message.buttons, savestate::MessageButtons::YesNoReload);
-            EXPECT_EQ(message.defaultButton, savestate::DefaultButton::No);
+            EXPECT_EQ(message.buttons, savestate::MessageButtons::SaveMineOverwriteReload);
+            EXPECT_EQ(message.defaultButton, savestate::DefaultButton::Yes);
         }
     }
     EXPECT_TRUE(askedFileChanged);

@@ -2,6 +2,7 @@
 // read or wrote there, and asks before putting its values over another
 // program's.
 
+#include "formats/tests/EmulatorFiles.h"
 #include "savestate/Messages.h"
 #include "savestate/OpenSaveWorkflow.h"
 #include "tests/support/DataHome.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace quillmoor::savestate {
 namespace {
@@ -131,19 +133,22 @@ TEST_F(ChangedOnDisk, TheFirstAndLastByteOfEachOwnedFieldCount)
     }
 }
 
-TEST_F(ChangedOnDisk, AFileCutShortOrGrownIsNotTheFileRead)
+TEST_F(ChangedOnDisk, AFileCutShortOrGrownIsComparedAsItIsNow)
 {
     for (const std::size_t size : {original.size() - 1, original.size() + 1}) {
         SCOPED_TRACE(size);
         testing::writeFile(path, original);
         ASSERT_EQ(workflow.openSaveState(path).result, OpenResult::Loaded);
         Bytes changed = original;
-        changed.resize(size, 0);
+        changed.resize(size, 0x77);
         testing::writeFile(path, changed);
         ui.clear();
-        ui.answers = {true};
-        EXPECT_EQ(workflow.saveChanges().result, SaveResult::ChangedOnDisk);
-        EXPECT_TRUE(testing::readFile(path) == changed) << "written into a file of another length";
+        ui.answers = {true};  // no value of ours changed: no second question
+        EXPECT_EQ(workflow.saveChanges().result, SaveResult::Saved);
+        const Bytes after = testing::readFile(path);
+        ASSERT_EQ(after.size(), size);
+        EXPECT_EQ(after.back(), changed.back()) << "a byte the save does not own";
+        EXPECT_EQ(after[0x100], 0x5A);
     }
 }
 
@@ -156,18 +161,62 @@ TEST_F(ChangedOnDisk, BytesTheOtherEditorOwnsNeverCount)
     EXPECT_EQ(testing::readFile(path)[0x300], static_cast<std::uint8_t>(original[0x300] ^ 0xFF));
 }
 
-TEST_F(ChangedOnDisk, AFileRenamedOverThePathIsNeverWrittenInto)
+// An emulator that writes its state anew and renames it over the old one:
+// another inode, the same save state, compared byte by byte.
+TEST_F(ChangedOnDisk, AFileRenamedOverThePathIsAChangedFile)
 {
     Bytes other = original;
-    other[0x300] ^= 0x01;
-    const fs::path replacement = folder.write("other.zs1", other);
-    fs::rename(replacement, path);
-
+    other[0x300] ^= 0x01;  // not ours: saved without a question
+    fs::rename(folder.write("other.zs1", other), path);
     ui.answers = {true};
+    EXPECT_EQ(workflow.saveChanges().result, SaveResult::Saved);
+    Bytes after = testing::readFile(path);
+    EXPECT_EQ(after[0x300], other[0x300]);
+    EXPECT_EQ(after[0x100], 0x5A);
+
+    other = after;
+    other[0x201] ^= 0xFF;  // ours: asked about, and No writes nothing
+    fs::rename(folder.write("other.zs1", other), path);
+    ui.clear();
+    ui.answers = {true, false};
     EXPECT_EQ(workflow.saveChanges().result, SaveResult::ChangedOnDisk);
-    EXPECT_EQ(ui.messages, std::vector<Message>{messages::fileReplacedSinceOpen(path.string())});
+    EXPECT_EQ(ui.questions, (std::vector<Message>{messages::saveQuestion(), question({"Fol"})}));
     EXPECT_TRUE(testing::readFile(path) == other);
-    EXPECT_FALSE(ui.busy);
+}
+
+TEST_F(ChangedOnDisk, APathThatNoLongerNamesASaveStateIsRefusedAndSaysWhatItNames)
+{
+    const struct {
+        const char* what;
+        std::function<void()> put;
+    } cases[] = {
+        {"nothing: the file is gone", [&] { fs::remove(path); }},
+        {"a folder",
+         [&] {
+             fs::remove(path);
+             fs::create_directory(path);
+         }},
+        {"a file that is not a save state",
+         [&] { fs::rename(folder.write("notes.txt", Bytes(original.size(), 'x')), path); }},
+        {"a bsnes save state", [&] { fs::rename(folder.write("b.bst", formats::testing::bsnesState()), path); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(path);
+        testing::writeFile(path, original);
+        ASSERT_EQ(workflow.openSaveState(path).result, OpenResult::Loaded);
+        c.put();
+        const auto before = fs::is_regular_file(path) ? testing::readFile(path) : Bytes{};
+        ui.clear();
+        ui.answers = {true};
+        EXPECT_EQ(workflow.saveChanges().result, SaveResult::ChangedOnDisk);
+        EXPECT_EQ(ui.messages, std::vector<Message>{messages::saveTargetNoLongerASaveState(path.string(), c.what)});
+        if (fs::is_regular_file(path)) {
+            EXPECT_TRUE(testing::readFile(path) == before);
+        }
+        EXPECT_FALSE(ui.busy);
+    }
+    fs::remove_all(path);
 }
 
 }  // namespace

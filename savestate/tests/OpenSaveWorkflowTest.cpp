@@ -469,11 +469,12 @@ TEST(OpenSaveWorkflow, ASaveTargetThatIsGoneIsNeverCreated)
     fs::remove(path);
     h.ui.clear();
 
-    // Yes to the question, then Yes at the open and at each of the three writes.
-    h.ui.answers = {true, true, true, true, true};
-    EXPECT_EQ(h.workflow.saveChanges().result, SaveResult::Saved);
-    EXPECT_EQ(h.ui.questions.size(), 5u);
-    for (std::size_t i = 1; i < h.ui.questions.size(); ++i) EXPECT_EQ(h.ui.questions[i], messages::saveErrorQuestion());
+    // Refused, saying so, before anything is opened or created.
+    h.ui.answers = {true};
+    EXPECT_EQ(h.workflow.saveChanges().result, SaveResult::ChangedOnDisk);
+    EXPECT_EQ(h.ui.questions, std::vector<Message>{messages::saveQuestion()});
+    EXPECT_EQ(h.ui.messages,
+              std::vector<Message>{messages::saveTargetNoLongerASaveState(path.string(), "nothing: the file is gone")});
     EXPECT_FALSE(fs::exists(path));
 }
 

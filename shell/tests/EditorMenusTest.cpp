@@ -112,6 +112,7 @@ TEST_F(EditorMenusTest, BothMenuBarsHaveEveryEntryWithItsCaptionAndShortcut)
         "  mnuFileBackups &Backups… (unavailable)",
         "  mnuFileReload Re&load Ctrl+R (unavailable)",
         "  mnuFileSave &Save Ctrl+S (unavailable)",
+        "  mnuFileSaveAs Save &As… Ctrl+Shift+S (unavailable)",
         "  mnuFileDash -",
         "  mnuFileExit E&xit Ctrl+X",
         "mnuEdit E&dit",
@@ -131,6 +132,7 @@ TEST_F(EditorMenusTest, BothMenuBarsHaveEveryEntryWithItsCaptionAndShortcut)
         "  mnuFileBackups &Backups… (unavailable)",
         "  mnuFileReload Re&load Ctrl+R (unavailable)",
         "  mnuFileSave &Save Ctrl+S (unavailable)",
+        "  mnuFileSaveAs Save &As… Ctrl+Shift+S (unavailable)",
         "  mnuFileDash -",
         "  mnuFileExit E&xit Ctrl+E",
         "mnuEdit E&dit",
@@ -157,7 +159,7 @@ TEST_F(EditorMenusTest, BothMenuBarsHaveEveryEntryWithItsCaptionAndShortcut)
         {menus.helpHelp, "mnuHelpHelp"},       {menus.helpSearchForItem, "mnuHelpSearchForItem"},
         {menus.helpAbout, "mnuHelpAbout"},     {menus.fileReload, "mnuFileReload"},
         {menus.editUndo, "mnuEditUndo"},       {menus.editRedo, "mnuEditRedo"},
-        {menus.fileBackups, "mnuFileBackups"},
+        {menus.fileBackups, "mnuFileBackups"}, {menus.fileSaveAs, "mnuFileSaveAs"},
     };
     for (const auto& [action, name] : handed) {
         ASSERT_NE(action, nullptr) << name;
@@ -352,7 +354,7 @@ TEST_F(EditorMenusTest, TheRealDesktopStartsTheOtherProgramEachTimeAndReportsMis
 
     toolkit::QtDesktopShell realDesktop;
     toolkit::Toolkit& stub = scripted.toolkit();
-    toolkit::Toolkit toolkit{stub.messages, stub.openDialog, stub.pointer, stub.beeper, realDesktop};
+    toolkit::Toolkit toolkit{stub.messages, stub.openDialog, stub.pointer, stub.beeper, realDesktop, stub.fileWatch};
 
     auto mainEditor = start(EditorProgram::Main, toolkit);
     mainEditor->menus.editorsOther->trigger();

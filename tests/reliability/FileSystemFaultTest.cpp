@@ -241,8 +241,11 @@ TYPED_TEST(FileSystemFault, SaveTargetGoneAfterTheOpenIsNeverCreated)
             session.ui.clear();
             session.ui.answerErrorQuestions = yes;
             savestate::CountOperations operations;
-            EXPECT_EQ(session.save(&operations), yes ? savestate::SaveResult::Saved : savestate::SaveResult::Stopped);
-            EXPECT_EQ(session.ui.errorQuestions, yes ? operations.operationsSeen() : 1);
+            // Refused before anything is opened, saying what the path names now.
+            EXPECT_EQ(session.save(&operations), savestate::SaveResult::ChangedOnDisk);
+            EXPECT_EQ(session.ui.errorQuestions, 0);
+            EXPECT_TRUE(session.ui.endedWith(savestate::messages::saveTargetNoLongerASaveState(
+                path.string(), how == Gone::ReplacedByFolder ? "a folder" : "nothing: the file is gone")));
             EXPECT_FALSE(session.ui.busy);
             if (how == Gone::ReplacedByFolder) {
                 EXPECT_TRUE(fs::is_directory(path) && fs::is_empty(path));

@@ -174,7 +174,7 @@ public:
         // The varied states hold every odd value on purpose, far more than a
         // state of the game does; the question that asks about such a state
         // has tests of its own.
-        workflow().setPlausibilityCheck({});
+        window_->fileCommands().setAskAboutImplausibleValues(false);
     }
 
     Window& window() { return *window_; }

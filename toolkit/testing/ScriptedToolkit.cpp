@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include <QObject>
+
 namespace quillmoor::toolkit {
 
 ScriptedToolkit::ScriptedToolkit()
     : toolkit_{static_cast<MessageBoxes&>(*this), static_cast<OpenFileDialog&>(*this), static_cast<BusyPointer&>(*this),
-               static_cast<Beeper&>(*this), static_cast<DesktopShell&>(*this)}
+               static_cast<Beeper&>(*this),       static_cast<DesktopShell&>(*this),   static_cast<FileWatch&>(*this)}
 {
 }
 
@@ -23,6 +25,36 @@ void ScriptedToolkit::answerSaveChanges(std::initializer_list<SaveChoice> choice
 void ScriptedToolkit::chooseFiles(const QStringList& paths)
 {
     for (const auto& path : paths) files_.push_back(path);
+}
+
+void ScriptedToolkit::watch(QObject* owner, const QString& path, std::function<void()> changed)
+{
+    const bool known = std::erase_if(watches_, [owner](const Watch& w) { return w.owner == owner; }) > 0;
+    if (path.isEmpty()) return;
+    watches_.push_back({owner, path, std::move(changed)});
+    // Through a context of ours, so a toolkit gone first is never called.
+    if (!known) {
+        QObject::connect(owner, &QObject::destroyed, &context_, [this, owner] {
+            std::erase_if(watches_, [owner](const Watch& w) { return w.owner == owner; });
+        });
+    }
+}
+
+void ScriptedToolkit::fileChanged(const QString& path)
+{
+    // Copied: a window told may watch anew (after its reload).
+    const std::vector<Watch> told = watches_;
+    for (const auto& w : told) {
+        if (w.path == path && w.changed) w.changed();
+    }
+}
+
+QString ScriptedToolkit::watchedBy(const QObject* owner) const
+{
+    for (const auto& w : watches_) {
+        if (w.owner == owner) return w.path;
+    }
+    return {};
 }
 
 bool ScriptedToolkit::showed(const std::string& text) const

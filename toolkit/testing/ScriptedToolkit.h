@@ -5,6 +5,7 @@
 
 #include "toolkit/Toolkit.h"
 
+#include <QObject>
 #include <QStringList>
 
 #include <deque>
@@ -16,7 +17,8 @@ class ScriptedToolkit final : private MessageBoxes,
                               private OpenFileDialog,
                               private BusyPointer,
                               private Beeper,
-                              private DesktopShell {
+                              private DesktopShell,
+                              private FileWatch {
 public:
     ScriptedToolkit();
     Toolkit& toolkit() { return toolkit_; }
@@ -52,6 +54,12 @@ public:
     std::vector<SaveChangesQuestion> saveChangesQuestions;
     bool desktopSucceeds = true;  // what openDocument, openAddress and startProgram report
 
+    // The file at this path changed on disk: tells every window that watches
+    // it, at once (no settling: a test says when the writes are done).
+    void fileChanged(const QString& path);
+    // What each window watches now, by its owner.
+    QString watchedBy(const QObject* owner) const;
+
     // Whether a message with this text was shown.
     bool showed(const std::string& text) const;
 
@@ -64,10 +72,18 @@ private:
     bool openDocument(const QString& fullPath) override;
     bool openAddress(const QString& address) override;
     bool startProgram(const QString& fullPath, const QStringList& arguments) override;
+    void watch(QObject* owner, const QString& path, std::function<void()> changed) override;
 
     std::deque<Answer> answers_;
     std::deque<SaveChoice> saveChoices_;
     std::deque<QString> files_;
+    struct Watch {
+        const QObject* owner;
+        QString path;
+        std::function<void()> changed;
+    };
+    std::vector<Watch> watches_;
+    QObject context_;
     Toolkit toolkit_;
 };
 
