@@ -21,8 +21,9 @@ foreach(_size IN ITEMS 16 32 48 64 128 256)
 endforeach()
 
 # The packages folder only: update-mime-database (or the package manager's
-# trigger) builds the database from it.
-install(FILES ${_quillmoor_desktop_dir}/quillmoor.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
+# trigger) builds the database from it. Made from the formats' table (see
+# shell/desktop/CMakeLists.txt).
+install(FILES ${QUILLMOOR_MIME_DATABASE} DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 
 # What software centres list: one component for both editors, its
 # screenshots on the web site. Its id is the reversed host name of the site.

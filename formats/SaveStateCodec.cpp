@@ -1,9 +1,11 @@
 #include "formats/SaveStateCodec.h"
 
+#include "formats/BsnesQuickState.h"
 #include "formats/ByteOrder.h"
 #include "formats/Gzip.h"
 #include "formats/Limits.h"
 #include "formats/Rzip.h"
+#include "formats/SaveStateFormats.h"
 
 #include <algorithm>
 #include <optional>
@@ -13,25 +15,28 @@ namespace quillmoor::formats {
 
 namespace {
 
-// bsnes serialises the cartridge's own memories around the work memory, so
-// where WRAM lies depends on the cartridge and the core: recognised, never
-// guessed at.
-bool looksLikeBsnes(std::span<const std::uint8_t> data) { return startsWith(data, "BST1"); }
+bool isRetroArch(const Layer& layer)
+{
+    return std::holds_alternative<RzipLayer>(layer) || std::holds_alternative<RastateLayer>(layer);
+}
 
-bool isRetroArch(const Layer& layer) { return !std::holds_alternative<GzipLayer>(layer); }
+template <class L>
+bool hasLayer(const std::vector<Layer>& framing)
+{
+    return std::any_of(framing.begin(), framing.end(), [](const Layer& l) { return std::holds_alternative<L>(l); });
+}
 
 bool hasLayerLike(const std::vector<Layer>& framing, const Layer& layer)
 {
     return std::any_of(framing.begin(), framing.end(), [&](const Layer& l) { return l.index() == layer.index(); });
 }
 
-// What to call a file whose innermost data is no Snes9x stream.
-DecodeResult refuseInner(const std::vector<Layer>& framing, std::span<const std::uint8_t> inner)
+// What to call a file whose innermost data is none the editors read.
+DecodeResult refuseInner(const std::vector<Layer>& framing)
 {
     const bool retroArch = std::any_of(framing.begin(), framing.end(), isRetroArch);
-    if (looksLikeBsnes(inner))
-        return Refused{retroArch ? "a RetroArch save state of a bsnes core" : "a bsnes save state"};
     if (framing.empty()) return NotRecognised{};
+    if (hasLayer<BsnesQuickLayer>(framing)) return Refused{"a bsnes quick state that holds no bsnes state"};
     if (retroArch) return Refused{"a RetroArch save state of another core's data"};
     return Refused{"a gzip-compressed file that holds no Snes9x snapshot"};
 }
@@ -48,7 +53,14 @@ std::optional<DecodeResult> failureOf(const Outcome<T>& outcome)
 
 std::string Decoded::emulator() const
 {
-    return std::any_of(framing.begin(), framing.end(), isRetroArch) ? "RetroArch" : "Snes9x";
+    if (std::any_of(framing.begin(), framing.end(), isRetroArch)) return "RetroArch";
+    switch (core) {
+    case CoreData::Snes9x: return "Snes9x";
+    case CoreData::Bsnes: return "bsnes";
+    case CoreData::BsnesMercury: return "bsnes-mercury";
+    case CoreData::Mesen2: return "Mesen2";
+    }
+    return {};
 }
 
 bool Decoded::wasGzip() const
@@ -61,22 +73,21 @@ std::string Decoded::describe() const
 {
     std::string text;
     for (const Layer& layer : framing) {
-        text += std::holds_alternative<GzipLayer>(layer)   ? "gzip, "
-                : std::holds_alternative<RzipLayer>(layer) ? "rzip, "
-                                                           : "RASTATE, ";
+        text += std::holds_alternative<GzipLayer>(layer)         ? "gzip, "
+                : std::holds_alternative<RzipLayer>(layer)       ? "rzip, "
+                : std::holds_alternative<RastateLayer>(layer)    ? "RASTATE, "
+                : std::holds_alternative<BsnesQuickLayer>(layer) ? "bsnes quick state, "
+                                                                 : "Mesen2 save state, ";
     }
-    return text + "Snes9x snapshot version " + std::to_string(snapshotVersion);
+    return text + coreDescription;
 }
 
-bool mayBeContainer(std::span<const std::uint8_t> prefix)
-{
-    return looksLikeGzip(prefix) || looksLikeRzip(prefix) || looksLikeRastate(prefix) ||
-           looksLikeSnes9xStream(prefix) || looksLikeBsnes(prefix);
-}
+bool mayBeContainer(std::span<const std::uint8_t> prefix) { return startsLikeEmulatorContainer(prefix); }
 
 bool Decoded::operator==(const Decoded& other) const
 {
-    return framing == other.framing && wramOffset == other.wramOffset && snapshotVersion == other.snapshotVersion &&
+    return framing == other.framing && wramOffset == other.wramOffset && core == other.core &&
+           snapshotVersion == other.snapshotVersion && coreDescription == other.coreDescription &&
            sameBytes(coreData(), other.coreData());
 }
 
@@ -89,7 +100,7 @@ DecodeResult decodeSaveState(std::span<const std::uint8_t> file)
     // before that it lies in `file`.
     std::optional<std::size_t> inHolder;
 
-    // Each kind at most once, so this ends after three containers.
+    // Each kind at most once, so this ends after five containers.
     for (;;) {
         if (looksLikeGzip(data) && !hasLayerLike(framing, GzipLayer{})) {
             auto result = decodeGzip(data);
@@ -113,16 +124,54 @@ DecodeResult decodeSaveState(std::span<const std::uint8_t> file)
             framing.emplace_back(RastateLayer{std::move(layout.framing)});
             if (inHolder) *inHolder += layout.memOffset;
             data = data.subspan(layout.memOffset, layout.memLength);
+        } else if (looksLikeBsnesQuickState(data) && !hasLayer<BsnesQuickLayer>(framing)) {
+            auto result = decodeBsnesQuickState(data);
+            if (auto failed = failureOf(result)) return *failed;
+            auto& content = std::get<BsnesQuickContent>(result);
+            framing.emplace_back(BsnesQuickLayer{std::move(content.preview)});
+            holder.assign(content.body);
+            inHolder = 0;
+            data = holder;
+        } else if (looksLikeMesenState(data) && !hasLayer<MesenLayer>(framing)) {
+            // Its records are the core's data: nothing is inside them.
+            auto result = decodeMesenState(data);
+            if (auto failed = failureOf(result)) return *failed;
+            auto& content = std::get<MesenContent>(result);
+            Decoded decoded;
+            framing.emplace_back(MesenLayer{std::move(content.framing)});
+            decoded.framing = std::move(framing);
+            decoded.buffer.assign(content.body);
+            decoded.coreSize = decoded.buffer.size();
+            decoded.wramOffset = content.wramOffset;
+            decoded.core = CoreData::Mesen2;
+            decoded.coreDescription = "records of format version " + std::to_string(content.formatVersion);
+            return decoded;
         } else {
             break;
         }
     }
 
-    if (!looksLikeSnes9xStream(data)) return refuseInner(framing, data);
-    const auto layout = readSnes9xLayout(data);
-    if (auto failed = failureOf(layout)) return *failed;
-
     Decoded decoded;
+    if (looksLikeSnes9xStream(data)) {
+        const auto layout = readSnes9xLayout(data);
+        if (auto failed = failureOf(layout)) return *failed;
+        decoded.wramOffset = std::get<Snes9xLayout>(layout).wramOffset;
+        decoded.snapshotVersion = std::get<Snes9xLayout>(layout).version;
+        decoded.coreDescription = "Snes9x snapshot version " + std::to_string(decoded.snapshotVersion);
+    } else if (looksLikeBsnesState(data)) {
+        const auto layout = locateBsnesWram(data);
+        if (const auto* refused = std::get_if<Refused>(&layout);
+            refused && std::any_of(framing.begin(), framing.end(), isRetroArch)) {
+            return Refused{"a RetroArch save state holding " + refused->what};
+        }
+        if (auto failed = failureOf(layout)) return *failed;
+        const auto& found = std::get<BsnesLayout>(layout);
+        decoded.wramOffset = found.wramOffset;
+        decoded.core = found.family == BsnesFamily::Mercury ? CoreData::BsnesMercury : CoreData::Bsnes;
+        decoded.coreDescription = describeBsnes(found);
+    } else {
+        return refuseInner(framing);
+    }
     decoded.framing = std::move(framing);
     decoded.coreSize = data.size();
     if (inHolder) {
@@ -131,8 +180,6 @@ DecodeResult decodeSaveState(std::span<const std::uint8_t> file)
     } else {
         decoded.buffer.assign(data);
     }
-    decoded.wramOffset = std::get<Snes9xLayout>(layout).wramOffset;
-    decoded.snapshotVersion = std::get<Snes9xLayout>(layout).version;
     return decoded;
 }
 
@@ -152,6 +199,10 @@ std::optional<Bytes> encodeLayer(const Layer& layer, std::span<const std::uint8_
             using L = std::decay_t<decltype(l)>;
             if constexpr (std::is_same_v<L, RastateLayer>) {
                 return encodeRastate(l.framing, data);
+            } else if constexpr (std::is_same_v<L, BsnesQuickLayer>) {
+                return encodeBsnesQuickState(data, l.preview);
+            } else if constexpr (std::is_same_v<L, MesenLayer>) {
+                return encodeMesenState(l.framing, data);
             } else {
                 // What a decoder would refuse to inflate is not written.
                 if (data.size() > kMaxDecodedSize) return std::nullopt;

@@ -1,11 +1,14 @@
 #pragma once
 
 // The emulators' save-state containers, recognised by their content and
-// peeled outside in down to the Snes9x snapshot stream, whose work memory
-// (WRAM) the editors own; and the same containers put back around changed
-// data. Bytes in memory only: reading and writing files is the caller's job.
+// peeled outside in down to the core's data (a Snes9x snapshot stream, a
+// bsnes serialized state, Mesen2's records), whose work memory (WRAM) the
+// editors own; and the same containers put back around changed data. Bytes
+// in memory only: reading and writing files is the caller's job.
 
+#include "formats/BsnesState.h"
 #include "formats/Buffer.h"
+#include "formats/MesenState.h"
 #include "formats/Outcome.h"
 #include "formats/Rastate.h"
 #include "formats/Snes9xStream.h"
@@ -30,7 +33,20 @@ struct RastateLayer {
     RastateFraming framing;
     bool operator==(const RastateLayer&) const = default;
 };
-using Layer = std::variant<GzipLayer, RzipLayer, RastateLayer>;
+// The standalone bsnes program's quick state around a bsnes state.
+struct BsnesQuickLayer {
+    Bytes preview;
+    bool operator==(const BsnesQuickLayer&) const = default;
+};
+// Mesen2's header and compressed body around its records.
+struct MesenLayer {
+    MesenFraming framing;
+    bool operator==(const MesenLayer&) const = default;
+};
+using Layer = std::variant<GzipLayer, RzipLayer, RastateLayer, BsnesQuickLayer, MesenLayer>;
+
+// Whose data the innermost layer holds.
+enum class CoreData { Snes9x, Bsnes, BsnesMercury, Mesen2 };
 
 // A save state the editors can edit.
 struct Decoded {
@@ -38,19 +54,26 @@ struct Decoded {
     // snapshot stream.
     std::vector<Layer> framing;
     // What the innermost compressed container inflated to (a copy of the
-    // file when nothing was inflated). The Snes9x snapshot stream lies in it
-    // from `coreOffset`, `coreSize` bytes long: RASTATE's "MEM " block is
-    // read where it lies, and the rest is what `framing` holds.
+    // file when nothing was inflated). The core's data (a Snes9x snapshot
+    // stream, a bsnes state, Mesen2's records) lies in it from `coreOffset`,
+    // `coreSize` bytes long: RASTATE's "MEM " block is read where it lies,
+    // and the rest is what `framing` holds.
     Buffer buffer;
     std::size_t coreOffset = 0;
     std::size_t coreSize = 0;
     // Where WRAM's kWramSize bytes start in the core data.
     std::size_t wramOffset = 0;
+    CoreData core = CoreData::Snes9x;
     int snapshotVersion = 0;
+    // The core data's own kind and version, for a report ("Snes9x snapshot
+    // version 12", "bsnes-mercury Accuracy state version 27").
+    std::string coreDescription;
 
     // The emulator to name beside the file: "RetroArch" when a RetroArch
-    // container is around the data, otherwise "Snes9x". A bare stream cannot
-    // tell the front end that wrote it; the data is Snes9x's either way.
+    // container is around the data, otherwise the one whose data or
+    // container it is ("Snes9x", "bsnes", "bsnes-mercury", "Mesen2"). A bare
+    // Snes9x stream cannot tell the front end that wrote it; the data is
+    // Snes9x's either way.
     std::string emulator() const;
     bool wasGzip() const;
     // The containers outside in, for a report: "rzip, RASTATE, Snes9x
@@ -60,7 +83,7 @@ struct Decoded {
     // The same framing, core data and places in it.
     bool operator==(const Decoded& other) const;
 
-    // The Snes9x snapshot stream.
+    // The core's data.
     std::span<std::uint8_t> coreData() { return std::span<std::uint8_t>(buffer).subspan(coreOffset, coreSize); }
     std::span<const std::uint8_t> coreData() const
     {

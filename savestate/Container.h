@@ -75,7 +75,7 @@ struct ContainerOpening {
 };
 
 // The container for an opened file, chosen by what the file holds, not by
-// its name: a Snes9x or RetroArch save state is decoded whole here; anything
+// its name: another emulator's save state is decoded whole here; anything
 // else is read as a ZSNES save state, whose opening checks then decide.
 ContainerOpening openContainer(std::unique_ptr<StoredFile> file);
 

@@ -9,7 +9,8 @@
 
 namespace quillmoor::savestate {
 
-// A Snes9x or RetroArch save state (of the Snes9x core), compressed or not:
+// A save state of another emulator than ZSNES (Snes9x, RetroArch with its
+// Snes9x or bsnes cores, bsnes, bsnes-mercury, Mesen2), compressed or not:
 // decoded whole at the open; the fields are read and written in the work
 // memory of that copy; the flush decodes the file as it is then, puts the
 // written bytes into it, and writes the whole file anew in the same

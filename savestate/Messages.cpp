@@ -1,5 +1,7 @@
 #include "savestate/Messages.h"
 
+#include "formats/SaveStateFormats.h"
+
 #include <algorithm>
 #include <string>
 
@@ -40,10 +42,12 @@ Message notASaveState(const std::string& path)
             MessageButtons::Ok};
 }
 
+std::string supportedEmulators() { return formats::supportedEmulators(); }
+
 Message unsupportedSaveState(const std::string& path, const std::string& whatItIs)
 {
     return {
-        "The file, " + path + " is " + whatItIs + ". The editors open the save states of " + kSupportedEmulators + ".",
+        "The file, " + path + " is " + whatItIs + ". The editors open the save states of " + supportedEmulators() + ".",
         kErrorTitle, MessageIcon::Error, MessageButtons::Ok};
 }
 

@@ -19,8 +19,9 @@ Message notARegularFile(const std::string& path, const std::string& whatItIs);
 // program reads; `length` is the file's length in bytes.
 Message shortFile(const std::string& path, unsigned long long length);
 Message notASaveState(const std::string& path);
-// The emulators whose save states the editors open, for messages and help.
-inline constexpr const char* kSupportedEmulators = "ZSNES, Snes9x and RetroArch (its Snes9x core)";
+// The emulators whose save states the editors open, for messages and help,
+// as the formats' table lists them.
+std::string supportedEmulators();
 // A save state of another emulator or core, or a damaged one: `whatItIs`
 // names it ("a bsnes save state").
 Message unsupportedSaveState(const std::string& path, const std::string& whatItIs);

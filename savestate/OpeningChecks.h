@@ -1,5 +1,7 @@
 #pragma once
 
+#include "formats/SaveStateFormats.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -9,7 +11,7 @@
 namespace quillmoor::savestate {
 
 // Offsets 0x0000..0x0014 hold the signature, 0x0015..0x0019 the version suffix.
-inline constexpr std::string_view kSignature = "ZSNES Save State File";
+inline constexpr std::string_view kSignature = formats::kZsnesSignature;
 inline constexpr std::string_view kVersionSuffix = " V0.6";
 inline constexpr std::uint32_t kSignatureOffset = 0x0000;
 inline constexpr std::uint32_t kVersionOffset = 0x0015;

@@ -10,6 +10,8 @@ packages=(
   libcli11-dev nlohmann-json3-dev
   # The emulators' compressed save states.
   zlib1g-dev
+  # The bsnes-mercury cores the tests load states into.
+  libretro-bsnes-mercury-accuracy libretro-bsnes-mercury-balanced libretro-bsnes-mercury-performance
   xdg-utils
   # The install test and `cpack -G DEB`: desktop entry and file type checks,
   # and the tools that compute the package's dependencies.

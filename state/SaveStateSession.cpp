@@ -153,7 +153,7 @@ void SaveStateSession::open(Access access, Values values)
                          path + ": not a ZSNES save state (it does not begin with \"ZSNES Save State File\")");
     case savestate::OpenResult::Unsupported:
         throw StateError(Failure::BadFile, path + ": " + opened_.refusal + "; the editors open the save states of " +
-                                               savestate::messages::kSupportedEmulators);
+                                               savestate::messages::supportedEmulators());
     case savestate::OpenResult::Stopped:
     case savestate::OpenResult::Declined:  // this open asks nothing
         throw StateError(Failure::BadFile, path + ": the file could not be read");

@@ -67,7 +67,7 @@ StateSnapshot readOpened(savestate::SaveStateFile& saveState, ReadRecorder& reco
         if (!saveState.refusal().empty()) {
             throw StateError(Failure::BadFile, path + ": " + saveState.refusal() +
                                                    "; the editors open the save states of " +
-                                                   savestate::messages::kSupportedEmulators);
+                                                   savestate::messages::supportedEmulators());
         }
         throw StateError(Failure::BadFile, path + ": the file could not be read");
     }

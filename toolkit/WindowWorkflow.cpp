@@ -1,5 +1,6 @@
 #include "toolkit/WindowWorkflow.h"
 
+#include "formats/SaveStateFormats.h"
 #include "savestate/Backups.h"
 #include "savestate/Messages.h"
 #include "state/PlausibilityCheck.h"
@@ -224,16 +225,22 @@ void WindowWorkflow::fillRecentMenu(QMenu& menu)
 
 OpenDialogRequest WindowWorkflow::saveStateDialog() const
 {
-    // The other emulators' save states the editors open, after the ZSNES
-    // entry; the file's content, not its name, decides how it is read.
-    return OpenDialogRequest{view_.openDialogTitle,
-                             QStringLiteral("ZSNES Save State Files (*.zs)"),
-                             QStringLiteral("*.zs*"),
-                             recent_.lastFolder(),
-                             true,
-                             {{QStringLiteral("Snes9x Save States (*.000-*.009, *.frz)"),
-                               QStringLiteral("*.000 *.001 *.002 *.003 *.004 *.005 *.006 *.007 *.008 *.009 *.frz")},
-                              {QStringLiteral("RetroArch Save States (*.state)"), QStringLiteral("*.state*")}}};
+    // Every save state the editors open at once, then each emulator's; the
+    // file's content, not its name, decides how it is read.
+    OpenDialogRequest request{view_.openDialogTitle,
+                              QString::fromStdString(formats::allFormatsFilterName()),
+                              QString::fromStdString(formats::allFormatsFilterPatterns()),
+                              recent_.lastFolder(),
+                              true,
+                              {}};
+    for (const auto& format : formats::saveStateFormats()) {
+        request.moreFilters.append(
+            {QString::fromUtf8(format.filterName.data(), qsizetype(format.filterName.size())) + QStringLiteral(" (") +
+                 QString::fromUtf8(format.shownPatterns.data(), qsizetype(format.shownPatterns.size())) +
+                 QStringLiteral(")"),
+             QString::fromUtf8(format.filterPatterns.data(), qsizetype(format.filterPatterns.size()))});
+    }
+    return request;
 }
 
 void WindowWorkflow::openCommand()

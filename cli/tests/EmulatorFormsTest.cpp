@@ -9,6 +9,7 @@
 #include "formats/tests/EmulatorFiles.h"
 #include "savestate/OpenSaveWorkflow.h"
 #include "savestate/WorkMemory.h"
+#include "tests/libretro/LibretroHost.h"
 #include "tests/support/DataHome.h"
 #include "tests/support/SaveStateFixture.h"
 #include "tests/support/SilentWorkflowUi.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,12 +26,48 @@ namespace quillmoor::testing {
 namespace {
 
 namespace files = formats::testing;
+namespace libretro = testing::libretro;
+
+// A state of a bsnes-mercury profile holding `wram`: made once by Debian's
+// core where it is installed (as its source frames it otherwise), then with
+// `wram` put where the core keeps it. The cores seed their sound and random
+// state from the clock, so each state they make differs from the last; one
+// made state keeps two files of the same memory alike, as one emulator's
+// session would.
+Bytes mercuryState(const Bytes& wram, const char* profile)
+{
+    constexpr std::size_t kSaveRam = 8192;
+    static std::map<std::string, Bytes> made;
+    auto& state = made[profile];
+    if (state.empty()) {
+        for (const auto& core : libretro::installedCores()) {
+            if (core.name != profile) continue;
+            libretro::RunRequest request;
+            request.corePath = core.path;
+            request.cartridge = {libretro::Board::Plain, kSaveRam};
+            request.workRam = wram;
+            const auto run = libretro::run(request);
+            if (!run.ok) ADD_FAILURE() << core.name << ": " << run.error;
+            state = run.state;
+        }
+        if (state.empty()) {
+            std::string name = profile;
+            name[0] = static_cast<char>(name[0] - 'a' + 'A');
+            state = files::bsnesMercuryState(wram, name, kSaveRam);
+        }
+    }
+    Bytes copy = state;
+    std::copy(wram.begin(), wram.end(), copy.begin() + files::kMercuryWramOffset + kSaveRam);
+    return copy;
+}
 
 struct Form {
     const char* name;
     const char* emulator;  // as the caption and show name it; empty for ZSNES
     std::function<Bytes(const Bytes& wram)> make;
 };
+
+void PrintTo(const Form& form, std::ostream* out) { *out << form.name; }
 
 Bytes zsnesWith(const Bytes& wram)
 {
@@ -51,6 +89,23 @@ const std::vector<Form>& forms()
         {"RetroArch RASTATE", "RetroArch",
          [](const Bytes& w) { return files::rastateFile(files::snes9xStream(w), files::retroArchExtraBlocks()); }},
         {"RetroArch rzip", "RetroArch", [](const Bytes& w) { return files::rzipFile(files::snes9xStream(w)); }},
+        {"bsnes", "bsnes", [](const Bytes& w) { return files::bsnesV115State(w); }},
+        {"RetroArch bsnes", "RetroArch",
+         [](const Bytes& w) {
+             files::BsnesOptions options;
+             options.version = "115.1";
+             options.saveRamSize = 2048;
+             return files::rzipFile(
+                 files::rastateFile(files::bsnesV115State(w, options), files::retroArchExtraBlocks()));
+         }},
+        {"bsnes quick state", "bsnes",
+         [](const Bytes& w) { return files::bsnesQuickStateFile(files::bsnesV115State(w)); }},
+        {"Mesen2", "Mesen2", [](const Bytes& w) { return files::mesenStateFile(w); }},
+        {"bsnes-mercury accuracy", "bsnes-mercury", [](const Bytes& w) { return mercuryState(w, "accuracy"); }},
+        {"RetroArch bsnes-mercury balanced", "RetroArch",
+         [](const Bytes& w) { return files::rzipFile(files::rastateFile(mercuryState(w, "balanced"))); }},
+        {"RetroArch bsnes-mercury performance", "RetroArch",
+         [](const Bytes& w) { return files::rastateFile(mercuryState(w, "performance")); }},
     };
     return all;
 }
@@ -188,8 +243,39 @@ TEST_P(EmulatorForms, TheWindowsSaveKeepsWhatTheEmulatorWroteSinceTheOpen)
 INSTANTIATE_TEST_SUITE_P(EveryContainer, EmulatorForms, ::testing::ValuesIn(forms()), [](const auto& info) {
     std::string name = info.param.name;
     std::replace(name.begin(), name.end(), ' ', '_');
+    std::replace(name.begin(), name.end(), '-', '_');
     return name;
 });
+
+// From any kind of save state into any other: the values shown after the copy
+// are those of the file copied from.
+TEST(EmulatorForms, CopyGoesFromEveryKindOfSaveStateIntoEveryOther)
+{
+    const TemporaryFolder folder;
+    const ScopedDataHome home(folder.path());
+    const Bytes played = playerWram();
+    const Bytes fresh = clearedWram(5);
+    struct Made {
+        std::string name;
+        Bytes from, to;
+    };
+    std::vector<Made> made;
+    for (const Form& form : forms()) made.push_back({form.name, form.make(played), form.make(fresh)});
+    for (const Made& from : made) {
+        const auto source = folder.file("from");
+        writeFile(source, from.from);
+        const std::string expected = withoutFirstLine(runCommand({"show", source.string()}).out);
+        for (const Made& to : made) {
+            if (&to == &from) continue;
+            SCOPED_TRACE(from.name + " -> " + to.name);
+            const auto target = folder.file("to");
+            writeFile(target, to.to);
+            const auto copied = runCommand({"copy", source.string(), target.string(), "--no-backup"});
+            ASSERT_EQ(copied.exitCode, 0) << copied.err;
+            EXPECT_EQ(withoutFirstLine(runCommand({"show", target.string()}).out), expected);
+        }
+    }
+}
 
 // "Party ..." up to the inventory, and the inventory on.
 std::pair<std::string, std::string> halvesOf(const std::string& shown)
@@ -269,13 +355,30 @@ TEST(EmulatorForms, FilesTheEditorsDoNotEditAreRefusedAndNeverWritten)
     Bytes bigRzip = files::rzipFile(stream);
     for (int i = 0; i < 8; ++i) bigRzip[14 + i] = 0xFF;  // a declared size of terabytes and more
 
+    Bytes bsnesWithoutClock = files::bsnesV115State(files::sampleWram(3));
+    bsnesWithoutClock[files::kBsnesClockOffset] ^= 1;
+    Bytes quickCutShort = files::bsnesQuickStateFile(files::bsnesV115State(files::sampleWram(3)));
+    quickCutShort.resize(quickCutShort.size() - 7);
+    files::MesenOptions noWram;
+    noWram.withWorkRam = false;
+    const Bytes mesenWithoutWram = files::mesenStateFile(files::sampleWram(3), noWram);
+    Bytes mesenCutShort = files::mesenStateFile(files::sampleWram(3));
+    mesenCutShort.resize(mesenCutShort.size() - 9);
+
     const struct {
         const char* name;
         Bytes file;
         const char* said;
     } cases[] = {
-        {"bsnes", files::bsnesState(), "a bsnes save state"},
-        {"RetroArch bsnes", files::rzipFile(files::rastateFile(files::bsnesState())), "bsnes core"},
+        {"ares", files::aresState(), "an ares or bsnes save state"},
+        {"RetroArch ares", files::rzipFile(files::rastateFile(files::aresState())),
+         "a RetroArch save state holding an ares"},
+        {"bsnes-mercury of another profile", files::bsnesMercuryState(files::sampleWram(3), "Compatibility"),
+         "unknown profile"},
+        {"bsnes of no provable layout", bsnesWithoutClock, "whose work memory cannot be found"},
+        {"bsnes quick state cut short", quickCutShort, "damaged save state"},
+        {"Mesen2 without work memory", mesenWithoutWram, "without the work memory record"},
+        {"Mesen2 body cut short", mesenCutShort, "damaged save state"},
         {"RASTATE without MEM", files::rastateFile({}, {{"ACHV", Bytes(16, 1)}}), "RetroArch save state"},
         {"truncated rzip", truncatedRzip, "damaged save state"},
         {"declared size", bigRzip, "damaged save state"},
@@ -288,7 +391,10 @@ TEST(EmulatorForms, FilesTheEditorsDoNotEditAreRefusedAndNeverWritten)
         const auto shown = runCommand({"show", path.string()});
         EXPECT_EQ(shown.exitCode, 3);
         EXPECT_NE(shown.err.find(c.said), std::string::npos) << shown.err;
-        EXPECT_NE(shown.err.find("ZSNES, Snes9x and RetroArch"), std::string::npos) << shown.err;
+        EXPECT_NE(shown.err.find("the editors open the save states of ZSNES, Snes9x, RetroArch (its Snes9x, bsnes and "
+                                 "bsnes-mercury cores), bsnes and Mesen2"),
+                  std::string::npos)
+            << shown.err;
         EXPECT_EQ(runCommand({"set", path.string(), "--party", "fol=5"}).exitCode, 3);
         EXPECT_EQ(readFile(path), c.file) << "nothing written";
     }

@@ -68,8 +68,59 @@ Bytes rastateFile(std::span<const std::uint8_t> mem, const std::vector<RastateBl
 // The extra blocks RetroArch writes with achievements and a replay.
 std::vector<RastateBlock> retroArchExtraBlocks();
 
-// The start of a bsnes save state: "BST1", a serializer version, data.
-Bytes bsnesState();
+// A "BST1" state of a serializer version the editors do not read ("v132"),
+// framed as ares and the other bsnes releases frame theirs.
+Bytes aresState();
+
+struct BsnesOptions {
+    std::string version = "115";
+    // The cartridge's save memory, which bsnes serializes before the CPU.
+    std::size_t saveRamSize = 0;
+    bool pal = false;
+    // The bytes after WRAM (the rest of the system).
+    std::size_t restSize = 120000;
+};
+
+// A bsnes state as System::serialize frames it: header, random generator,
+// save memory, the CPU's registers, thread and PPU counter, then `wram` and
+// the rest of the system.
+Bytes bsnesV115State(std::span<const std::uint8_t> wram, const BsnesOptions& options = {});
+
+// Where `bsnesV115State` puts the CPU thread's clock, for tests that damage it.
+inline constexpr std::size_t kBsnesClockOffset = 606;
+
+// A bsnes-mercury state as its System::serialize frames it (version 27, a
+// hash, the profile), with `saveRamSize` bytes of save memory before the
+// system, random generator and CPU, and WRAM at 10915 + that size. The tests
+// check these offsets against the real cores where they are installed.
+Bytes bsnesMercuryState(std::span<const std::uint8_t> wram, const std::string& profile = "Accuracy",
+                        std::size_t saveRamSize = 0, std::size_t restSize = 180000);
+inline constexpr std::size_t kMercuryClockOffset = 653;
+inline constexpr std::size_t kMercuryWramOffset = 10915;
+
+// The standalone program's quick state around `state`: its header, the state
+// RLE-encoded (in literal runs and fills, not bsnes's own choice of runs)
+// and a preview.
+Bytes bsnesQuickStateFile(std::span<const std::uint8_t> state);
+
+struct MesenRecord {
+    std::string key;
+    Bytes value;
+};
+
+struct MesenOptions {
+    bool compressed = true;
+    bool withWorkRam = true;
+    std::uint32_t formatVersion = 4;
+    std::uint32_t console = 0;  // the SNES
+    // A small frame and small other records, for seeds.
+    bool small = false;
+};
+
+// A Mesen2 save state as SaveStateManager writes it: header, a compressed
+// frame, the ROM's name, then the records (the CPU's, `wram` as
+// "memoryManager.workRam", the video memory's) compressed.
+Bytes mesenStateFile(std::span<const std::uint8_t> wram, const MesenOptions& options = {});
 
 // The start of a ZSNES save state.
 Bytes zsnesState();

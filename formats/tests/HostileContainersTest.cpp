@@ -159,8 +159,9 @@ std::vector<Hostile> hostileFiles()
         {"RastateWithoutEnd", [] { return cut(rastateFile(stream()), 8); }, Expect::Corrupt, "has no END block"},
         {"RastateOfAnotherCore", [] { return rastateFile(Bytes(5000, 7)); }, Expect::Refused,
          "a RetroArch save state of another core's data"},
-        {"RzipRastateOfBsnes", [] { return rzipFile(rastateFile(bsnesState())); }, Expect::Refused,
-         "a RetroArch save state of a bsnes core"},
+        {"RzipRastateOfAres", [] { return rzipFile(rastateFile(aresState())); }, Expect::Refused,
+         "a RetroArch save state holding an ares or bsnes save state of serializer version \"v132\" (the editors "
+         "read bsnes 115 and 115.1)"},
         {"RastateOtherVersion", [] { return withText(rastateFile(stream()), 7, "\x02"); }, Expect::Refused,
          "a RetroArch save state of container version 2"},
         // The Snes9x stream
@@ -201,8 +202,98 @@ std::vector<Hostile> hostileFiles()
          "inflates to more than 16 MiB"},
         {"GzipOfSomethingElse", [] { return gzipFile(Bytes(3000, 'q')); }, Expect::Refused,
          "a gzip-compressed file that holds no Snes9x snapshot"},
-        // bsnes
-        {"Bsnes", bsnesState, Expect::Refused, "a bsnes save state"},
+        // The bsnes family
+        {"Ares", aresState, Expect::Refused,
+         "an ares or bsnes save state of serializer version \"v132\" (the editors read bsnes 115 and 115.1)"},
+        {"BsnesSizeFieldNotTheLength", [] { return cut(bsnesV115State(testing::sampleWram(2)), 1); }, Expect::Corrupt,
+         "the bsnes save state says it holds"},
+        {"BsnesEndingBeforeWram", [] { return truncatedTo(bsnesV115State(testing::sampleWram(2)), 5000); },
+         Expect::Corrupt, "ends after 5000 bytes, before its work memory"},
+        {"BsnesNoPlaceFits",
+         [] {
+             Bytes file = bsnesV115State(testing::sampleWram(2));
+             putU32(file, testing::kBsnesClockOffset, 3579545);
+             return file;
+         },
+         Expect::Refused,
+         "a bsnes 115 save state whose work memory cannot be found (no cartridge save-memory size fits the state)"},
+        {"BsnesTwoPlacesFit",
+         [] {
+             // The clock again where an 8 KiB save memory would put it.
+             testing::BsnesOptions options;
+             options.saveRamSize = 2048;
+             Bytes file = bsnesV115State(testing::sampleWram(2), options);
+             putU32(file, testing::kBsnesClockOffset + 8192, 21477272);
+             file[testing::kBsnesClockOffset + 8192 + 12] = 0;
+             file[testing::kBsnesClockOffset + 8192 + 13] = 0;
+             return file;
+         },
+         Expect::Refused,
+         "a bsnes 115 save state whose work memory cannot be found (2 cartridge save-memory sizes fit the state)"},
+        {"MercuryUnknownProfile", [] { return bsnesMercuryState(testing::sampleWram(2), "Compatibility"); },
+         Expect::Refused, "a bsnes-mercury save state of an unknown profile (\"Compatibility\")"},
+        {"MercuryOtherVersion",
+         [] {
+             Bytes file = bsnesMercuryState(testing::sampleWram(2));
+             putU32(file, 4, 28);
+             return file;
+         },
+         Expect::Refused, "a bsnes-mercury save state of serializer version 28 (the editors read version 27)"},
+        {"MercuryNoPlaceFits",
+         [] {
+             Bytes file = bsnesMercuryState(testing::sampleWram(2), "Balanced", 4096);
+             putU32(file, testing::kMercuryClockOffset + 4096, 0);
+             return file;
+         },
+         Expect::Refused,
+         "a bsnes-mercury Balanced save state whose work memory cannot be found (no cartridge save-memory size fits "
+         "the state)"},
+        {"QuickStateRleCutShort",
+         [] {
+             Bytes file = bsnesQuickStateFile(bsnesV115State(testing::sampleWram(2)));
+             const std::uint32_t body = file[4] | file[5] << 8 | file[6] << 16 | std::uint32_t{file[7]} << 24;
+             // The body loses its last 100 bytes; the header still adds up.
+             file.erase(file.begin() + 12 + body - 100, file.begin() + 12 + body);
+             putU32(file, 4, body - 100);
+             return file;
+         },
+         Expect::Corrupt, "the RLE body"},
+        {"QuickStateSizesNotTheLength",
+         [] { return cut(bsnesQuickStateFile(bsnesV115State(testing::sampleWram(2))), 1); }, Expect::Corrupt,
+         "the bsnes quick state's header says"},
+        // Mesen2
+        {"MesenWithoutWorkRam",
+         [] {
+             testing::MesenOptions options;
+             options.withWorkRam = false;
+             return mesenStateFile(testing::sampleWram(2), options);
+         },
+         Expect::Refused, "a Mesen2 save state without the work memory record (memoryManager.workRam)"},
+        {"MesenBodyCutShort", [] { return cut(mesenStateFile(testing::sampleWram(2)), 50); }, Expect::Corrupt,
+         "the Mesen2 save state's body runs past the end of the file"},
+        {"MesenBodyDamaged",
+         [] {
+             Bytes file = mesenStateFile(testing::sampleWram(2));
+             file[file.size() - 3] ^= 0x55;  // inside the zlib checksum
+             return file;
+         },
+         Expect::Corrupt, "the Mesen2 save state's compressed body does not inflate to its size"},
+        {"MesenOfAnotherConsole",
+         [] {
+             testing::MesenOptions options;
+             options.console = 2;
+             return mesenStateFile(testing::sampleWram(2), options);
+         },
+         Expect::Refused, "a Mesen2 save state of another console than the SNES"},
+        {"MesenRecordPastTheEnd",
+         [] {
+             testing::MesenOptions options;
+             options.compressed = false;
+             return cut(mesenStateFile(testing::sampleWram(2), options), 10);
+         },
+         Expect::Corrupt, "runs past the end of the state"},
+        {"MesenHeaderCutShort", [] { return truncatedTo(mesenStateFile(testing::sampleWram(2)), 30); }, Expect::Corrupt,
+         "the Mesen2 save state ends inside its header"},
         // Not these containers at all
         {"Zsnes", zsnesState, Expect::NotRecognised, ""},
         {"RandomBytes", [] { return testing::sampleWram(77); }, Expect::NotRecognised, ""},

@@ -70,7 +70,29 @@ int main(int argc, char** argv)
           prefixed({0, 0, 0x10, 0, 0}, rzipFile(rastateFile(stream, retroArchExtraBlocks()))));
     write(state, "retroarch-rzip", prefixed({0, 0, 0x10, 0, 0}, rzipFile(stream)));
     write(state, "snes9x-version-13", prefixed({0, 0, 0x10, 0, 0}, gzipFile(newer)));
-    const Bytes bsnes = bsnesState();
+    // The accuracy emulators' states: small only once compressed or RLE'd.
+    BsnesOptions bsnesOptions;
+    bsnesOptions.saveRamSize = 2048;
+    bsnesOptions.restSize = 64;
+    const Bytes bsnes115 = bsnesV115State(wram, bsnesOptions);
+    write(state, "bsnes-quick-state", prefixed({0, 0, 0x10, 0, 0}, bsnesQuickStateFile(bsnes115)));
+    write(state, "retroarch-rzip-bsnes", prefixed({0, 0, 0x10, 0, 0}, rzipFile(rastateFile(bsnes115))));
+    write(state, "retroarch-rzip-bsnes-mercury",
+          prefixed({0, 0, 0x10, 0, 0}, rzipFile(rastateFile(bsnesMercuryState(wram, "Performance", 8192, 64)))));
+    MesenOptions mesenOptions;
+    mesenOptions.small = true;
+    write(state, "mesen2", prefixed({0, 0, 0x10, 0, 0}, mesenStateFile(wram, mesenOptions)));
+
+    const auto quick = root / "BsnesQuickStateCodecFuzzer";
+    write(quick, "quick-state", prefixed({0}, bsnesQuickStateFile(bsnes115)));
+    write(quick, "data-to-encode", prefixed({1}, text("aaaaaaaabcdefgggggggggggggggggggggggh")));
+
+    const auto mesen = root / "MesenStateCodecFuzzer";
+    write(mesen, "compressed", mesenStateFile(wram, mesenOptions));
+    mesenOptions.formatVersion = 3;
+    write(mesen, "format-3", mesenStateFile(wram, mesenOptions));
+
+    const Bytes bsnes = aresState();
     const Bytes zsnes = zsnesState();
     write(state, "bsnes", prefixed({0, 0, 0x10, 0, 0}, Bytes(bsnes.begin(), bsnes.begin() + 64)));
     write(state, "zsnes", prefixed({0, 0, 0x10, 0, 0}, Bytes(zsnes.begin(), zsnes.begin() + 64)));

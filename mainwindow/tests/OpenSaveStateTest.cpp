@@ -12,10 +12,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace quillmoor::mainwindow::testing {
@@ -288,10 +291,44 @@ TEST(OpenSaveState, EnablesEditingNamesTheFileAndLeavesThePageAlone)
     const auto& scripted = harness.scripted();
     ASSERT_EQ(scripted.openDialogRequests.size(), 1U);
     EXPECT_TRUE(scripted.openDialogRequests[0].title.isEmpty());
-    EXPECT_EQ(scripted.openDialogRequests[0].filterDescription, QStringLiteral("ZSNES Save State Files (*.zs)"));
-    EXPECT_EQ(scripted.openDialogRequests[0].filterPattern, QStringLiteral("*.zs*"));
+    EXPECT_EQ(scripted.openDialogRequests[0].filterDescription,
+              QStringLiteral("All Save State Files (*.zs, *.000-*.009, *.frz, *.state, *.bst, *.mss)"));
     EXPECT_EQ(scripted.pointerChanges, (std::vector<bool>{true, false}));
     EXPECT_EQ(scripted.shownMessages, (std::vector<savestate::Message>{savestate::messages::openSucceeded()}));
+}
+
+// The dialog starts on the entry for every save state: a folder of other
+// emulators' states is not empty in it, and the ZSNES entry is still there.
+TEST(OpenSaveState, TheOpenDialogFirstListsEverySaveStateTheEditorsRead)
+{
+    MainWindowHarness harness;
+    QTest::keyClick(&harness.window(), Qt::Key_O, Qt::ControlModifier);
+    const auto& scripted = harness.scripted();
+    ASSERT_EQ(scripted.openDialogRequests.size(), 1U);
+    const auto& request = scripted.openDialogRequests[0];
+
+    QTemporaryDir folder;
+    const QStringList saveStates = {"game.zst",   "game.zs3",    "game.000",        "game.009",  "game.frz",
+                                    "game.state", "game.state4", "game.state.auto", "quick.bst", "game_1.mss"};
+    for (const QString& name : saveStates + QStringList{"notes.txt", "game.sfc", "game.srm"}) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    // The patterns as the dialog applies them, space-separated wildcards.
+    const QDir listed(folder.path(), {}, QDir::Name, QDir::Files);
+    const auto selects = [&](const QString& patterns) {
+        QStringList names = listed.entryList(patterns.split(QLatin1Char(' ')));
+        names.sort();
+        return names;
+    };
+    QStringList expected = saveStates;
+    expected.sort();
+    EXPECT_EQ(selects(request.filterPattern), expected);
+
+    ASSERT_FALSE(request.moreFilters.isEmpty());
+    EXPECT_EQ(request.moreFilters[0].first, QStringLiteral("ZSNES Save State Files (*.zs)"));
+    EXPECT_EQ(selects(request.moreFilters[0].second), (QStringList{"game.zs3", "game.zst"}));
+    EXPECT_TRUE(request.offerAllFiles);
 }
 
 TEST(OpenSaveState, CancelledDialogDoesNothing)

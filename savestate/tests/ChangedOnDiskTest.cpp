@@ -198,7 +198,8 @@ TEST_F(ChangedOnDisk, APathThatNoLongerNamesASaveStateIsRefusedAndSaysWhatItName
          }},
         {"a file that is not a save state",
          [&] { fs::rename(folder.write("notes.txt", Bytes(original.size(), 'x')), path); }},
-        {"a bsnes save state", [&] { fs::rename(folder.write("b.bst", formats::testing::bsnesState()), path); }},
+        {"an ares or bsnes save state of serializer version \"v132\" (the editors read bsnes 115 and 115.1)",
+         [&] { fs::rename(folder.write("b.bst", formats::testing::aresState()), path); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -173,8 +173,10 @@ for pair in "main:$main" "item:$item"; do
     fail "$(basename "$entry"): Exec=$(entry_value "$entry" Exec) is not \"$command %f\""
   [[ $(readlink -f "$(on_path "$command")") == "$(readlink -f "$programs/$program")" ]] ||
     fail "$(basename "$entry"): $command on PATH is not $programs/$program"
-  [[ $(entry_value "$entry" MimeType) == "$type;application/x-snes9x-save-state;application/x-retroarch-save-state;" ]] ||
-    fail "$(basename "$entry"): MimeType is not $type and the other emulators' save states"
+  # Every file type the database installs, in its order.
+  [[ $(entry_value "$entry" MimeType) == "$(sed -n 's/.*<mime-type type="\([^"]*\)">.*/\1;/p' \
+      "$share/mime/packages/quillmoor.xml" | tr -d '\n')" ]] ||
+    fail "$(basename "$entry"): MimeType is not every file type of quillmoor.xml"
   [[ $(entry_value "$entry" Icon) == quillmoor ]] || fail "$(basename "$entry"): Icon is not quillmoor"
   [[ $(entry_value "$entry" StartupWMClass) == "$program" ]] ||
     fail "$(basename "$entry"): StartupWMClass is not \"$program\""
@@ -213,7 +215,18 @@ cp "$samples/state.zst" "$samples/state.zs1"
 cp "$samples/state.zst" "$samples/Quillmoor state.zs9"
 cp "$samples/state.zst" "$samples/renamed.bin"
 { printf '\x28\xb5\x2f\xfd\x04\x58\x01\x00\x00'; head -c 64 /dev/zero; } >"$samples/archive.zst"
-expected_type() { [[ $1 == archive.zst ]] && echo application/zstd || echo "$type"; }
+# The other emulators' states by their names and by their signatures.
+{ printf 'MSS\x01\x01\x02\x00'; head -c 64 /dev/zero; } >"$samples/slot_1.mss"
+{ printf '\x00\x00\x22\x5a\x10\x00\x00\x00'; head -c 64 /dev/zero; } >"$samples/quick-renamed.bin"
+{ printf 'BST1'; head -c 64 /dev/zero; } >"$samples/core-renamed.bin"
+expected_type() {
+  case $1 in
+    archive.zst) echo application/zstd ;;
+    slot_1.mss) echo application/x-mesen2-save-state ;;
+    quick-renamed.bin | core-renamed.bin) echo application/x-bsnes-save-state ;;
+    *) echo "$type" ;;
+  esac
+}
 
 if ! have update-mime-database || ! have xdg-mime; then
   skip "update-mime-database or xdg-mime is missing (shared-mime-info, xdg-utils)"

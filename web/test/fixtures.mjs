@@ -106,3 +106,34 @@ export async function retroArchFixture(zsnes) {
   }
   return join(parts);
 }
+
+// A Mesen2 save state holding the same work memory as a ZSNES state: its
+// header, the last frame compressed, the ROM's name, then the records
+// (memoryManager.workRam among them) compressed, as Mesen2 writes them.
+// Without `withWorkRam` the record is left out.
+export async function mesenFixture(zsnes, withWorkRam = true) {
+  const { deflateSync } = await import('node:zlib');
+  const text = (s) => Uint8Array.from(s, (c) => c.charCodeAt(0));
+  const u32 = (value) => Uint8Array.of(value & 0xff, (value >>> 8) & 0xff, (value >>> 16) & 0xff, value >>> 24);
+  const join = (parts) => {
+    const out = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
+    let at = 0;
+    for (const part of parts) {
+      out.set(part, at);
+      at += part.length;
+    }
+    return out;
+  };
+  const record = (key, value) => join([text(key), Uint8Array.of(0), u32(value.length), value]);
+  const records = [record('cpu.a', Uint8Array.of(0x34, 0x12)), record('cpu.pc', Uint8Array.of(0x03, 0x80))];
+  if (withWorkRam) records.push(record('memoryManager.workRam', zsnes.subarray(0xc13, 0xc13 + 131072)));
+  records.push(record('ppu.vram', noise(65536, 71)));
+  const body = join(records);
+  const packedBody = deflateSync(body);
+  const frame = noise(256 * 239 * 2, 70);
+  const packedFrame = deflateSync(frame);
+  const name = text('Quest of the Moor.sfc');
+  return join([text('MSS'), u32(0x020101), u32(4), u32(0), u32(frame.length), u32(256), u32(239), u32(100),
+    u32(packedFrame.length), packedFrame, u32(name.length), name, Uint8Array.of(1), u32(body.length),
+    u32(packedBody.length), packedBody]);
+}

@@ -80,8 +80,10 @@ TEST_F(ItemWindowTest, OpenDialogAsksForSaveStatesAndACancelDoesNothing)
     window->menus().fileOpen->trigger();  // nothing chosen: a cancel
     ASSERT_EQ(scripted.openDialogRequests.size(), 1u);
     EXPECT_EQ(scripted.openDialogRequests[0].title, QStringLiteral("Open"));
-    EXPECT_EQ(scripted.openDialogRequests[0].filterDescription, QStringLiteral("ZSNES Save State Files (*.zs)"));
-    EXPECT_EQ(scripted.openDialogRequests[0].filterPattern, QStringLiteral("*.zs*"));
+    EXPECT_EQ(scripted.openDialogRequests[0].filterDescription,
+              QStringLiteral("All Save State Files (*.zs, *.000-*.009, *.frz, *.state, *.bst, *.mss)"));
+    ASSERT_FALSE(scripted.openDialogRequests[0].moreFilters.isEmpty());
+    EXPECT_EQ(scripted.openDialogRequests[0].moreFilters[0].first, QStringLiteral("ZSNES Save State Files (*.zs)"));
     EXPECT_TRUE(scripted.shownMessages.empty());
     EXPECT_TRUE(scripted.pointerChanges.empty());
     EXPECT_FALSE(window->menus().fileSave->isEnabled());

@@ -8,7 +8,7 @@ import type { Message, QuillmoorModule, SaveReport, Session } from '../../src/mo
 import { saveWithQuestions } from '../../src/saving';
 import { keptLength, spliceText } from '../../src/textEdit';
 // @ts-expect-error plain JavaScript helpers shared with the browser tests
-import { loadNodeModule, rawZsnesState, retroArchFixture, withUnshowableValues, zsnesFixture } from '../fixtures.mjs';
+import { loadNodeModule, mesenFixture, rawZsnesState, retroArchFixture, withUnshowableValues, zsnesFixture } from '../fixtures.mjs';
 
 const module: QuillmoorModule = await loadNodeModule();
 const fixture: Uint8Array = await zsnesFixture();
@@ -146,19 +146,25 @@ test('a change and its undo save every byte as the file held it, whatever the fi
   session.delete();
 });
 
-test('a RetroArch state lists the same changes as a ZSNES state with the same work memory', async () => {
+test('RetroArch and Mesen2 states list the same changes as a ZSNES state with the same work memory', async () => {
   const zsnes = opened();
-  const retroArch = opened(await retroArchFixture(fixture), 'party.state');
-  for (const session of [zsnes, retroArch]) {
+  const others = [opened(await retroArchFixture(fixture), 'party.state'),
+    opened(await mesenFixture(fixture), 'party_1.mss')];
+  for (const session of [zsnes, ...others]) {
     session.setText(nameKey(0), 'Quill');
     session.setText(slotQuantityKey(512), '1');
     session.setText(folKey, '4242');
   }
   const listed = zsnes.changes();
   assert.equal(listed.length, 3, JSON.stringify(listed));
-  assert.deepEqual(retroArch.changes(), listed);
-  zsnes.delete();
-  retroArch.delete();
+  for (const other of others) assert.deepEqual(other.changes(), listed);
+  // The Mesen2 state saves in its own framing and opens again with the edits.
+  const saved = others[1].save([true]);
+  assert.equal(saved.result, 'Saved');
+  assert.deepEqual(Array.from(saved.bytes!.subarray(0, 3)), [0x4d, 0x53, 0x53]);
+  const reopened = opened(saved.bytes!, 'party_1.mss');
+  assert.equal(valueOf(layout, reopened.values(), nameKey(0)), 'Quill');
+  for (const session of [zsnes, reopened, ...others]) session.delete();
 });
 
 test('a save asks its question first and writes only after a Yes', async () => {
@@ -242,19 +248,16 @@ test('the item search moves on to the next label and says when nothing more is f
   session.delete();
 });
 
-test('a file that is not a save state does not open, with the windows\' message', () => {
+test('a file that is not a save state does not open, with the windows\' message', async () => {
   const session = new module.Session();
   const report = session.open(new TextEncoder().encode('just some text, not a save state'), 'notes.txt');
   assert.equal(report.result, 'NotASaveState');
   assert.match(report.messages[0].text, /notes\.txt is not a valid ZSNES Save State File\./);
   assert.equal(session.isOpen(), false);
-  // A save state of an emulator the editors do not read is named as such.
-  const bsnes = new Uint8Array(4096);
-  bsnes.set(new TextEncoder().encode('BST1'));
-  bsnes[4] = 115;
-  const refused = session.open(bsnes, 'game.bst');
+  // A save state the editors cannot edit is named as such.
+  const refused = session.open(await mesenFixture(fixture, false), 'game_1.mss');
   assert.equal(refused.result, 'Unsupported');
-  assert.match(refused.messages[0].text, /game\.bst.*a bsnes save state/);
+  assert.match(refused.messages[0].text, /game_1\.mss.*a Mesen2 save state without the work memory record/);
   assert.equal(session.isOpen(), false);
   session.delete();
 });
