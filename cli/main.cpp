@@ -4,12 +4,24 @@
 #include "savestate/ProcessSetup.h"
 
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <csignal>
 #include <iostream>
 
 int main(int argc, char** argv)
 {
+#if defined(__GLIBC__)
+    // A command on a compressed save state makes and drops a few buffers of
+    // about a megabyte (the inflated state, its written copy, the encoded
+    // file). Past glibc's default threshold each is a mapping of its own,
+    // faulted in page by page and unmapped at its free; from the heap, the
+    // next one reuses the last one's pages. The process lives for one command.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+#endif
     quillmoor::savestate::prepareProcess();
     // A reader that goes away must not end the process in the middle of a
     // write to a save state: writes to the closed pipe fail instead, and the

@@ -83,6 +83,35 @@ Outcome<RastateLayout> readRastateLayout(std::span<const std::uint8_t> file)
     return content;
 }
 
+bool holdsRastate(const RastateFraming& framing, std::span<const std::uint8_t> file, std::size_t memOffset,
+                  std::size_t memLength)
+{
+    if (memLength > UINT32_MAX || framing.memIndex > framing.blocks.size()) return false;
+    std::size_t at = 0;
+    const auto next = [&](std::span<const std::uint8_t> bytes) {
+        if (file.size() - at < bytes.size() || !std::equal(bytes.begin(), bytes.end(), file.begin() + at)) return false;
+        at += bytes.size();
+        return true;
+    };
+    const std::uint8_t header[] = {'R', 'A', 'S', 'T', 'A', 'T', 'E', kContainerVersion};
+    if (!next(header)) return false;
+    for (std::size_t i = 0; i <= framing.blocks.size(); ++i) {
+        if (i == framing.memIndex) {
+            Bytes memHeader{'M', 'E', 'M', ' '};
+            appendU32LittleEndian(memHeader, static_cast<std::uint32_t>(memLength));
+            if (!next(memHeader) || at != memOffset) return false;
+            const std::size_t padding = padded(memLength) - memLength;
+            if (file.size() - at < memLength + padding) return false;
+            at += memLength;
+            if (!std::all_of(file.begin() + at, file.begin() + at + padding, [](std::uint8_t b) { return b == 0; }))
+                return false;
+            at += padding;
+        }
+        if (i < framing.blocks.size() && !next(framing.blocks[i])) return false;
+    }
+    return next(framing.tail) && at == file.size();
+}
+
 std::optional<Bytes> encodeRastate(const RastateFraming& framing, std::span<const std::uint8_t> mem)
 {
     if (mem.size() > UINT32_MAX || framing.memIndex > framing.blocks.size()) return std::nullopt;

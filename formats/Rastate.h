@@ -48,6 +48,12 @@ Outcome<RastateContent> decodeRastate(std::span<const std::uint8_t> file);
 // The same checks, without a copy of the core's data.
 Outcome<RastateLayout> readRastateLayout(std::span<const std::uint8_t> file);
 
+// Whether `file` is, byte for byte, what encodeRastate(framing, mem) makes of
+// its own bytes from `memOffset`, `memLength` long: a decoded file edited
+// only inside its "MEM " payload still is, and needs no encoding again.
+bool holdsRastate(const RastateFraming& framing, std::span<const std::uint8_t> file, std::size_t memOffset,
+                  std::size_t memLength);
+
 // The framing's blocks with `mem` as the "MEM " block; nothing when `mem` is
 // longer than a block's length can say.
 std::optional<Bytes> encodeRastate(const RastateFraming& framing, std::span<const std::uint8_t> mem);

@@ -250,6 +250,14 @@ std::optional<Bytes> encodeSaveState(const Decoded& decoded, const Decoded& prev
                           std::none_of(decoded.framing.begin() + 1, decoded.framing.end(), compressed);
     if (!reusable) return encodeSaveState(decoded);
     const RzipPrevious rzip{previous.buffer, previousFile};
+    // rzip straight around RASTATE: the buffer is RASTATE's encoding already
+    // when only its payload was edited, and is compressed as it is.
+    if (decoded.framing.size() == 2 && decoded.buffer.size() <= kMaxDecodedSize) {
+        const auto& rastate = std::get<RastateLayer>(decoded.framing[1]);
+        if (holdsRastate(rastate.framing, decoded.buffer, decoded.coreOffset, decoded.coreSize)) {
+            return encodeRzip(decoded.buffer, std::get<RzipLayer>(decoded.framing[0]).chunkSize, rzip.data, rzip.file);
+        }
+    }
     return encodeLayers(decoded, 0, &rzip);
 }
 

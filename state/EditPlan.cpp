@@ -226,6 +226,14 @@ EditOutcome applyEdits(const std::vector<EditRequest>& requests, PartyRecord& pa
 
 std::string formatChanges(const std::vector<Change>& changes)
 {
+    std::vector<ChangeLine> lines;
+    lines.reserve(changes.size());
+    for (const auto& change : changes) lines.push_back({change.target, change.field, change.before, change.after});
+    return formatChangeLines(lines);
+}
+
+std::string formatChangeLines(const std::vector<ChangeLine>& changes)
+{
     std::size_t targetWidth = 0;
     std::size_t fieldWidth = 0;
     for (const auto& change : changes) {

@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -60,5 +61,14 @@ EditOutcome applyEdits(const std::vector<EditRequest>& requests, character::Part
 
 // The change list, one aligned line each: target, field, before -> after.
 std::string formatChanges(const std::vector<Change>& changes);
+
+// The same lines of texts held elsewhere.
+struct ChangeLine {
+    std::string_view target;
+    std::string_view field;
+    std::string_view before;
+    std::string_view after;
+};
+std::string formatChangeLines(const std::vector<ChangeLine>& lines);
 
 }  // namespace quillmoor::state

@@ -78,7 +78,11 @@ int sectionOf(int itemCode) { return itemCode < 256 ? 1 : 2; }
 
 std::string describeItem(int itemCode)
 {
-    return std::to_string(itemCode) + " (" + catalogue::itemLabel(itemCode) + ")";
+    const std::string& label = catalogue::itemLabel(itemCode);
+    std::string text = std::to_string(itemCode);
+    text.reserve(text.size() + label.size() + 3);
+    text.append(" (").append(label).append(")");
+    return text;
 }
 
 }  // namespace quillmoor::state

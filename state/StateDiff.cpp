@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <string_view>
 
 namespace quillmoor::state {
 
@@ -44,14 +46,18 @@ std::uint64_t differingBytes(const std::uint8_t* a, const std::uint8_t* b, std::
     return differing;
 }
 
-std::string withRemarks(std::string text, const std::vector<std::string>& remarks)
+// A diff of two unrelated states words some fifteen hundred values: the
+// remarks are looked at where they are, not gathered into a list first.
+std::string withRemarks(std::string text, std::initializer_list<std::string_view> remarks)
 {
-    std::string joined;
-    for (const auto& remark : remarks) {
+    bool first = true;
+    for (const auto remark : remarks) {
         if (remark.empty()) continue;
-        joined += (joined.empty() ? "" : "; ") + remark;
+        text.append(first ? " [" : "; ").append(remark);
+        first = false;
     }
-    return joined.empty() ? text : text + " [" + joined + "]";
+    if (!first) text += ']';
+    return text;
 }
 
 bool pastTheEnd(const StateSnapshot& state, std::uint32_t offset, std::size_t width)
@@ -123,22 +129,22 @@ void compareSlot(const StateSnapshot& a, const StateSnapshot& b, int n, std::vec
         return;
     }
     const auto end = [&](const StateSnapshot& state, std::uint32_t offset) {
-        return std::vector<std::string>{pastTheEnd(state, offset, 1) ? kPastTheEnd : ""};
+        return std::string_view(pastTheEnd(state, offset, 1) ? kPastTheEnd : "");
     };
     if (slotA.itemCode != slotB.itemCode) {
         values.push_back({target,
                           slotFieldName(SlotField::Item),
-                          {withRemarks(describeItem(slotA.itemCode), end(a, items::itemByteOffset(n))),
+                          {withRemarks(describeItem(slotA.itemCode), {end(a, items::itemByteOffset(n))}),
                            ItemValue{slotA.itemCode}, std::nullopt},
-                          {withRemarks(describeItem(slotB.itemCode), end(b, items::itemByteOffset(n))),
+                          {withRemarks(describeItem(slotB.itemCode), {end(b, items::itemByteOffset(n))}),
                            ItemValue{slotB.itemCode}, std::nullopt}});
     }
     if (slotA.quantity != slotB.quantity) {
         values.push_back({target,
                           slotFieldName(SlotField::Quantity),
-                          {withRemarks(std::to_string(slotA.quantity), end(a, items::quantityByteOffset(n))),
+                          {withRemarks(std::to_string(slotA.quantity), {end(a, items::quantityByteOffset(n))}),
                            std::int64_t{slotA.quantity}, std::nullopt},
-                          {withRemarks(std::to_string(slotB.quantity), end(b, items::quantityByteOffset(n))),
+                          {withRemarks(std::to_string(slotB.quantity), {end(b, items::quantityByteOffset(n))}),
                            std::int64_t{slotB.quantity}, std::nullopt}});
     }
 }
@@ -235,11 +241,17 @@ std::string formatDiff(const StateDiff& diff, const std::string& nameA, const st
     std::string text = nameA + " -> " + nameB + ": ";
     text += diff.values.empty() ? "no values differ" : countOf(diff.values.size(), "value differs", "values differ");
     text += "\n";
-    std::vector<Change> lines;
+    // A heading for each value, the texts where they are.
+    std::vector<std::string> headings;
+    headings.reserve(diff.values.size());
+    std::vector<ChangeLine> lines;
     lines.reserve(diff.values.size());
-    for (const auto& value : diff.values)
-        lines.push_back({targetHeading(value.target), value.field, value.a.text, value.b.text, 0, {}});
-    text += formatChanges(lines);
+    for (const auto& value : diff.values) headings.push_back(targetHeading(value.target));
+    for (std::size_t i = 0; i < diff.values.size(); ++i) {
+        const auto& value = diff.values[i];
+        lines.push_back({headings[i], value.field, value.a.text, value.b.text});
+    }
+    text += formatChangeLines(lines);
     const bool lengthsDiffer = !diff.workMemoryOnly && diff.lengthA != diff.lengthB;
     if (diff.otherBytes > 0 || lengthsDiffer) {
         text += diff.otherBytes == 0 ? std::string("No other byte differs")

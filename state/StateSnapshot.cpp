@@ -18,49 +18,35 @@ namespace quillmoor::state {
 
 namespace {
 
-// Fails nothing; notes every byte a field read touches, so that the bytes no
-// field owns are known from the loads themselves rather than from a second
-// list of offsets.
-class ReadRecorder final : public savestate::FaultInjector {
-public:
-    bool shouldFail(const savestate::FileStep& step) override
-    {
-        if (recording_ && step.operation == savestate::FileOperation::Read && step.width > 0) {
-            const std::uint64_t end = std::uint64_t{step.offset} + static_cast<std::uint64_t>(step.width);
-            // A load reads mostly in offset order: extend the last span when it can.
-            if (!reads_.empty() && step.offset >= reads_.back().begin && step.offset <= reads_.back().end)
-                reads_.back().end = std::max(reads_.back().end, end);
-            else
-                reads_.push_back({step.offset, end});
-        }
-        return false;
+// The bytes the loads read, from the handle's own record of every byte
+// read (the bytes before `from` are the opening checks'), as sorted spans
+// joined where they touch: the bytes no field owns are known from the loads
+// themselves rather than from a second list of offsets.
+std::vector<StateSnapshot::Span> spansRead(const std::vector<savestate::SaveStateFile::ByteAt>& reads, std::size_t from)
+{
+    std::vector<StateSnapshot::Span> spans;
+    for (std::size_t i = from; i < reads.size(); ++i) {
+        const std::uint64_t offset = reads[i].offset;
+        // A load reads mostly in offset order: extend the last span when it can.
+        if (!spans.empty() && offset >= spans.back().begin && offset <= spans.back().end)
+            spans.back().end = std::max(spans.back().end, offset + 1);
+        else
+            spans.push_back({offset, offset + 1});
     }
-
-    void start() { recording_ = true; }
-    // The spans read, sorted and joined.
-    std::vector<StateSnapshot::Span> take()
-    {
-        std::sort(reads_.begin(), reads_.end(), [](const auto& x, const auto& y) { return x.begin < y.begin; });
-        std::vector<StateSnapshot::Span> spans;
-        for (const auto& read : reads_) {
-            if (!spans.empty() && read.begin <= spans.back().end)
-                spans.back().end = std::max(spans.back().end, read.end);
-            else
-                spans.push_back(read);
-        }
-        reads_.clear();
-        return spans;
+    std::sort(spans.begin(), spans.end(), [](const auto& x, const auto& y) { return x.begin < y.begin; });
+    std::vector<StateSnapshot::Span> joined;
+    for (const auto& span : spans) {
+        if (!joined.empty() && span.begin <= joined.back().end)
+            joined.back().end = std::max(joined.back().end, span.end);
+        else
+            joined.push_back(span);
     }
-
-private:
-    bool recording_ = false;
-    std::vector<StateSnapshot::Span> reads_;
-};
+    return joined;
+}
 
 // The opening checks and both editors' loads on a file not yet opened,
 // noting which bytes the loads read.
-StateSnapshot readOpened(savestate::SaveStateFile& saveState, ReadRecorder& recorder, const std::filesystem::path& file,
-                         std::ostream& err)
+StateSnapshot readOpened(savestate::SaveStateFile& saveState, const std::filesystem::path& file, std::ostream& err)
 {
     const std::string path = file.string();
     if (!saveState.open(file, savestate::OpenPurpose::Read)) {
@@ -100,7 +86,7 @@ StateSnapshot readOpened(savestate::SaveStateFile& saveState, ReadRecorder& reco
     savestate::FieldReader reader(saveState, steps);
     character::PartyContent party(snapshot.party);
     items::InventoryContent inventory(snapshot.inventory);
-    recorder.start();
+    const std::size_t checksRead = saveState.bytesReadInOrder().size();
     try {
         party.beginLoad();
         inventory.beginLoad();
@@ -110,10 +96,10 @@ StateSnapshot readOpened(savestate::SaveStateFile& saveState, ReadRecorder& reco
         throw StateError(Failure::BadFile, path + ": the file could not be read");
     }
     // The bytes no field owns come from the same read as the values.
+    snapshot.owned = spansRead(saveState.bytesReadInOrder(), checksRead);
     auto bytes = saveState.wholeFile();
     saveState.close();
     if (!bytes) throw StateError(Failure::BadFile, path + ": the file could not be read");
-    snapshot.owned = recorder.take();
     snapshot.bytes = std::move(*bytes);
     return snapshot;
 }
@@ -128,18 +114,16 @@ StateSnapshot readSnapshot(const std::filesystem::path& file, std::ostream& err)
     if (!std::filesystem::exists(status)) throw StateError(Failure::BadFile, path + ": no such file");
     if (!std::filesystem::is_regular_file(status)) throw StateError(Failure::BadFile, path + ": not a file");
 
-    ReadRecorder recorder;
-    savestate::SaveStateFile saveState(&recorder);
-    return readOpened(saveState, recorder, file, err);
+    savestate::SaveStateFile saveState;
+    return readOpened(saveState, file, err);
 }
 
 StateSnapshot readSnapshot(const Bytes& bytes, const std::string& name, std::ostream& err)
 {
     savestate::MemoryFileStore store;
     store.put(name, bytes);
-    ReadRecorder recorder;
-    savestate::SaveStateFile saveState(&recorder, store);
-    return readOpened(saveState, recorder, name, err);
+    savestate::SaveStateFile saveState(nullptr, store);
+    return readOpened(saveState, name, err);
 }
 
 }  // namespace quillmoor::state

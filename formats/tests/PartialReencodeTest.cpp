@@ -74,6 +74,16 @@ std::vector<Kind> kinds()
         {"RzipRastate", [=](const Bytes& s) { return rzipFile(withExtras(s)); }, 131072},
         {"Rzip", [](const Bytes& s) { return rzipFile(s); }, 131072},
         {"RzipSmallChunks", [](const Bytes& s) { return rzipFile(s, 50000); }, 50000},
+        // Bytes after the core's data in its block's padding, which an encode
+        // writes as zeros: the partial encode must not keep them.
+        {"RzipRastateDirtyPadding",
+         [=](const Bytes& s) {
+             Bytes file = withExtras(s);
+             // The stream's length is no multiple of 8 (823,407 bytes).
+             for (std::size_t at = 16 + s.size(); at % 8 != 0; ++at) file[at] = 0xEE;
+             return rzipFile(file);
+         },
+         131072},
         {"Gzip", [](const Bytes& s) { return gzipFile(s); }, 0},
         {"Rastate", withExtras, 0},
     };
