@@ -1,6 +1,8 @@
 #include "cli/Command.h"
 #include "cli/CommandError.h"
 #include "cli/CommandHelp.h"
+#include "cli/GameRestore.h"
+#include "cli/Places.h"
 #include "savestate/Backups.h"
 #include "savestate/Messages.h"
 #include "state/Text.h"
@@ -182,7 +184,13 @@ public:
         app.footer(footer);
     }
 
-    int run(const Streams& streams) override { return runBackups(file_, streams.out, streams.err); }
+    int run(const Streams& streams) override
+    {
+        file_ = canonicalPlace(file_);
+        auto* places = dynamic_cast<PlaceStore*>(streams.files);
+        if (places != nullptr && places->gameAt(file_) != nullptr) return runGameBackups(file_, *places, streams);
+        return runBackups(file_, streams.out, streams.err);
+    }
 
 private:
     std::filesystem::path file_;
@@ -212,6 +220,11 @@ public:
     int run(const Streams& streams) override
     {
         if (backupOption_->count() > 0) options_.backup = backupName_;
+        options_.file = canonicalPlace(options_.file);
+        auto* places = dynamic_cast<PlaceStore*>(streams.files);
+        if (places != nullptr && places->gameAt(options_.file) != nullptr) {
+            return runGameRestore(options_.file, options_.backup, options_.force, *places, streams);
+        }
         return runRestore(options_, streams.out, streams.err);
     }
 

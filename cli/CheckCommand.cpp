@@ -1,5 +1,6 @@
 #include "cli/Command.h"
 #include "cli/CommandError.h"
+#include "cli/Places.h"
 #include "state/EditPlan.h"
 #include "state/FieldValues.h"
 #include "state/Plausibility.h"
@@ -60,7 +61,7 @@ int runCheck(const std::filesystem::path& file, const Streams& streams)
     session.open();
     session.warnIfShort();
     const std::string path = file.string();
-    if (session.emulator() != "ZSNES") {
+    if (session.emulator() != "ZSNES" || isPlace(file)) {
         streams.out << path << ": a " << session.kindOfFile() << "\n";
     } else {
         streams.out << path << ": a ZSNES save state"
@@ -111,7 +112,7 @@ public:
         app.footer(kCheckExitStatus);
     }
 
-    int run(const Streams& streams) override { return runCheck(file_, streams); }
+    int run(const Streams& streams) override { return runCheck(canonicalPlace(file_), streams); }
 
 private:
     std::filesystem::path file_;

@@ -6,15 +6,27 @@
 
 #include "savestate/DiskStore.h"
 
+#include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <span>
+#include <string>
 
 namespace CLI {
 class App;
 }
 
+namespace quillmoor::savestate {
+class GameMemory;
+}
+
 namespace quillmoor::cli {
+
+// Reaches the running game at a place ("retroarch:127.0.0.1:55355"); nullptr,
+// with the reason in `error`, when it cannot.
+using GameConnector =
+    std::function<std::unique_ptr<savestate::GameMemory>(const std::string& place, std::string& error)>;
 
 // Where a command reads standard input and writes its output and its
 // messages: the process's own streams, or string streams in a test.
@@ -25,6 +37,10 @@ struct Streams {
     // Where the save states live: the disk, or another store (fuzzing runs
     // whole commands in memory, without a system call). Never null.
     savestate::FileStore* files = &savestate::diskStore();
+    // How "retroarch:" and "retroarch:HOST:PORT" reach a running game. Null:
+    // over RetroArch's command port when the save states are on the disk;
+    // with another store (fuzzing) such a name is a file's like any other.
+    const GameConnector* games = nullptr;
 };
 
 class Command {

@@ -18,6 +18,16 @@ inline constexpr const char* kBackupPlace =
     "full path of its file beside it; the newest 20 of each file are kept. List them with\n"
     "\"quillmoor-state backups FILE\" and put one back with \"quillmoor-state restore FILE [BACKUP]\".";
 
+// A running game in place of a save state, for the program's help.
+inline constexpr const char* kRunningGameNote =
+    "Wherever a command takes a save state it takes a game running in RetroArch too:\n"
+    "\"retroarch:\" (RetroArch on this machine, port 55355) or \"retroarch:HOST:PORT\", with\n"
+    "RetroArch's network commands on (network_cmd_enable = \"true\" in retroarch.cfg). Its work\n"
+    "memory is read and written while the game plays, each field in one command; before the\n"
+    "first write it is kept in the backups folder (\"RetroArch <game> <yyyy-mm-dd hh-mm-ss>.wram\");\n"
+    "\"quillmoor-state backups retroarch:\" lists them and \"quillmoor-state restore retroarch:\"\n"
+    "puts the newest back. Only the host named is contacted.";
+
 // How the writing commands write, for their help.
 inline constexpr const char* kBackupNote =
     "Before it writes, a copy of the whole file is kept in $XDG_DATA_HOME/quillmoor/backups/\n"

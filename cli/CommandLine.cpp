@@ -3,6 +3,7 @@
 #include "cli/CommandError.h"
 #include "cli/CommandHelp.h"
 #include "cli/DescriptorOutput.h"
+#include "cli/Places.h"
 #include "state/NearestNames.h"
 #include "state/Text.h"
 
@@ -121,7 +122,7 @@ int runParsedCommandLine(int argc, char** argv, const Streams& streams)
         "quillmoor-state"};
     app.require_subcommand(1);
     app.set_version_flag("--version", std::string("quillmoor-state ") + QUILLMOOR_VERSION, "Print the version");
-    app.footer(std::string(kBackupNote) + "\n\n" + kExitStatus);
+    app.footer(std::string(kBackupNote) + "\n\n" + kRunningGameNote + "\n\n" + kExitStatus);
 
     // A command line that names a command builds that command alone, with
     // its options: building every command's options was most of the time a
@@ -186,7 +187,14 @@ int runParsedCommandLine(int argc, char** argv, const Streams& streams)
     if (chosen == nullptr || !chosen->parsed()) return kBadUsage;
 
     try {
-        return command->run(streams);
+        // A running game is reached over the network only when the save
+        // states are the disk's: a command run in memory reaches none.
+        static const GameConnector overUdp = connectToRetroArch;
+        const GameConnector* games = streams.games != nullptr                   ? streams.games
+                                     : streams.files == &savestate::diskStore() ? &overUdp
+                                                                                : nullptr;
+        PlaceStore places(*streams.files, games);
+        return command->run({streams.in, streams.out, streams.err, &places, games});
     } catch (const CommandError& error) {
         // File names and a document's keys in it may hold control characters.
         streams.err << "quillmoor-state: " << state::printable(error.what(), true) << "\n";

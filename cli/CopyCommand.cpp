@@ -1,6 +1,7 @@
 #include "cli/Command.h"
 #include "cli/CommandHelp.h"
 #include "cli/FinishEdits.h"
+#include "cli/Places.h"
 #include "state/SaveStateSession.h"
 #include "state/ValueCopy.h"
 
@@ -48,6 +49,8 @@ public:
 
     int run(const Streams& streams) override
     {
+        options_.from = canonicalPlace(options_.from);
+        options_.to = canonicalPlace(options_.to);
         const CopyOptions& options = options_;
         SaveStateSession from(options.from, streams.err, streams.files);
         from.open();

@@ -3,6 +3,7 @@
 #include "cli/Command.h"
 #include "cli/CommandError.h"
 #include "cli/CommandHelp.h"
+#include "cli/Places.h"
 #include "document/DiffDocument.h"
 #include "state/BackupLookup.h"
 #include "state/StateDiff.h"
@@ -43,8 +44,32 @@ int backupNumber(const std::string& text)
 
 }  // namespace
 
-int runDiff(const DiffOptions& options, std::ostream& out, std::ostream& err)
+namespace {
+
+// A running game is read whole once, like a file, then looked at in memory.
+StateSnapshot snapshotOf(const std::filesystem::path& path, std::ostream& err, PlaceStore* places)
 {
+    if (places != nullptr && places->gameAt(path) != nullptr) {
+        const auto whole = places->readWhole(path);
+        if (!whole) throw StateError(Failure::BadFile, path.string() + ": " + places->gameAt(path)->lastError());
+        StateSnapshot snapshot = readSnapshot(whole->bytes, path.string(), err);
+        // Only the work memory is the game's; the header around it is ours.
+        snapshot.workMemoryOnly = true;
+        return snapshot;
+    }
+    return readSnapshot(path, err);
+}
+
+}  // namespace
+
+int runDiff(const DiffOptions& options, std::ostream& out, std::ostream& err, PlaceStore* places)
+{
+    if (options.backup && isPlace(options.a)) {
+        throw CommandError(kBadUsage,
+                           "diff: --backup compares a file with its backups; a running game's are "
+                           "listed by: quillmoor-state backups " +
+                               options.a.string());
+    }
     std::filesystem::path older = options.a;
     std::filesystem::path newer;
     if (options.backup) {
@@ -65,8 +90,8 @@ int runDiff(const DiffOptions& options, std::ostream& out, std::ostream& err)
         newer = *options.b;
     }
 
-    const StateSnapshot a = readSnapshot(older, err);
-    const StateSnapshot b = readSnapshot(newer, err);
+    const StateSnapshot a = snapshotOf(older, err, places);
+    const StateSnapshot b = snapshotOf(newer, err, places);
     const StateDiff diff = compareStates(a, b);
     if (options.json) {
         out << document::diffDocument(diff, a, b).dump(2) << "\n";
@@ -102,9 +127,10 @@ public:
 
     int run(const Streams& streams) override
     {
-        if (bOption_->count() > 0) options_.b = b_;
+        options_.a = canonicalPlace(options_.a);
+        if (bOption_->count() > 0) options_.b = canonicalPlace(b_);
         if (backupOption_->count() > 0) options_.backup = backupNumber(backup_);
-        return runDiff(options_, streams.out, streams.err);
+        return runDiff(options_, streams.out, streams.err, dynamic_cast<PlaceStore*>(streams.files));
     }
 
 private:

@@ -5,6 +5,10 @@
 #include <optional>
 
 namespace quillmoor::cli {
+class PlaceStore;
+}
+
+namespace quillmoor::cli {
 
 struct DiffOptions {
     std::filesystem::path a;
@@ -16,6 +20,7 @@ struct DiffOptions {
 // Lists the values that differ between two save states; both are only read.
 // Returns 0 when the files hold the same bytes, 1 when anything differs, or
 // throws a CommandError.
-int runDiff(const DiffOptions& options, std::ostream& out, std::ostream& err);
+// A running game on either side is read through `places`.
+int runDiff(const DiffOptions& options, std::ostream& out, std::ostream& err, PlaceStore* places = nullptr);
 
 }  // namespace quillmoor::cli

@@ -1,5 +1,6 @@
 #include "cli/Command.h"
 #include "cli/CommandError.h"
+#include "cli/Places.h"
 #include "document/JsonExport.h"
 #include "savestate/ReplaceFile.h"
 #include "state/SaveStateSession.h"
@@ -29,6 +30,7 @@ public:
 
     int run(const Streams& streams) override
     {
+        file_ = canonicalPlace(file_);
         const bool toFile = outputOption_->count() > 0;  // stdout when not given
         std::error_code error;
         if (toFile && std::filesystem::equivalent(output_, file_, error)) {

@@ -1,6 +1,7 @@
 #include "cli/FinishEdits.h"
 
 #include "cli/CommandError.h"
+#include "cli/Places.h"
 #include "state/Text.h"
 
 #include <algorithm>
@@ -102,7 +103,11 @@ int finishEdits(SaveStateSession& session, const EditOutcome& outcome, bool dryR
         streams.out << path << ": " << countOf(outcome.changes.size()) << " written:\n"
                     << formatChanges(outcome.changes);
     }
-    if (written.backup) streams.out << "backup of the file as it was: " << written.backup->string() << "\n";
+    if (written.backup) {
+        streams.out << (isPlace(path) ? "backup of the game's work memory as it was: "
+                                      : "backup of the file as it was: ")
+                    << written.backup->string() << "\n";
+    }
     return kSuccess;
 }
 

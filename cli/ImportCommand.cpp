@@ -2,6 +2,7 @@
 #include "cli/CommandError.h"
 #include "cli/CommandHelp.h"
 #include "cli/FinishEdits.h"
+#include "cli/Places.h"
 #include "document/JsonImport.h"
 #include "state/SaveStateSession.h"
 #include "state/Text.h"
@@ -86,6 +87,7 @@ public:
 
     int run(const Streams& streams) override
     {
+        file_ = canonicalPlace(file_);
         const std::string sourceName = document_ == "-" ? "standard input" : document_;
         const document::ImportRequests imported = document::readImportDocument(readDocument(document_, streams.in));
         SaveStateSession session(file_, streams.err, streams.files);

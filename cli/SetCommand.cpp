@@ -4,6 +4,7 @@
 #include "cli/CommandError.h"
 #include "cli/CommandHelp.h"
 #include "cli/FinishEdits.h"
+#include "cli/Places.h"
 #include "cli/ShowFormat.h"
 #include "items/InventoryLayout.h"
 #include "state/EditPlan.h"
@@ -292,6 +293,7 @@ public:
     int run(const Streams& streams) override
     {
         auto& options = options_;
+        options.file = canonicalPlace(options.file);
         if (tabOption_->count() > 0) options.tabs = parseSelection(tabs_, 1, 8, "--character");
         options.index = given(indexOption_, index_);
         if (slotOption_->count() > 0) options.slots = parseSelection(slots_, 1, items::kSlotCount, "--slot");

@@ -1,5 +1,6 @@
 #include "cli/Command.h"
 #include "cli/CommandHelp.h"
+#include "cli/Places.h"
 #include "cli/ShowFormat.h"
 #include "state/Fields.h"
 #include "state/SaveStateSession.h"
@@ -34,6 +35,7 @@ public:
 
     int run(const Streams& streams) override
     {
+        file_ = canonicalPlace(file_);
         SaveStateSession session(file_, streams.err, streams.files);
         session.open();
         session.warnIfShort();

@@ -68,6 +68,7 @@ MainWindow::MainWindow(toolkit::Toolkit& toolkit, character::PartyRecord* party,
     fileCommands_.connectMenu(*menus_.fileOpen, *menus_.fileSave, *menus_.fileOpenRecent);
     fileCommands_.connectReload(*menus_.fileReload);
     fileCommands_.connectSaveAs(*menus_.fileSaveAs);
+    fileCommands_.connectRunningGame(*menus_.fileOpenRunningGame);
     fileCommands_.connectBackups(*menus_.fileBackups, [this] {
         shell::openBackupsDialog(*this, toolkit_, fileCommands_, state::ShownValues::Party);
     });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <variant>
+#include <vector>
 
 namespace quillmoor::retroarch {
 
@@ -17,11 +18,13 @@ CommandClient::CommandClient(Channel& channel, Endpoint endpoint, std::chrono::m
 {
 }
 
-void CommandClient::noAnswer(const char* what) const
+void CommandClient::noAnswer(const char* what, bool refused) const
 {
-    throw CommandFailure(CommandFailure::Kind::NoAnswer, "RetroArch does not answer at " + toText(endpoint_) + " (" +
-                                                             what + ", waited " + std::to_string(timeout_.count()) +
-                                                             " ms): " + enableCommandPortHint(endpoint_));
+    throw CommandFailure(
+        CommandFailure::Kind::NoAnswer,
+        "RetroArch does not answer at " + toText(endpoint_) + " (" + what +
+            (refused ? ": nothing listens on the port" : ", waited " + std::to_string(timeout_.count()) + " ms") +
+            "): " + enableCommandPortHint(endpoint_));
 }
 
 void CommandClient::send(const std::string& datagram)
@@ -39,8 +42,8 @@ std::string CommandClient::request(const std::string& datagram, const char* what
     const Received reply = channel_.receive(timeout_);
     switch (reply.kind) {
     case Received::Kind::Datagram: break;
-    case Received::Kind::TimedOut:
-    case Received::Kind::Refused: noAnswer(what);
+    case Received::Kind::TimedOut: noAnswer(what, false);
+    case Received::Kind::Refused: noAnswer(what, true);
     case Received::Kind::Failed:
         throw CommandFailure(CommandFailure::Kind::Socket,
                              "cannot receive from " + toText(endpoint_) + ": " + reply.bytes);
@@ -116,6 +119,20 @@ void CommandClient::write(std::uint32_t address, const std::uint8_t* bytes, std:
         if (access_ == Access::CoreRam) {
             channel_.discardWaiting();
             send(writeRequest("WRITE_CORE_RAM", at, bytes + done, chunk));
+            // WRITE_CORE_RAM has no reply: a read of the same bytes waits
+            // until RetroArch has taken the write (a burst of datagrams that
+            // outruns it would be dropped) and tells whether it arrived.
+            std::vector<std::uint8_t> arrived(chunk);
+            try {
+                readChunk(at, arrived.data(), chunk);
+            } catch (const CommandFailure& failure) {
+                throw CommandFailure(CommandFailure::Kind::Unconfirmed, failure.what());
+            }
+            if (!std::equal(arrived.begin(), arrived.end(), bytes + done)) {
+                throw CommandFailure(CommandFailure::Kind::Unconfirmed,
+                                     "RetroArch did not apply the write of " + std::to_string(chunk) +
+                                         " bytes at work-memory address " + std::to_string(at));
+            }
         } else {
             const std::uint32_t bus = kWorkMemoryBusAddress + at;
             const auto error = parseWriteMemory(

@@ -17,9 +17,10 @@ inline constexpr std::chrono::milliseconds kReplyTimeout{1000};
 // The most bytes one WRITE_CORE_RAM carries. RetroArch 1.14 ends itself on a
 // command datagram of 2,048 bytes or more; this keeps each under 1,024.
 inline constexpr std::size_t kMostBytesPerWrite = 320;
-// The most bytes one read asks for: the reply (three characters a byte)
-// stays well within a datagram.
-inline constexpr std::size_t kMostBytesPerRead = 4096;
+// The most bytes one read asks for: the reply (three characters a byte,
+// 49 KB) stays within a datagram, and the whole work memory takes eight
+// requests (RetroArch answers one every 10 ms or so while a game is paused).
+inline constexpr std::size_t kMostBytesPerRead = 16384;
 
 // The SNES work memory's first byte on the bus, for the *_CORE_MEMORY
 // commands, which address the core's memory map.
@@ -32,6 +33,9 @@ public:
         BadReply,  // a reply that is not the one asked for
         Refused,   // RetroArch answered that it cannot
         Socket,    // the system could not send or receive
+        // A write went out but its reading back failed: it may or may not
+        // have arrived.
+        Unconfirmed,
     };
     CommandFailure(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
     Kind kind() const { return kind_; }
@@ -58,8 +62,9 @@ public:
     Status status();
     // Throws a CommandFailure unless all `count` bytes came back.
     void read(std::uint32_t address, std::uint8_t* bytes, std::size_t count);
-    // In datagrams of at most kMostBytesPerWrite bytes; WRITE_CORE_RAM has no
-    // reply, so only a read tells whether the bytes arrived.
+    // In datagrams of at most kMostBytesPerWrite bytes, each read back before
+    // the next is sent (WRITE_CORE_RAM has no reply of its own); a CommandFailure
+    // when one did not arrive.
     void write(std::uint32_t address, const std::uint8_t* bytes, std::size_t count);
 
     // Which commands reach the work memory, once known.
@@ -70,7 +75,7 @@ private:
     std::string request(const std::string& datagram, const char* what);
     void send(const std::string& datagram);
     void readChunk(std::uint32_t address, std::uint8_t* bytes, std::size_t count);
-    [[noreturn]] void noAnswer(const char* what) const;
+    [[noreturn]] void noAnswer(const char* what, bool refused) const;
 
     Channel& channel_;
     Endpoint endpoint_;

@@ -114,6 +114,9 @@ public:
     virtual std::optional<std::string> journalOf(const std::filesystem::path&) const { return std::nullopt; }
     // False, with errno set, when the journal is still there.
     virtual bool removeJournal(const std::filesystem::path&) { return true; }
+    // What the path holds in words, when it is no file of a kind the
+    // containers tell ("game running in RetroArch: ..."); nullopt otherwise.
+    virtual std::optional<std::string> describe(const std::filesystem::path&) const { return std::nullopt; }
     // The bytes of a backup this store made, by the name createBackup gave.
     virtual std::optional<std::vector<std::uint8_t>> backupBytes(const std::filesystem::path&) const
     {

@@ -12,6 +12,32 @@ constexpr const char* kErrorTitle = "Error";
 constexpr const char* kSuccessTitle = "Success";
 }  // namespace
 
+Message notAPlace(const std::string& typed, const std::string& why)
+{
+    return {"\"" + typed + "\" is not a host and port of RetroArch's network commands (" + why +
+                "). Type them as HOST:PORT, for example 127.0.0.1:55355.",
+            kErrorTitle, MessageIcon::Error, MessageButtons::Ok};
+}
+
+Message runningGameNotReached(const std::string& why)
+{
+    return {why + ".\n\nNothing was read or written; the window keeps its values.", kErrorTitle, MessageIcon::Error,
+            MessageButtons::Ok};
+}
+
+Message runningGameBackups(const std::string& game, const std::string& place, const std::vector<std::string>& kept)
+{
+    std::string text;
+    if (kept.empty()) {
+        text = "No work memory of " + game + " has been kept yet: the first save into the running game keeps one.";
+    } else {
+        text = "Kept work memories of " + game + ", newest first:\n";
+        for (const auto& line : kept) text += "\n" + line;
+        text += "\n\nPut one back with: quillmoor-state restore " + place + " [BACKUP]";
+    }
+    return {text, "Backups", MessageIcon::Information, MessageButtons::Ok};
+}
+
 Message emptyFile(const std::string& path)
 {
     // Two spaces before "is": the text has always read this way.

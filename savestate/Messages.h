@@ -36,6 +36,20 @@ Message itemSaveSucceeded();
 Message restoreQuestion(const std::string& time, const std::string& file);
 // A restore that did not happen (or did not complete); the detail is why.
 Message restoreFailed(const std::string& file, const std::string& detail);
+// File > Open Running Game: the question for the host and port, its title
+// and prompt.
+inline constexpr const char* kRunningGameTitle = "Open Running Game";
+inline constexpr const char* kRunningGamePrompt =
+    "RetroArch's network commands on this host and port (HOST:PORT), with a Super Nintendo game loaded:";
+// What was typed is not a host and port; `why` says what is wrong.
+Message notAPlace(const std::string& typed, const std::string& why);
+// The running game could not be reached or is not one to edit (`why`, the
+// command port's words); nothing was read or written, and the window keeps
+// what it shows.
+Message runningGameNotReached(const std::string& why);
+// File > Backups... of a running game: its kept work memories, newest first
+// ("2026-12-19 19:14:21  /home/.../RetroArch Quest 2026-12-19 19-14-21.wram").
+Message runningGameBackups(const std::string& game, const std::string& place, const std::vector<std::string>& kept);
 // A save's success message with a second line naming the backup copy the
 // save made of the file as it was.
 Message withBackupLine(Message succeeded, const std::string& backup);

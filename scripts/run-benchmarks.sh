@@ -24,6 +24,10 @@ echo "== Commands: quillmoor-state against cat or a bare zlib inflate (and defla
 "$build/bench/read_command_benchmark" 101 "$build/bin/quillmoor-state" "$build/bench/inflate_floor"
 
 echo
+echo "== A running game: show and a one-field set against RetroArch on this machine"
+"$build/bench/running_game_benchmark" 30 "$build/bin/quillmoor-state"
+
+echo
 echo "== Core: load and save through the library against one pread/pwrite per field"
 "$build/bench/core_benchmark" --benchmark_min_time=0.5
 

@@ -182,6 +182,8 @@ EditorMenus installEditorMenus(QMainWindow& window, EditorProgram program, toolk
     menus.fileOpenRecent = file->addMenu(QStringLiteral("Open &Recent"));
     menus.fileOpenRecent->setObjectName(QStringLiteral("mnuFileOpenRecent"));
     menus.fileOpenRecent->menuAction()->setObjectName(QStringLiteral("mnuFileOpenRecent"));
+    menus.fileOpenRunningGame =
+        addEntry(file, "mnuFileOpenRunningGame", QStringLiteral("Open Runnin&g Game…"), QKeySequence());
     menus.fileBackups = addEntry(file, "mnuFileBackups", QStringLiteral("&Backups…"), QKeySequence());
     menus.fileBackups->setEnabled(false);
     menus.fileReload = addEntry(file, "mnuFileReload", QStringLiteral("Re&load"), QKeySequence(Qt::CTRL | Qt::Key_R));
@@ -203,6 +205,7 @@ EditorMenus installEditorMenus(QMainWindow& window, EditorProgram program, toolk
     menus.editRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     menus.editUndo->setEnabled(false);
     menus.editRedo->setEnabled(false);
+    describe(menus.fileOpenRunningGame, "Open the party and inventory of a game running in RetroArch");
     describe(menus.fileBackups, "List the open file's backups, compare them with the window and put one back");
     describe(menus.fileReload, "Read the open file again, in place of what the window shows");
     describe(menus.fileSaveAs, "Write the values shown into another save state, new or of any emulator, and edit it");

@@ -19,8 +19,9 @@ enum class EditorProgram { Main, Item };
 struct EditorMenus {
     QAction* fileOpen = nullptr;
     QMenu* fileOpenRecent = nullptr;  // filled by the window's file commands
-    QAction* fileBackups = nullptr;   // unavailable until a file is open
-    QAction* fileReload = nullptr;    // unavailable until a file is open
+    QAction* fileOpenRunningGame = nullptr;
+    QAction* fileBackups = nullptr;  // unavailable until a file is open
+    QAction* fileReload = nullptr;   // unavailable until a file is open
     QAction* fileSave = nullptr;
     QAction* fileSaveAs = nullptr;  // unavailable until a file is open
     QAction* fileExit = nullptr;

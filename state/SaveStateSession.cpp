@@ -162,6 +162,7 @@ void SaveStateSession::open(Access access, Values values)
 
 std::string SaveStateSession::kindOfFile() const
 {
+    if (auto described = store_->describe(file_)) return *described;
     if (opened_.emulator != "ZSNES") return opened_.emulator + " save state (" + opened_.format + ")";
     return std::string("ZSNES save state") + (opened_.otherVersion ? " of another version than V0.6" : " V0.6");
 }

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QGuiApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -221,6 +223,24 @@ void QtFileWatch::watch(QObject* owner, const QString& path, std::function<void(
     watcher->watch(path, std::move(changed));
 }
 
+std::optional<QString> QtTextQuestion::askText(QWidget* parent, const QString& name, const QString& title,
+                                               const QString& label, const QString& suggested)
+{
+    QInputDialog dialog(parent);
+    dialog.setObjectName(name);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(suggested);
+    // The field is named for screen readers by the prompt above it.
+    if (auto* field = dialog.findChild<QLineEdit*>()) {
+        field->setObjectName(name + QStringLiteral("Place"));
+        field->setAccessibleName(label);
+    }
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue();
+}
+
 Toolkit& systemToolkit()
 {
     static QtMessageBoxes messages;
@@ -229,7 +249,8 @@ Toolkit& systemToolkit()
     static QtBeeper beeper;
     static QtDesktopShell desktop;
     static QtFileWatch fileWatch;
-    static Toolkit toolkit{messages, openDialog, pointer, beeper, desktop, fileWatch};
+    static QtTextQuestion textQuestion;
+    static Toolkit toolkit{messages, openDialog, pointer, beeper, desktop, fileWatch, &textQuestion};
     return toolkit;
 }
 

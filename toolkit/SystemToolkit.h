@@ -31,6 +31,12 @@ public:
     void beep() override;
 };
 
+class QtTextQuestion final : public TextQuestion {
+public:
+    std::optional<QString> askText(QWidget* parent, const QString& name, const QString& title, const QString& label,
+                                   const QString& suggested) override;
+};
+
 class QtDesktopShell final : public DesktopShell {
 public:
     bool openDocument(const QString& fullPath) override;

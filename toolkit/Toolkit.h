@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QObject;
 class QWidget;
@@ -94,6 +95,16 @@ public:
     virtual void watch(QObject* owner, const QString& path, std::function<void()> changed) = 0;
 };
 
+// Asks for one line of text: the host and port of a running game.
+class TextQuestion {
+public:
+    virtual ~TextQuestion() = default;
+    // Modal; the text typed, or nothing when cancelled. `name` is the dialog's
+    // object name, `label` the prompt its field is labelled by.
+    virtual std::optional<QString> askText(QWidget* parent, const QString& name, const QString& title,
+                                           const QString& label, const QString& suggested) = 0;
+};
+
 struct Toolkit {
     MessageBoxes& messages;
     OpenFileDialog& openDialog;
@@ -101,6 +112,9 @@ struct Toolkit {
     Beeper& beeper;
     DesktopShell& desktop;
     FileWatch& fileWatch;
+    // File > Open Running Game's question; without it the command asks nothing
+    // and does nothing.
+    TextQuestion* textQuestion = nullptr;
 };
 
 // The real platform operations.

@@ -1,9 +1,14 @@
 #include "toolkit/WindowWorkflow.h"
 
 #include "formats/SaveStateFormats.h"
+#include "retroarch/RetroArchGame.h"
 #include "savestate/Backups.h"
+#include "savestate/DiskStore.h"
+#include "savestate/GameBackups.h"
+#include "savestate/GameMemoryStore.h"
 #include "savestate/Messages.h"
 #include "state/PlausibilityCheck.h"
+#include "toolkit/SharedSettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -178,15 +183,103 @@ void WindowWorkflow::connectBackups(QAction& fileBackups, std::function<void()> 
     fileBackups_ = &fileBackups;
     fileBackups.setEnabled(workflow_.hasSaveTarget());
     QObject::connect(&fileBackups, &QAction::triggered, &window_, [this, show = std::move(show)] {
-        if (workflow_.hasSaveTarget()) show();
+        if (game_) {
+            showRunningGameBackups();
+        } else if (workflow_.hasSaveTarget()) {
+            show();
+        }
     });
+}
+
+struct WindowWorkflow::RunningGame {
+    std::unique_ptr<retroarch::RetroArchGame> memory;
+    std::unique_ptr<savestate::GameMemoryStore> store;
+    QString place;  // "retroarch:127.0.0.1:55355"
+};
+
+void WindowWorkflow::connectRunningGame(QAction& fileOpenRunningGame)
+{
+    QObject::connect(&fileOpenRunningGame, &QAction::triggered, &window_, [this] { openRunningGameCommand(); });
+}
+
+void WindowWorkflow::openRunningGameCommand()
+{
+    if (toolkit_.textQuestion == nullptr || !settleUnsavedEdits()) return;
+    const auto settings = sharedSettings();
+    const QString suggested =
+        settings->value(QStringLiteral("runningGame/place"), QStringLiteral("127.0.0.1:55355")).toString();
+    const auto typed = toolkit_.textQuestion->askText(
+        &window_, QStringLiteral("dlgOpenRunningGame"), QString::fromUtf8(savestate::messages::kRunningGameTitle),
+        QString::fromUtf8(savestate::messages::kRunningGamePrompt), suggested);
+    if (!typed) return;
+    const std::string text = typed->trimmed().toStdString();
+    std::string error;
+    const auto endpoint = retroarch::parsePlace("retroarch:" + text, error);
+    if (!endpoint || text.empty()) {
+        const std::string why = error.empty() ? "nothing typed" : error.substr(error.rfind(": ") + 2);
+        toolkit_.messages.show(&window_, savestate::messages::notAPlace(text, why));
+        return;
+    }
+    auto game = std::make_unique<RunningGame>();
+    setBusy(true);
+    game->memory = retroarch::RetroArchGame::connect(*endpoint, error);
+    if (game->memory) {
+        game->place = QString::fromStdString(retroarch::placeName(*endpoint));
+        game->store = std::make_unique<savestate::GameMemoryStore>(*game->memory, game->place.toStdString());
+        bool readOnly = false;
+        if (!game->store->open(game->store->name(), savestate::OpenPurpose::Read, readOnly)) {
+            error = game->store->lastError();
+        }
+    }
+    setBusy(false);
+    if (!error.empty()) {
+        toolkit_.messages.show(&window_, savestate::messages::runningGameNotReached(error));
+        return;
+    }
+    settings->setValue(QStringLiteral("runningGame/place"), QString::fromStdString(text));
+    const QString place = game->place;
+    game_ = std::move(game);
+    workflow_.setFileStore(*game_->store);
+    openFile(place);
+}
+
+bool WindowWorkflow::runningGameAnswers()
+{
+    if (!game_) return true;
+    setBusy(true);
+    const auto now = game_->store->identityOf(game_->store->name());
+    setBusy(false);
+    if (!now) {
+        toolkit_.messages.show(&window_, savestate::messages::runningGameNotReached(game_->store->lastError()));
+        return false;
+    }
+    return true;
+}
+
+void WindowWorkflow::leaveRunningGame()
+{
+    if (!game_) return;
+    workflow_.setFileStore(savestate::diskStore());
+    game_.reset();
+}
+
+void WindowWorkflow::showRunningGameBackups()
+{
+    const auto& game = game_->store->game();
+    if (!game) return;
+    std::vector<std::string> kept;
+    for (const auto& backup : savestate::listGameBackups(*game))
+        kept.push_back(backup.time + "  " + backup.path.string());
+    toolkit_.messages.show(&window_,
+                           savestate::messages::runningGameBackups(game->content, game_->place.toStdString(), kept));
 }
 
 void WindowWorkflow::updateFileActions()
 {
     if (fileReload_ != nullptr) fileReload_->setEnabled(workflow_.hasSaveTarget());
     if (fileBackups_ != nullptr) fileBackups_->setEnabled(workflow_.hasSaveTarget());
-    if (fileSaveAs_ != nullptr) fileSaveAs_->setEnabled(workflow_.hasSaveTarget());
+    // A running game's values go into a file by the command line's copy.
+    if (fileSaveAs_ != nullptr) fileSaveAs_->setEnabled(workflow_.hasSaveTarget() && !game_);
 }
 
 void WindowWorkflow::connectEditMenu(QAction& undo, QAction& redo)
@@ -253,7 +346,7 @@ void WindowWorkflow::openCommand()
 
 void WindowWorkflow::saveAsCommand()
 {
-    if (!workflow_.hasSaveTarget()) return;
+    if (!workflow_.hasSaveTarget() || game_) return;
     OpenDialogRequest request = saveStateDialog();
     request.title = QStringLiteral("Save As");
     request.startFolder = QFileInfo(currentFile()).absolutePath();
@@ -282,6 +375,7 @@ void WindowWorkflow::saveAsCommand()
 
 void WindowWorkflow::saveCommand()
 {
+    if (!runningGameAnswers()) return;
     save();
     reloadIfAsked();
 }
@@ -322,7 +416,7 @@ void WindowWorkflow::reloadCommand()
 {
     if (!workflow_.hasSaveTarget()) return;
     const QString file = currentFile();
-    if (!settleUnsavedEdits()) return;
+    if (!settleUnsavedEdits() || !runningGameAnswers()) return;
     openFile(file);
 }
 
@@ -374,6 +468,8 @@ void WindowWorkflow::openStartFile(const QString& path) { openFile(QFileInfo(pat
 
 savestate::OpenResult WindowWorkflow::openFile(const QString& path)
 {
+    // A file opened after a running game is the disk's again.
+    if (game_ && path != game_->place) leaveRunningGame();
     // A state whose values are not the game's asks before it is shown; the
     // file the window holds was asked about when it was first opened, and
     // reading it again (Reload, a restore, a change on disk) asks nothing.
@@ -385,7 +481,7 @@ savestate::OpenResult WindowWorkflow::openFile(const QString& path)
         const Operating operating(operating_);
         outcome = workflow_.openSaveState(std::filesystem::path(QFile::encodeName(path).toStdString()));
     }
-    if (outcome.result == savestate::OpenResult::Loaded) recent_.add(QFileInfo(path).absoluteFilePath());
+    if (outcome.result == savestate::OpenResult::Loaded && !game_) recent_.add(QFileInfo(path).absoluteFilePath());
     // An open that read into the window, all the way or until stopped, starts
     // a new history; one that was refused leaves the window and its history.
     if (outcome.result == savestate::OpenResult::Loaded || outcome.result == savestate::OpenResult::Stopped) {
@@ -402,7 +498,9 @@ savestate::OpenResult WindowWorkflow::openFile(const QString& path)
 
 void WindowWorkflow::watchFile()
 {
-    toolkit_.fileWatch.watch(&window_, currentFile(), [this] { fileChangedOnDisk(); });
+    // A running game changes all the time and is no file to watch: its save
+    // asks about what it changed in the fields.
+    toolkit_.fileWatch.watch(&window_, game_ ? QString() : currentFile(), [this] { fileChangedOnDisk(); });
 }
 
 void WindowWorkflow::checkPendingChange()
@@ -550,6 +648,11 @@ void WindowWorkflow::enableEditing() { view_.enableEditing(); }
 void WindowWorkflow::setCaption(const std::string& caption)
 {
     caption_ = QString::fromStdString(caption);
+    // A running game is named by the game RetroArch runs.
+    if (game_ && game_->store->game()) {
+        caption_ =
+            programName_ + QStringLiteral(" - RetroArch: ") + QString::fromStdString(game_->store->game()->content);
+    }
     window_.setWindowTitle(caption_);
     updateUnsavedMark();
 }

@@ -48,6 +48,18 @@ public:
     void connectBackups(QAction& fileBackups, std::function<void()> show);
     // Edit > Undo and Edit > Redo, each available while it has a step to take.
     void connectEditMenu(QAction& undo, QAction& redo);
+    // File > Open Running Game...
+    void connectRunningGame(QAction& fileOpenRunningGame);
+
+    // File > Open Running Game...: after the unsaved edits are settled, asks
+    // for RetroArch's host and port (the last one given, 127.0.0.1:55355 at
+    // first), reaches the game and opens its work memory as the window's
+    // save state: Save writes into the game, Reload reads it again, Backups...
+    // lists its kept work memories. A RetroArch that does not answer is a
+    // message, and the window keeps what it shows.
+    void openRunningGameCommand();
+    // Whether the window has a running game open rather than a file.
+    bool hasRunningGame() const { return game_ != nullptr; }
 
     // File > Open: after the unsaved edits are settled, the open dialog, then
     // the workflow on the file chosen.
@@ -105,6 +117,12 @@ private:
     void showNotice(const QString& notice);
     // After an operation: the watch's call that came during it.
     void checkPendingChange();
+    struct RunningGame;
+    // Whether the running game answers and is the one opened; a message
+    // when not.
+    bool runningGameAnswers();
+    void leaveRunningGame();
+    void showRunningGameBackups();
     savestate::SaveOutcome save();
     void reloadIfAsked();
     void showHistoryStep();
@@ -144,7 +162,8 @@ private:
     QString notice_;              // after the caption for a few seconds
     QTimer* noticeTimer_ = nullptr;
     QMetaObject::Connection sealOnFocusChange_;
-    QObject* events_ = nullptr;  // drops and edits seen anywhere in the program; owned by the window
+    QObject* events_ = nullptr;          // drops and edits seen anywhere in the program; owned by the window
+    std::unique_ptr<RunningGame> game_;  // while a running game is open
 };
 
 }  // namespace quillmoor::toolkit

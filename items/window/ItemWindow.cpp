@@ -49,6 +49,7 @@ ItemWindow::ItemWindow(toolkit::Toolkit& toolkit, QWidget* parent, shell::ShellE
     fileCommands_.connectMenu(*menus_.fileOpen, *menus_.fileSave, *menus_.fileOpenRecent);
     fileCommands_.connectReload(*menus_.fileReload);
     fileCommands_.connectSaveAs(*menus_.fileSaveAs);
+    fileCommands_.connectRunningGame(*menus_.fileOpenRunningGame);
     fileCommands_.connectBackups(*menus_.fileBackups, [this] {
         shell::openBackupsDialog(*this, toolkit_, fileCommands_, state::ShownValues::Inventory);
     });

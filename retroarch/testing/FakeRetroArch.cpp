@@ -64,7 +64,7 @@ std::optional<std::string> FakeRetroArch::answer(const std::string& request)
     std::size_t written = 0;
     std::string byteText;
     while (words >> byteText && address + written < memory.size()) {
-        memory[address + written] = static_cast<std::uint8_t>(std::stoul(byteText, nullptr, 16));
+        if (appliesWrites) memory[address + written] = static_cast<std::uint8_t>(std::stoul(byteText, nullptr, 16));
         ++written;
     }
     if (ram) return std::nullopt;
@@ -89,6 +89,73 @@ Received FakeRetroArch::receive(std::chrono::milliseconds)
     Received received{Received::Kind::Datagram, replies_.front()};
     replies_.pop_front();
     return received;
+}
+
+}  // namespace quillmoor::retroarch::testing
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <stdexcept>
+
+namespace quillmoor::retroarch::testing {
+
+LoopbackPeer::LoopbackPeer(FakeRetroArch& fake) : fake_(fake)
+{
+    socket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        throw std::runtime_error("the loopback peer has no socket");
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { serve(); });
+}
+
+LoopbackPeer::~LoopbackPeer()
+{
+    stop();
+    ::close(socket_);
+}
+
+void LoopbackPeer::stop()
+{
+    stopping_ = true;
+    if (thread_.joinable()) thread_.join();
+}
+
+void LoopbackPeer::resume()
+{
+    stop();
+    stopping_ = false;
+    thread_ = std::thread([this] { serve(); });
+}
+
+void LoopbackPeer::serve()
+{
+    std::vector<char> buffer(70000);
+    while (!stopping_) {
+        pollfd wait{socket_, POLLIN, 0};
+        if (::poll(&wait, 1, 20) <= 0) continue;
+        sockaddr_in from{};
+        socklen_t length = sizeof from;
+        const ssize_t got =
+            ::recvfrom(socket_, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &length);
+        if (got < 0) continue;
+        const std::string request(buffer.data(), static_cast<std::size_t>(got));
+        fake_.requests.push_back(request);
+        if (fake_.beforeEach) fake_.beforeEach(request);
+        std::optional<std::string> reply = fake_.answers ? fake_.answer(request) : std::nullopt;
+        if (fake_.rewrite) reply = fake_.rewrite(request, reply);
+        if (reply) {
+            ::sendto(socket_, reply->data(), reply->size(), 0, reinterpret_cast<sockaddr*>(&from), length);
+        }
+    }
 }
 
 }  // namespace quillmoor::retroarch::testing

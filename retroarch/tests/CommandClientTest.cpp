@@ -28,7 +28,7 @@ TEST(CommandClient, ReadsTheWholeWorkMemoryInChunks)
     client.read(0, got.data(), got.size());
     EXPECT_EQ(got, peer.memory);
     EXPECT_EQ(peer.requests.size(), 0x20000 / kMostBytesPerRead);
-    EXPECT_EQ(peer.requests[1], "READ_CORE_RAM 1000 4096");
+    EXPECT_EQ(peer.requests[1], "READ_CORE_RAM 4000 16384");
     EXPECT_EQ(client.access(), CommandClient::Access::CoreRam);
 }
 

@@ -8,7 +8,8 @@ namespace quillmoor::toolkit {
 
 ScriptedToolkit::ScriptedToolkit()
     : toolkit_{static_cast<MessageBoxes&>(*this), static_cast<OpenFileDialog&>(*this), static_cast<BusyPointer&>(*this),
-               static_cast<Beeper&>(*this),       static_cast<DesktopShell&>(*this),   static_cast<FileWatch&>(*this)}
+               static_cast<Beeper&>(*this),       static_cast<DesktopShell&>(*this),   static_cast<FileWatch&>(*this),
+               static_cast<TextQuestion*>(this)}
 {
 }
 
@@ -55,6 +56,22 @@ QString ScriptedToolkit::watchedBy(const QObject* owner) const
         if (w.owner == owner) return w.path;
     }
     return {};
+}
+
+void ScriptedToolkit::typeTexts(const QStringList& texts)
+{
+    for (const auto& text : texts) texts_.push_back(text);
+}
+
+std::optional<QString> ScriptedToolkit::askText(QWidget*, const QString& name, const QString&, const QString&,
+                                                const QString& suggested)
+{
+    textQuestions.push_back({name, suggested});
+    if (texts_.empty()) return std::nullopt;
+    QString text = texts_.front();
+    texts_.pop_front();
+    if (text.isEmpty()) return std::nullopt;
+    return text;
 }
 
 bool ScriptedToolkit::showed(const std::string& text) const

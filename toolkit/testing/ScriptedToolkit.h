@@ -18,7 +18,8 @@ class ScriptedToolkit final : private MessageBoxes,
                               private BusyPointer,
                               private Beeper,
                               private DesktopShell,
-                              private FileWatch {
+                              private FileWatch,
+                              private TextQuestion {
 public:
     ScriptedToolkit();
     Toolkit& toolkit() { return toolkit_; }
@@ -34,6 +35,14 @@ public:
     // Paths the coming open dialogs return; an empty text is a cancel. With
     // none left, the dialog is cancelled.
     void chooseFiles(const QStringList& paths);
+    // Texts the coming text questions return; an empty text is a cancel.
+    // With none left, the question is cancelled.
+    void typeTexts(const QStringList& texts);
+    struct TextAsked {
+        QString name;
+        QString suggested;
+    };
+    std::vector<TextAsked> textQuestions;
 
     std::vector<savestate::Message> shownMessages;  // every message box, questions included, without details
     std::vector<std::string> shownDetails;          // each box's details (which value failed and why), in order
@@ -73,6 +82,8 @@ private:
     bool openAddress(const QString& address) override;
     bool startProgram(const QString& fullPath, const QStringList& arguments) override;
     void watch(QObject* owner, const QString& path, std::function<void()> changed) override;
+    std::optional<QString> askText(QWidget* parent, const QString& name, const QString& title, const QString& label,
+                                   const QString& suggested) override;
 
     std::deque<Answer> answers_;
     std::deque<SaveChoice> saveChoices_;
@@ -84,6 +95,7 @@ private:
     };
     std::vector<Watch> watches_;
     QObject context_;
+    std::deque<QString> texts_;
     Toolkit toolkit_;
 };
 
