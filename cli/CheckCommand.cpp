@@ -1,7 +1,9 @@
 #include "cli/Command.h"
+#include "cli/CommandError.h"
 #include "cli/Places.h"
 #include "state/EditPlan.h"
 #include "state/FieldValues.h"
+#include "state/Plausibility.h"
 #include "state/SaveStateSession.h"
 
 #include <CLI/CLI.hpp>
@@ -50,7 +52,8 @@ std::vector<Finding> findingsOf(SaveStateSession& session)
 constexpr const char* kCheckExitStatus =
     "Exit status: 0 the file is a save state the editors open (another version only warns); 2 bad\n"
     "usage; 3 it is not (missing, unreadable, empty or not a save state); 5 the output could not\n"
-    "be written.";
+    "be written; 6 its values lie far outside what the game writes (probably another game's\n"
+    "state, which the editors ask about before they open it).";
 
 int runCheck(const std::filesystem::path& file, const Streams& streams)
 {
@@ -94,11 +97,18 @@ int runCheck(const std::filesystem::path& file, const Streams& streams)
     const auto findings = findingsOf(session);
     if (findings.empty()) {
         streams.out << "Every value is shown as it is stored.\n";
-        return 0;
+    } else {
+        streams.out << findings.size() << (findings.size() == 1 ? " value is" : " values are")
+                    << " not shown as stored:\n";
+        for (const auto& finding : findings) streams.out << "  " << finding.where << ": " << finding.what << "\n";
     }
-    streams.out << findings.size() << (findings.size() == 1 ? " value is" : " values are") << " not shown as stored:\n";
-    for (const auto& finding : findings) streams.out << "  " << finding.where << ": " << finding.what << "\n";
-    return 0;
+    // Last, where a script or a reader sees it: the state is probably not this game's.
+    const Plausibility plausibility = checkPlausibility(session.party(), session.inventory());
+    if (!plausibility.implausible()) return kSuccess;
+    streams.out << path << ": " << plausibility.outOfRange
+                << " values lie outside what Quillmoor writes: probably another game's save state. Among them:\n";
+    for (const auto& named : namedValues(plausibility)) streams.out << "  " << named << "\n";
+    return kImplausible;
 }
 
 class CheckCommand final : public Command {

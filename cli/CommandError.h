@@ -16,6 +16,7 @@ enum ExitCode : int {
     kBadFile = 3,       // a file is missing, unreadable, empty or not a save state
     kBadValue = 4,      // a field or value that the editors would not take; nothing written
     kWriteFailed = 5,   // the save state could not be written
+    kImplausible = 6,   // check: the file's values lie far outside what the game writes
     kInternalError = 70,
     // The reader of the output went away (a closed pipe): nothing is said,
     // and main ends the process as that ends the standard tools, by SIGPIPE,

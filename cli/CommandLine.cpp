@@ -27,7 +27,8 @@ constexpr const char* kExitStatus =
     "Exit status: 0 done; 1 items found no label, or diff found a difference; 2 bad usage; 3 bad\n"
     "file (missing, unreadable, empty, not a save state, or too short for a field to change); 4\n"
     "bad value (nothing written); 5 the save state could not be written, changed since it was\n"
-    "read, is being written by another program, or no backup copy could be made (nothing written).\n"
+    "read, is being written by another program, or no backup copy could be made (nothing written);\n"
+    "6 check found values far outside what the game writes (probably another game's state).\n"
     "When the reader of the output goes away (a closed pipe), the command ends silently, as SIGPIPE\n"
     "ends the standard tools.";
 

@@ -78,6 +78,7 @@ struct SetOptions {
     std::vector<std::string> assignments;  // FIELD=VALUE
     bool dryRun = false;
     bool noBackup = false;
+    bool verbose = false;
 };
 
 std::vector<EditTarget> targetsOf(const SetOptions& options)
@@ -282,6 +283,9 @@ public:
         }
         app.add_flag("-n,--dry-run", set.dryRun, "List what would change (field, old, new); write nothing");
         app.add_flag("--no-backup", set.noBackup, "Write without keeping a backup copy of the file first");
+        app.add_flag("-v,--verbose", set.verbose,
+                     "List every change; without it more than 20 changes to several characters or slots are one "
+                     "summary line");
         static const std::string footer = setFooter();
         app.footer(footer);
     }
@@ -301,7 +305,10 @@ public:
         outcome.problems = joinAcrossTargets(outcome.problems, set.requests);
         outcome.notes = joinAcrossTargets(outcome.notes, set.requests);
         outcome.problems.insert(outcome.problems.begin(), set.problems.begin(), set.problems.end());
-        return finishEdits(session, outcome, options.dryRun, options.file.string(), streams, !options.noBackup);
+        // Many characters or slots at once: a summary, unless the list is asked for.
+        const bool several = options.tabs.size() > 1 || options.slots.size() > 1;
+        return finishEdits(session, outcome, options.dryRun, options.file.string(), streams, !options.noBackup,
+                           several && !options.verbose ? ChangeListing::Summary : ChangeListing::Full);
     }
 
 private:

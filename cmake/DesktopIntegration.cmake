@@ -1,7 +1,7 @@
 # Makes the installed editors at home on a freedesktop desktop: the icon in
 # the hicolor theme, the save-state file type, and a command without spaces
-# for each program on the prefix's bin/. The desktop entries themselves are
-# made in cmake/Install.cmake, which knows the programs' full paths.
+# for each program on the prefix's bin/. The desktop entries, which start
+# those commands, are installed by cmake/Install.cmake.
 #
 # Included at the end of the top-level CMakeLists, after cmake/Install.cmake.
 

@@ -38,23 +38,14 @@ endif()
 install(TARGETS quillmoor_main_editor quillmoor_item_editor RUNTIME DESTINATION ${QUILLMOOR_INSTALL_PROGRAM_DIR})
 install(FILES ${QUILLMOOR_HELP_TEXTS} DESTINATION ${QUILLMOOR_INSTALL_PROGRAM_DIR})
 
-# The desktop entries name the programs by full path, which is known only when
-# installing (cmake --install --prefix may differ from the configured prefix).
+# The desktop entries start the commands on the prefix's bin/ (quillmoor-main,
+# quillmoor-item) by name, as the system's own entries do: a plain command is
+# what every desktop's launcher and xdg-utils' generic one can read, where a
+# quoted path with spaces is not.
 if(UNIX AND NOT APPLE)
-  set(_program_targets quillmoor_main_editor quillmoor_item_editor)
-  set(_other_targets quillmoor_item_editor quillmoor_main_editor)
-  set(_entry_names quillmoor-main-editor quillmoor-item-editor)
-  foreach(_target _other _entry_name IN ZIP_LISTS _program_targets _other_targets _entry_names)
-    get_target_property(_program ${_target} OUTPUT_NAME)
-    get_target_property(_other_program ${_other} OUTPUT_NAME)
-    set(_template "${PROJECT_SOURCE_DIR}/shell/desktop/${_entry_name}.desktop.in")
-    set(_entry "${PROJECT_BINARY_DIR}/desktop/${_entry_name}.desktop")
-    install(CODE "
-      set(QUILLMOOR_PROGRAM_PATH \"\${CMAKE_INSTALL_PREFIX}/${QUILLMOOR_INSTALL_PROGRAM_DIR}/${_program}${CMAKE_EXECUTABLE_SUFFIX}\")
-      set(QUILLMOOR_OTHER_PROGRAM_PATH \"\${CMAKE_INSTALL_PREFIX}/${QUILLMOOR_INSTALL_PROGRAM_DIR}/${_other_program}${CMAKE_EXECUTABLE_SUFFIX}\")
-      configure_file(\"${_template}\" \"${_entry}\" @ONLY)
-      file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\" TYPE FILE FILES \"${_entry}\")
-    ")
+  foreach(_entry_name quillmoor-main-editor quillmoor-item-editor)
+    install(FILES "${PROJECT_SOURCE_DIR}/shell/desktop/${_entry_name}.desktop.in"
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/applications RENAME ${_entry_name}.desktop)
   endforeach()
   # A double-click on a save state starts the main editor; the item editor is
   # its entry's action and in the desktop's "Open With".

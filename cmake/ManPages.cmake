@@ -17,10 +17,11 @@ set(_quillmoor_man_pages)
 # quillmoor_man_page(COMMAND TARGET SUMMARY [SUBCOMMAND...])
 function(quillmoor_man_page command target summary)
   set(_page ${CMAKE_BINARY_DIR}/man/${command}.1.gz)
+  set(_examples ${PROJECT_SOURCE_DIR}/cmake/man/${command}.h2m)
   add_custom_command(OUTPUT ${_page}
     COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/man-page.sh ${QUILLMOOR_HELP2MAN} $<TARGET_FILE:${target}>
-            ${command} ${PROJECT_VERSION} ${summary} ${_page} ${ARGN}
-    DEPENDS ${target} ${PROJECT_SOURCE_DIR}/cmake/man-page.sh
+            ${command} ${PROJECT_VERSION} ${summary} ${_page} ${_examples} ${ARGN}
+    DEPENDS ${target} ${PROJECT_SOURCE_DIR}/cmake/man-page.sh ${_examples}
     COMMENT "Manual page of ${command}"
     VERBATIM)
   set(_quillmoor_man_pages ${_quillmoor_man_pages} ${_page} PARENT_SCOPE)
@@ -37,4 +38,12 @@ if(QUILLMOOR_BUILD_WINDOWS)
 endif()
 
 add_custom_target(man_pages ALL DEPENDS ${_quillmoor_man_pages})
+
+# Each page as man shows it in an 80-column terminal: no line wider, and an
+# EXAMPLES section.
+if(QUILLMOOR_BUILD_TESTS)
+  add_test(NAME man_pages_within_80_columns
+    COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/check-man-pages.sh ${_quillmoor_man_pages})
+  set_tests_properties(man_pages_within_80_columns PROPERTIES SKIP_RETURN_CODE 77)
+endif()
 install(FILES ${_quillmoor_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

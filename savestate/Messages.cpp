@@ -190,6 +190,17 @@ Message fileChanged(const std::string& file, const std::vector<std::string>& cha
     return {text, "File Changed", MessageIcon::Warning, MessageButtons::YesNoReload, DefaultButton::No};
 }
 
+Message implausibleValues(const std::string& file, int count, const std::vector<std::string>& examples)
+{
+    std::string text =
+        "The file, " + file + " holds " + std::to_string(count) + " values that Quillmoor never writes, among them:\n";
+    for (const auto& example : examples) text += example + "\n";
+    text +=
+        "It may be a save state of another game. Changing it could damage that game's save. Open it "
+        "anyway?";
+    return {text, "Another Game's Save State?", MessageIcon::Warning, MessageButtons::YesNo, DefaultButton::No};
+}
+
 namespace {
 
 // "3 value(s) could not be read: Character 5, HP, Fol, …" with at most ten named.

@@ -90,6 +90,12 @@ Message saveTargetNoLongerASaveState(const std::string& file, const std::string&
 // File > Save As could not make the new file (`reason`, the system's).
 Message saveAsFailed(const std::string& file, const std::string& reason);
 
+// After the opening checks, before the values are shown: `count` values of
+// the file lie outside what the game writes, `examples` the first few of
+// them ("Character 1 (index 4) Max HP: -6228"). Yes opens it, No does not;
+// default No.
+Message implausibleValues(const std::string& file, int count, const std::vector<std::string>& examples);
+
 // The closing message of an open or a save in which steps failed and the user
 // went on: never the success message. `values` names what failed, as a player
 // reads it; ten are named, the rest counted.

@@ -132,6 +132,19 @@ OpenOutcome OpenSaveWorkflow::openSaveState(const std::filesystem::path& current
         outcome.shortFile = outcome.length < content_.extent();
         if (outcome.shortFile) ui_.showMessage(messages::shortFile(path, outcome.length));
 
+        if (plausibility_) {
+            const std::optional<Message> question = plausibility_(file, path);
+            if (question) {
+                ui_.setBusy(false);
+                if (!ui_.askYesNo(*question)) {
+                    file.close();
+                    outcome.result = OpenResult::Declined;
+                    return outcome;
+                }
+                ui_.setBusy(true);
+            }
+        }
+
         saveTarget_ = currentFile;
         targetIdentity_ = file.identity();
         outcome.emulator = std::string(file.emulator());

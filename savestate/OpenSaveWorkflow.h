@@ -12,10 +12,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quillmoor::savestate {
@@ -127,7 +129,9 @@ struct ProgramIdentity {
 // device or a socket. Neither is opened, and nothing is created.
 // Unsupported: a save state of an emulator or core the editors do not
 // edit, or a damaged one (OpenOutcome::refusal says which).
-enum class OpenResult { NotFound, NotAFile, Empty, NotASaveState, Unsupported, Loaded, Stopped };
+// Declined: the file's values lie outside what the game writes and the user
+// chose not to open it.
+enum class OpenResult { NotFound, NotAFile, Empty, NotASaveState, Unsupported, Loaded, Stopped, Declined };
 // ChangedOnDisk: another program changed the file since this window read it
 // and the user chose not to save over it, or the path no longer names a save
 // state the editors read.
@@ -188,6 +192,14 @@ public:
     // renamed over it) is a changed file, compared as any other.
     const std::optional<FileIdentity>& targetIdentity() const { return targetIdentity_; }
 
+    // Run after the opening checks, before anything is shown: the question to
+    // ask when the file's values do not look like the game's, or nothing.
+    // No leaves the window as it was (OpenResult::Declined).
+    // It reads the open file as it likes, apart from the open's steps: a
+    // value it cannot read asks nothing.
+    using PlausibilityCheck = std::function<std::optional<Message>(SaveStateFile& file, const std::string& path)>;
+    void setPlausibilityCheck(PlausibilityCheck check) { plausibility_ = std::move(check); }
+
     // Tests make chosen file operations fail through this.
     void setFaultInjector(FaultInjector* faults) { faults_ = faults; }
     // Where the save state lives (the disk unless set): every step of an
@@ -241,6 +253,7 @@ private:
                                          std::map<std::uint32_t, std::uint8_t>& written,
                                          std::vector<JournalField>& fields);
 
+    PlausibilityCheck plausibility_;
     FaultInjector* faults_ = nullptr;
     FileStore* store_ = &diskStore();  // never null
     bool safeSaving_ = false;

@@ -172,7 +172,9 @@ void SaveStateSession::open(Access access, Values values)
     case savestate::OpenResult::Unsupported:
         throw StateError(Failure::BadFile, path + ": " + opened_.refusal + "; the editors open the save states of " +
                                                savestate::messages::supportedEmulators());
-    case savestate::OpenResult::Stopped: throw StateError(Failure::BadFile, path + ": the file could not be read");
+    case savestate::OpenResult::Stopped:
+    case savestate::OpenResult::Declined:  // this open asks nothing
+        throw StateError(Failure::BadFile, path + ": the file could not be read");
     }
 }
 

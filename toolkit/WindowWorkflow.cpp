@@ -7,6 +7,7 @@
 #include "savestate/GameBackups.h"
 #include "savestate/GameMemoryStore.h"
 #include "savestate/Messages.h"
+#include "state/PlausibilityCheck.h"
 #include "toolkit/SharedSettings.h"
 
 #include <QAction>
@@ -469,6 +470,12 @@ savestate::OpenResult WindowWorkflow::openFile(const QString& path)
 {
     // A file opened after a running game is the disk's again.
     if (game_ && path != game_->place) leaveRunningGame();
+    // A state whose values are not the game's asks before it is shown; the
+    // file the window holds was asked about when it was first opened, and
+    // reading it again (Reload, a restore, a change on disk) asks nothing.
+    const bool again =
+        workflow_.hasSaveTarget() && QFileInfo(path).absoluteFilePath() == QFileInfo(currentFile()).absoluteFilePath();
+    workflow_.setPlausibilityCheck(again || !askAboutImplausibleValues_ ? nullptr : state::plausibilityCheck());
     savestate::OpenOutcome outcome;
     {
         const Operating operating(operating_);

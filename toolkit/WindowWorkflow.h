@@ -100,6 +100,9 @@ public:
     // Puts the caption's mark in step with the edits.
     void updateUnsavedMark();
 
+    // Whether an open asks about a file whose values are not the game's
+    // (on unless a test of odd values turns it off).
+    void setAskAboutImplausibleValues(bool ask) { askAboutImplausibleValues_ = ask; }
     savestate::OpenSaveWorkflow& workflow() { return workflow_; }
 
     // The watch told that the open file may have changed on disk: without
@@ -141,6 +144,7 @@ private:
     View view_;
     QString programName_;
     savestate::Message saveSucceeded_;
+    bool askAboutImplausibleValues_ = true;
     savestate::OpenSaveWorkflow workflow_;
     RecentFiles recent_;
     QString caption_;  // the workflow's caption, without the mark

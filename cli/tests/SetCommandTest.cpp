@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quillmoor::testing {
 namespace {
 
@@ -309,6 +311,43 @@ TEST(SetCommand, BulkDryRunListsEachChangeTargetByTarget)
         << result.err;
     EXPECT_EQ(readFile(path), before);
     EXPECT_FALSE(wasWritten(path));
+}
+
+TEST(SetCommand, ManyChangesToSeveralTargetsAreOneSummaryLineUnlessVerbose)
+{
+    TemporaryFolder folder;
+    const Bytes before = realisticSaveState();
+    const auto path = folder.write("game.zst", before);
+
+    // 32 techniques of 8 characters; the dry run says the same in its words.
+    const auto dry = runCommand({"set", path.string(), "--character", "all", "techniques=all", "--dry-run"});
+    EXPECT_EQ(dry.out, path.string() +
+                           ": 256 changes to 8 characters (Tech 1, Tech 2, Tech 3 and 29 more fields) (dry run, "
+                           "nothing written); --verbose lists each\n");
+    const auto written = runCommand({"set", "--no-backup", path.string(), "--character", "all", "techniques=all"});
+    EXPECT_EQ(written.exitCode, 0) << written.err;
+    EXPECT_EQ(written.out, path.string() +
+                               ": 256 changes written to 8 characters (Tech 1, Tech 2, Tech 3 and 29 more fields); "
+                               "--verbose lists each\n");
+    EXPECT_EQ(differingOffsets(before, readFile(path)).size(), 256u) << "the summary writes every change";
+
+    const auto slots = runCommand({"set", "--no-backup", path.string(), "--slot", "1-21", "qty=3"});
+    EXPECT_EQ(slots.out, path.string() + ": 21 changes written to 21 slots (item, quantity); --verbose lists each\n");
+
+    // --verbose, one target, or no more than 20 changes: every change a line.
+    struct Listed {
+        std::vector<std::string> arguments;
+        std::size_t lines;
+    };
+    for (const Listed& c :
+         {Listed{{"--character", "all", "techniques=none", "--verbose"}, 1 + 256},
+          Listed{{"--character", "1", "techniques=all"}, 1 + 32}, Listed{{"--slot", "1-20", "qty=4"}, 1 + 20}}) {
+        std::vector<std::string> arguments{"set", "--no-backup", path.string()};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const auto result = runCommand(arguments);
+        EXPECT_EQ(static_cast<std::size_t>(std::count(result.out.begin(), result.out.end(), '\n')), c.lines)
+            << result.out;
+    }
 }
 
 }  // namespace

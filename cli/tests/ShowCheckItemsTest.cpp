@@ -1,12 +1,15 @@
 #include "catalogue/ItemCatalogue.h"
 #include "cli/tests/PartyFixture.h"
 #include "cli/tests/ProgramRun.h"
+#include "formats/tests/EmulatorFiles.h"
 #include "savestate/SaveStateFile.h"
+#include "savestate/WorkMemory.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <iterator>
+#include <random>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -120,6 +123,26 @@ TEST(Check, CleanFileAndOtherVersion)
     EXPECT_EQ(runCommand({"set", other.string(), "--party", "fol=1"}).exitCode, 0);
 }
 
+TEST(Check, AStateOfRandomMemoryEndsWithItsOwnStatusAndNamesTheFirstValues)
+{
+    TemporaryFolder folder;
+    Bytes wram(savestate::kWorkMemorySize);
+    std::mt19937 random(38);
+    for (auto& byte : wram) byte = static_cast<std::uint8_t>(random());
+    const auto other = folder.write("other.000", formats::testing::gzipFile(formats::testing::snes9xStream(wram)));
+    // The party fixture's six odd values are a player's, not another game's.
+    const auto game = folder.write("game.zst", partySaveState());
+
+    const auto otherResult = runCommand({"check", other.string()});
+    EXPECT_EQ(otherResult.exitCode, 6) << otherResult.out;
+    const std::regex said(other.string() +
+                          R"(: \d+ values lie outside what Quillmoor writes: probably another game's save state\. )"
+                          R"(Among them:\n(  Character 1 \(index 4\) [^\n]+\n){5}$)");
+    EXPECT_TRUE(std::regex_search(otherResult.out, said)) << otherResult.out;
+    EXPECT_EQ(runCommand({"check", game.string()}).exitCode, 0);
+    EXPECT_EQ(runCommand({"show", other.string()}).exitCode, 0) << "only check tells";
+}
+
 TEST(Items, ListsTheCatalogueOrTheLabelsHoldingText)
 {
     const auto all = runCommand({"items"});
@@ -177,9 +200,9 @@ TEST(Help, EachCommandListsItsOwnExitStatuses)
         bool writes;
     };
     const std::vector<HelpCase> cases{
-        {"show", {0, 2, 3, 5}, false},  {"export", {0, 2, 3, 5}, false},  {"import", {0, 2, 3, 4, 5}, true},
-        {"set", {0, 2, 3, 4, 5}, true}, {"diff", {0, 1, 2, 3, 5}, false}, {"items", {0, 1, 2, 5}, false},
-        {"check", {0, 2, 3, 5}, false}, {"backups", {0, 2, 3, 5}, false}, {"restore", {0, 2, 3, 5}, true},
+        {"show", {0, 2, 3, 5}, false},     {"export", {0, 2, 3, 5}, false},  {"import", {0, 2, 3, 4, 5}, true},
+        {"set", {0, 2, 3, 4, 5}, true},    {"diff", {0, 1, 2, 3, 5}, false}, {"items", {0, 1, 2, 5}, false},
+        {"check", {0, 2, 3, 5, 6}, false}, {"backups", {0, 2, 3, 5}, false}, {"restore", {0, 2, 3, 5}, true},
     };
     for (const auto& c : cases) {
         const auto result = runCommand({c.command, "--help"});
@@ -193,7 +216,7 @@ TEST(Help, EachCommandListsItsOwnExitStatuses)
     }
     const auto top = runCommand({"--help"});
     EXPECT_EQ(top.exitCode, 0);
-    EXPECT_EQ(listedStatuses(top.out), (std::set<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(listedStatuses(top.out), (std::set<int>{0, 1, 2, 3, 4, 5, 6}));
 }
 
 // The parser lists the options one excludes in the order of their addresses,

@@ -51,6 +51,7 @@ TEST(SaveChanges, WritesExactlyTheEditedBytesAndNothingElse)
     MainWindowHarness harness;
     const Bytes original = quillmoor::testing::randomSaveState(11);
     const auto path = harness.write("state.zs2", original);
+    harness.scripted().answer({Answer::Yes});  // open it, though its values are not the game's
     harness.open(path);
     Bytes expected = withOpenClamps(original);
 
@@ -108,6 +109,7 @@ TEST(SaveChanges, RightAfterAnOpenChangesOnlyTheClampedValues)
     // above 1, technique bytes such as 0x81, name codes without a character.
     const Bytes original = quillmoor::testing::randomSaveState(5);
     const auto path = harness.write("state.zst", original);
+    harness.scripted().answer({Answer::Yes});  // open it, though its values are not the game's
     harness.open(path);
     harness.save({Answer::Yes});
     const Bytes expected = withOpenClamps(original);

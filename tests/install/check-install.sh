@@ -95,6 +95,19 @@ elif [[ -f $completion ]]; then
   : >"$work/saves/game.zst"
   [[ $(completions show "$work/saves/ga") == "$work/saves/game.zst" ]] || fail "show does not complete a file name"
   [[ $(completions set "$work/saves/ga") == "$work/saves/game.zst" ]] || fail "set does not complete its file name"
+
+  # Item names after an item or equipment field, from the installed command's
+  # catalogue; the backups of the file after restore FILE.
+  on_bin() { PATH="$prefix/bin:$PATH" XDG_DATA_HOME="$work/completion-data" completions "$@"; }
+  got=$(on_bin set game.zst --character 1 'weapon=silver\ sw')
+  [[ $got == 'weapon=Silver\ Sword' ]] || fail "set ... weapon=silver\\ sw completes to \"$got\", not weapon=Silver\\ Sword"
+  got=$(on_bin set game.zst --slot 1 item=bro)
+  grep -qx 'item=Bronze\\ Helm' <<<"$got" || fail "set ... item=bro does not offer Bronze Helm: $(tr '\n' ' ' <<<"$got")"
+  { printf 'ZSNES Save State File V0.6\x1a\x3c'; head -c 266851 /dev/zero; } >"$work/saves/kept.zst"
+  XDG_DATA_HOME="$work/completion-data" "$state" set "$work/saves/kept.zst" --party fol=5 >/dev/null ||
+    fail "set --party fol=5 for the restore's completion"
+  got=$(on_bin restore "$work/saves/kept.zst" "")
+  [[ $got =~ ^kept\.zst\\\ [0-9-]+\\\ [0-9-]+\.bak$ ]] || fail "restore FILE does not offer its backup: \"$got\""
 fi
 
 if [[ $kind != windows ]]; then
@@ -145,16 +158,21 @@ ls "$share"/metainfo/*.metainfo.xml >/dev/null 2>&1 || fail "no AppStream metada
 grep -q "<mime-type type=\"$type\">" "$share/mime/packages/quillmoor.xml" ||
   fail "quillmoor.xml does not define $type"
 
-# The desktop entries: each starts its program with the file, names the file
+# The desktop entries: each starts its program's command on bin/ with the
+# file (a plain word every launcher reads, found on PATH), names the file
 # type, the icon and the windows' class.
 entry_value() { sed -n "s/^$2=//p" "$1" | head -n 1; }
+on_path() { PATH="$prefix/bin:/usr/bin:/bin" command -v "$1"; }
 for pair in "main:$main" "item:$item"; do
   entry=$share/applications/quillmoor-${pair%%:*}-editor.desktop
   program=${pair#*:}
+  command=quillmoor-${pair%%:*}
   expect_file "$entry"
   [[ -f $entry ]] || continue
-  [[ $(entry_value "$entry" Exec) == "\"$programs/$program\" %f" ]] ||
-    fail "$(basename "$entry"): Exec=$(entry_value "$entry" Exec) does not start $programs/$program with %f"
+  [[ $(entry_value "$entry" Exec) == "$command %f" ]] ||
+    fail "$(basename "$entry"): Exec=$(entry_value "$entry" Exec) is not \"$command %f\""
+  [[ $(readlink -f "$(on_path "$command")") == "$(readlink -f "$programs/$program")" ]] ||
+    fail "$(basename "$entry"): $command on PATH is not $programs/$program"
   # Every file type the database installs, in its order.
   [[ $(entry_value "$entry" MimeType) == "$(sed -n 's/.*<mime-type type="\([^"]*\)">.*/\1;/p' \
       "$share/mime/packages/quillmoor.xml" | tr -d '\n')" ]] ||
@@ -177,8 +195,9 @@ for pair in "main:$item" "item:$main"; do
   action=${action%%;*}
   [[ -n $action ]] || { fail "$(basename "$entry") has no action"; continue; }
   exec_line=$(sed -n "/^\[Desktop Action $action\]/,/^\[/s/^Exec=//p" "$entry" | head -n 1)
-  [[ $exec_line == "\"$programs/${pair#*:}\" %f" ]] ||
-    fail "$(basename "$entry"): action $action starts $exec_line, not $programs/${pair#*:}"
+  other=quillmoor-${pair%%:*}
+  other=$([[ $other == quillmoor-main ]] && echo quillmoor-item || echo quillmoor-main)
+  [[ $exec_line == "$other %f" ]] || fail "$(basename "$entry"): action $action starts $exec_line, not $other"
 done
 defaults=$share/applications/mimeapps.list
 expect_file "$defaults"
@@ -237,6 +256,20 @@ else
     done
   done
   ((checked)) || skip "xdg-mime has neither mimetype (libfile-mimeinfo-perl) nor gio; file(1) does not read the MIME database"
+
+  # The application a double-click starts, as a desktop other than GNOME and
+  # KDE (xdg-utils' generic handler) and as an unnamed one find it: the main
+  # editor, from the prefix's own mimeapps.list, with no user choices.
+  mkdir -p "$work/config-home"
+  for desktop in "" LXDE XFCE; do
+    got=$(env -u DESKTOP_SESSION -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID -u XDG_CURRENT_DESKTOP \
+      ${desktop:+XDG_CURRENT_DESKTOP=$desktop} PATH="$prefix/bin:$PATH" \
+      XDG_CONFIG_HOME="$work/config-home" XDG_CONFIG_DIRS="$work/config-home" \
+      XDG_DATA_HOME="$work/data-home" XDG_DATA_DIRS="$share:/usr/share" \
+      xdg-mime query default "$type" 2>/dev/null)
+    [[ $got == quillmoor-main-editor.desktop ]] ||
+      fail "xdg-mime query default $type on ${desktop:-a generic} desktop answers \"$got\", not the main editor"
+  done
 fi
 
 # The windows, started by their commands on a virtual display: their class is

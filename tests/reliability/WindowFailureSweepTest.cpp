@@ -171,6 +171,10 @@ public:
         window_->show();
         EXPECT_TRUE(quillmoor::testing::waitUntilExposed(window_.get()));
         Kind::buildPages(*window_);
+        // The varied states hold every odd value on purpose, far more than a
+        // state of the game does; the question that asks about such a state
+        // has tests of its own.
+        window_->fileCommands().setAskAboutImplausibleValues(false);
     }
 
     Window& window() { return *window_; }

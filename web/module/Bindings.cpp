@@ -34,6 +34,7 @@ const char* openResultName(savestate::OpenResult result)
     case savestate::OpenResult::Empty: return "Empty";
     case savestate::OpenResult::NotASaveState: return "NotASaveState";
     case savestate::OpenResult::Unsupported: return "Unsupported";
+    case savestate::OpenResult::Declined: return "Declined";
     case savestate::OpenResult::Loaded: return "Loaded";
     case savestate::OpenResult::Stopped: break;
     }
@@ -201,10 +202,16 @@ val layout()
 
 class JsSession {
 public:
-    val open(const val& bytes, const std::string& fileName)
+    val open(const val& bytes, const std::string& fileName) { return opened(bytes, fileName, true); }
+    // The same open without the question about values the game never writes,
+    // once the player has answered it Yes.
+    val openAnyway(const val& bytes, const std::string& fileName) { return opened(bytes, fileName, false); }
+
+    val opened(const val& bytes, const std::string& fileName, bool askFirst)
     {
-        const OpenReport report = session_.open(bytesFromJs(bytes), fileName);
+        const OpenReport report = session_.open(bytesFromJs(bytes), fileName, askFirst);
         val out = val::object();
+        if (report.question) out.set("question", toJs(*report.question));
         out.set("result", std::string(openResultName(report.result)));
         out.set("messages", toJs(report.messages));
         out.set("caption", report.caption);
@@ -377,6 +384,7 @@ EMSCRIPTEN_BINDINGS(quillmoor)
     emscripten::class_<JsSession>("Session")
         .constructor<>()
         .function("open", &JsSession::open)
+        .function("openAnyway", &JsSession::openAnyway)
         .function("isOpen", &JsSession::isOpen)
         .function("unsaved", &JsSession::unsaved)
         .function("rule", &JsSession::rule)

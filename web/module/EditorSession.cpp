@@ -5,11 +5,13 @@
 #include "character/StatusCodes.h"
 #include "character/Talents.h"
 #include "savestate/Messages.h"
+#include "state/PlausibilityCheck.h"
 #include "state/SavePreview.h"
 #include "state/StateDiff.h"
 
 #include <algorithm>
 #include <sstream>
+#include <utility>
 
 namespace quillmoor::web {
 
@@ -31,18 +33,26 @@ EditorSession::EditorSession()
     workflow_->setSafeSaving(true);
 }
 
-OpenReport EditorSession::open(const Bytes& bytes, const std::string& fileName)
+OpenReport EditorSession::open(const Bytes& bytes, const std::string& fileName, bool askFirst)
 {
     // The store holds one file, under the name the player knows it by, so
     // that the messages name it as the windows name theirs.
-    path_ = fileName.empty() ? std::string("save state") : fileName;
-    store_ = savestate::MemoryFileStore();
+    std::string previousPath = std::exchange(path_, fileName.empty() ? std::string("save state") : fileName);
+    savestate::MemoryFileStore previousStore = std::exchange(store_, savestate::MemoryFileStore());
     store_.put(path_, bytes);
     ui_.start({});
+    workflow_->setPlausibilityCheck(askFirst ? state::plausibilityCheck() : nullptr);
     OpenReport report;
     const savestate::OpenOutcome outcome = workflow_->openSaveState(path_);
     report.result = outcome.result;
     report.messages = ui_.messages();
+    if (outcome.result == savestate::OpenResult::Declined) {
+        // The question was answered No for now: the page asks it, and the file
+        // that was open stays so meanwhile.
+        if (!ui_.questions().empty()) report.question = ui_.questions().back();
+        path_ = std::move(previousPath);
+        store_ = std::move(previousStore);
+    }
     if (outcome.result == savestate::OpenResult::Loaded) {
         std::ostringstream warnings;  // the open's own messages said it all
         openedLook_ = state::readSnapshot(bytes, path_, warnings);

@@ -33,6 +33,9 @@ struct OpenReport {
     std::vector<savestate::Message> messages;
     std::string caption;
     int beeps = 0;  // values clamped on the way in, as the windows beep for them
+    // Declined: the question about values the game never writes, for the page
+    // to ask; Yes opens the file again without it.
+    std::optional<savestate::Message> question;
 };
 
 struct SaveReport {
@@ -60,7 +63,10 @@ class EditorSession {
 public:
     EditorSession();
 
-    OpenReport open(const Bytes& bytes, const std::string& fileName);
+    // `askFirst` false opens a file whose values the game never writes without
+    // asking; true declines it with the question in the report, and the file
+    // open before stays open.
+    OpenReport open(const Bytes& bytes, const std::string& fileName, bool askFirst = true);
     // The emulator whose save state is open, as a player names it ("ZSNES").
     const std::string& emulator() const { return emulator_; }
     bool isOpen() const { return workflow_->hasSaveTarget(); }

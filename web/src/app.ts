@@ -44,7 +44,9 @@ function showChanges(list: HTMLElement, changes: ChangedListEntry[]): void {
   list.replaceChildren(
     ...changes.map((change) => element('li', {}, `${change.label}: ${change.before} → ${change.after}`)),
   );
-  byId('changed-count').textContent = changes.length === 0 ? 'none' : String(changes.length);
+  const count = changes.length === 0 ? 'none' : String(changes.length);
+  byId('changed-count').textContent = count;
+  byId('toolbar-changed-count').textContent = count;
 }
 
 async function start(): Promise<void> {
@@ -69,10 +71,26 @@ async function start(): Promise<void> {
   // The changed list compares two whole looks at the file: it follows the
   // edits once typing pauses, so that the fields never wait for it.
   let changesDue = 0;
+  // The status line follows the edits: what is not saved yet, or that the
+  // window is back at what the file holds. An open's or a save's own line
+  // stays until the next edit changes that.
+  let unsavedShown = false;
+  const followEdits = (changes: ChangedListEntry[]) => {
+    const unsaved = editor.session.isOpen() && editor.session.unsaved();
+    if (unsaved) {
+      const values = changes.length === 1 ? '1 value differs' : `${changes.length} values differ`;
+      status(changes.length === 0 ? 'Edited, not saved.' : `Edited, not saved: ${values} from the file as opened.`);
+    } else if (unsavedShown) {
+      status('No unsaved changes.');
+    }
+    unsavedShown = unsaved;
+  };
   const scheduleChanges = () => {
     clearTimeout(changesDue);
     changesDue = window.setTimeout(() => {
-      showChanges(changedList, editor.session.isOpen() ? editor.session.changes() : []);
+      const changes = editor.session.isOpen() ? editor.session.changes() : [];
+      showChanges(changedList, changes);
+      followEdits(changes);
       document.body.dataset.changesShown = String(Number(document.body.dataset.changesShown ?? '0') + 1);
     }, 150);
   };
@@ -95,19 +113,32 @@ async function start(): Promise<void> {
   // `again`: the same file read anew, of which a copy was offered already.
   const open = async (file: OpenedFile | null, again = false) => {
     if (!file) return;
-    const result = editor.session.open(file.bytes, file.name);
+    let result = editor.session.open(file.bytes, file.name);
+    if (result.result === 'Declined' && result.question) {
+      // Values the game never writes: asked before anything is shown, as the
+      // windows ask; the open's other messages come with the open itself.
+      if (!(await showMessage(result.question))) {
+        status(`${file.name} was not opened.`);
+        document.body.dataset.opens = String(Number(document.body.dataset.opens ?? '0') + 1);
+        return;
+      }
+      result = editor.session.openAnyway(file.bytes, file.name);
+    }
     if (result.result === 'Loaded') {
       opened = file;
       copyOffered &&= again;
       for (const part of document.querySelectorAll('[data-editing]')) part.removeAttribute('disabled');
       saveButton.disabled = false;
       caption = result.caption;
+      unsavedShown = false;
       editor.refresh();
       for (let i = 0; i < result.beeps; i++) beep();
       // The benchmark reads how long a chosen file took to show.
       requestAnimationFrame(() => performance.mark('values-shown'));
     }
     await report(result.messages);
+    if (result.result !== 'Loaded') status(`${file.name} was not opened.`);
+    document.body.dataset.opens = String(Number(document.body.dataset.opens ?? '0') + 1);
   };
 
   const input = byId<HTMLInputElement>('file');
@@ -167,10 +198,14 @@ async function start(): Promise<void> {
         else download(result.bytes, file.name);
         file.bytes = result.bytes;
       }
+      unsavedShown = false;
       editor.refresh();
       performance.measure('save', { start: started, duration: performance.now() - started - answering });
       await report(result.messages);
+      if (result.result === 'Declined') status('Not saved.');
+      else if (result.result !== 'Saved') status(`Saving ${file.name} failed: nothing was written.`);
     } catch (error) {
+      status(`Saving ${file.name} failed: ${(error as Error).message}`);
       await showMessage({
         text: `The file could not be written: ${(error as Error).message}`,
         title: 'Error',
@@ -182,6 +217,11 @@ async function start(): Promise<void> {
     }
   }
   saveButton.addEventListener('click', () => void saveFile());
+  byId('show-changes').addEventListener('click', () => {
+    const changed = byId('changed');
+    changed.scrollIntoView({ block: 'start' });
+    changed.focus({ preventScroll: true });
+  });
 
   undoButton.addEventListener('click', () => editor.undo());
   redoButton.addEventListener('click', () => editor.redo());

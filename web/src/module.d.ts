@@ -66,7 +66,9 @@ export interface StateValues {
 }
 
 export interface OpenReport {
-  result: 'NotFound' | 'NotAFile' | 'Empty' | 'NotASaveState' | 'Unsupported' | 'Loaded' | 'Stopped';
+  result: 'NotFound' | 'NotAFile' | 'Empty' | 'NotASaveState' | 'Unsupported' | 'Loaded' | 'Stopped' | 'Declined';
+  /** Declined: the question about values the game never writes; Yes opens with openAnyway. */
+  question?: Message;
   messages: Message[];
   caption: string;
   /** The emulator whose save state this is, as a player names it ("ZSNES"). */
@@ -100,6 +102,8 @@ export interface SearchReport {
 
 export interface Session {
   open(bytes: Uint8Array, fileName: string): OpenReport;
+  /** The same open without the question about values the game never writes. */
+  openAnyway(bytes: Uint8Array, fileName: string): OpenReport;
   isOpen(): boolean;
   /** A value was set since the last open or completed save. */
   unsaved(): boolean;

@@ -43,7 +43,8 @@ export function rawZsnesState(seed = 7, size = realisticSize) {
 export async function zsnesFixture(seed = 7) {
   const module = await loadNodeModule();
   const session = new module.Session();
-  const opened = session.open(rawZsnesState(seed), 'fixture.zst');
+  // Noise is not what the game writes: opened past the question about it.
+  const opened = session.openAnyway(rawZsnesState(seed), 'fixture.zst');
   if (opened.result !== 'Loaded') throw new Error(`fixture did not open: ${opened.result}`);
   const saved = session.save([true]);
   session.delete();

@@ -92,6 +92,7 @@ TEST_F(OpenSaveItems, SavingWithoutChangesLeavesEveryByteAsItWas)
     // Random bytes: most slots are not recognised, some are in either section.
     const Bytes bytes = quillmoor::testing::randomSaveState(7);
     const auto path = folder.write("random.zs3", bytes);
+    scripted.answer({toolkit::Answer::Yes});  // open it, though its values are not the game's
     open(path);
     clickTab(26);
     save();

@@ -240,6 +240,27 @@ TEST(EditorSession, AFileThatIsNotASaveStateLeavesNothingOpen)
     EXPECT_EQ(session.save({true}).result, savestate::SaveResult::NoSaveTarget);
 }
 
+TEST(EditorSession, RandomMemoryIsDeclinedWithTheQuestionAndTheFileOpenBeforeStaysOpen)
+{
+    EditorSession session;
+    ASSERT_EQ(session.open(stateWithStamina(900), "game.zst").result, savestate::OpenResult::Loaded);
+    session.setText(key("character.2.Stamina"), "950");
+
+    const Bytes other = testing::randomSaveState(3);
+    const OpenReport declined = session.open(other, "other.zst");
+    EXPECT_EQ(declined.result, savestate::OpenResult::Declined);
+    ASSERT_TRUE(declined.question.has_value());
+    EXPECT_EQ(declined.question->title, "Another Game's Save State?");
+    EXPECT_TRUE(declined.question->text.starts_with("The file, other.zst holds ")) << declined.question->text;
+    EXPECT_EQ(session.text(key("character.2.Stamina")), "950") << "the edit is still there";
+    const SaveReport saved = session.save({true});
+    EXPECT_EQ(saved.result, savestate::SaveResult::Saved) << "and saves into the file open before";
+
+    const OpenReport anyway = session.open(other, "other.zst", false);
+    EXPECT_EQ(anyway.result, savestate::OpenResult::Loaded);
+    EXPECT_FALSE(anyway.question.has_value());
+}
+
 // Values the fields cannot show as stored: a status byte 0x03, a learned
 // technique stored as 0x81, a name with gaps, a slot the editors do not
 // recognise, talent bits no box shows.

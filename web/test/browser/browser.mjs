@@ -61,11 +61,34 @@ export async function ready(page, url) {
   await page.waitForSelector('body[data-ready="true"]');
 }
 
-/** Opens a file through the page's file chooser. */
-export async function openThroughChooser(page, file) {
+/** Opens a file through the page's file chooser (see settleOpen for `anyway`). */
+export async function openThroughChooser(page, file, { anyway = true } = {}) {
+  const opens = await opensSoFar(page);
   const chooser = page.waitForEvent('filechooser');
   await page.click('#open');
   await (await chooser).setFiles(file);
+  return settleOpen(page, opens, anyway);
+}
+
+export function opensSoFar(page) {
+  return page.evaluate(() => Number(document.body.dataset.opens ?? '0'));
+}
+
+/**
+ * Waits for the open after `opens` earlier ones to end or to show a message.
+ * The question about values the game never writes is answered Yes when
+ * `anyway` (the fixtures hold noise), No otherwise; its text is returned, or
+ * null when it was not asked.
+ */
+export async function settleOpen(page, opens, anyway = true) {
+  const handle = await page.waitForFunction((before) => {
+    if (Number(document.body.dataset.opens ?? '0') > before) return 'ended';
+    const title = document.querySelector('dialog[open] #message-title');
+    if (!title) return false;
+    return title.textContent === "Another Game's Save State?" ? 'asked' : 'message';
+  }, opens);
+  if ((await handle.jsonValue()) !== 'asked') return null;
+  return answer(page, anyway ? 'Yes' : 'No');
 }
 
 /** Answers the page's next message box with the button of this name. */

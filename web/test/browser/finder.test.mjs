@@ -72,3 +72,28 @@ test('typing "silv" finds Silver Sword for a slot and first of all for the weapo
     await browser.close();
   }
 });
+
+test('a state of random memory asks before it opens: No keeps the page as it was, Yes opens it; a zeroed state asks nothing', async () => {
+  const browser = await launch({ width: 390, height: 844 });
+  const { page } = browser;
+  try {
+    await ready(page, site.url);
+    const zeroed = join(folder, 'zeroed.zst');
+    const bytes = new Uint8Array(266879);
+    bytes.set(new TextEncoder().encode('ZSNES Save State File V0.6'));
+    writeFileSync(zeroed, bytes);
+    assert.equal(await openThroughChooser(page, zeroed, { anyway: false }), null, 'no question');
+    assert.equal(await page.textContent('#status'), 'Opening the file was successful!');
+
+    const asked = await openThroughChooser(page, fixturePath, { anyway: false });
+    assert.match(asked, /^The file, party\.zst holds \d+ values that Quillmoor never writes, among them:\n/);
+    assert.match(asked, /Open it anyway\?$/);
+    assert.equal(await page.textContent('#caption'), 'Quillmoor Save State Editor - zeroed.zst');
+    assert.equal(await page.textContent('#status'), 'party.zst was not opened.');
+
+    assert.ok(await openThroughChooser(page, fixturePath, { anyway: true }));
+    assert.equal(await page.textContent('#caption'), 'Quillmoor Save State Editor - party.zst');
+  } finally {
+    await browser.close();
+  }
+});

@@ -10,7 +10,7 @@ import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import { retroArchFixture, withUnshowableValues, zsnesFixture } from '../fixtures.mjs';
-import { answer, choose, launch, openThroughChooser, ready, serve, untilHang } from './browser.mjs';
+import { answer, choose, launch, openThroughChooser, opensSoFar, ready, serve, settleOpen, untilHang } from './browser.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const cli = resolve(process.env.QUILLMOOR_STATE ?? join(here, '..', '..', '..', 'build', 'bin', 'quillmoor-state'));
@@ -115,7 +115,7 @@ test('a RetroArch state opens with the values of the same game, names its emulat
     assert.equal(await page.textContent('#caption'), 'Quillmoor Save State Editor - party.state (RetroArch)');
     const module = await (await import('../fixtures.mjs')).loadNodeModule();
     const session = new module.Session();
-    session.open(readFileSync(fixturePath), 'party.zst');
+    session.openAnyway(readFileSync(fixturePath), 'party.zst');
     const zsnes = session.values();
     session.delete();
     assert.equal(await page.inputValue('#txtName_4'), zsnes.characters[4].name, 'the values of the ZSNES state');
@@ -184,7 +184,7 @@ async function quantityInFixture() {
   const { loadNodeModule } = await import('../fixtures.mjs');
   const module = await loadNodeModule();
   const session = new module.Session();
-  session.open(readFileSync(fixturePath), 'party.zst');
+  session.openAnyway(readFileSync(fixturePath), 'party.zst');
   const quantity = session.values().slots[2].quantity;
   session.delete();
   return quantity;
@@ -294,10 +294,10 @@ test('once loaded the page opens and edits with the network off', async () => {
   }
 });
 
-test('axe finds no accessibility violation, before and after an open, at 1280 and 360 pixels', async () => {
+test('axe finds no accessibility violation, before and after an open, at 1280, 390 and 360 pixels', async () => {
   const require = createRequire(import.meta.url);
   const axeSource = readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
-  for (const width of [1280, 360]) {
+  for (const width of [1280, 390, 360]) {
     const browser = await launch({ width });
     const { page } = browser;
     try {
@@ -331,7 +331,9 @@ test('by keyboard alone: arrow keys switch characters, Tab walks the fields in t
     await page.waitForFunction(() => document.hasFocus(), null, { timeout: untilHang });
     const chooser = page.waitForEvent('filechooser', { timeout: untilHang });
     await page.keyboard.press('Control+O');
+    const opens = await opensSoFar(page);
     await (await chooser).setFiles(fixturePath);
+    await settleOpen(page, opens);
     await page.waitForSelector('#txtName_4:not(:disabled)');
 
     await page.focus('#tab-character-4');

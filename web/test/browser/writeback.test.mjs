@@ -8,7 +8,7 @@ import { createRequire } from 'node:module';
 import { after, before, test } from 'node:test';
 
 import { loadNodeModule, zsnesFixture } from '../fixtures.mjs';
-import { answer, launch, ready, serve } from './browser.mjs';
+import { answer, launch, opensSoFar, ready, serve, settleOpen } from './browser.mjs';
 
 let site;
 let fixture;
@@ -21,7 +21,7 @@ before(async () => {
   // The bytes the page's edit changes: those the module's save changes for it.
   module = await loadNodeModule();
   const session = new module.Session();
-  session.open(fixture, 'party.zst');
+  session.openAnyway(fixture, 'party.zst');
   session.setText('slot.1.quantity', '3');
   const saved = session.save([true]).bytes;
   session.delete();
@@ -61,7 +61,9 @@ async function withDisk(bytes) {
 }
 
 async function openAndEdit(page) {
+  const opens = await opensSoFar(page);
   await page.click('#open');
+  await settleOpen(page, opens);
   await page.waitForSelector('#txtQuantity_513:not(:disabled)');
   await page.fill('#txtQuantity_513', '');
   await page.type('#txtQuantity_513', '3');

@@ -13,9 +13,10 @@ import { loadNodeModule, mesenFixture, rawZsnesState, retroArchFixture, withUnsh
 const module: QuillmoorModule = await loadNodeModule();
 const fixture: Uint8Array = await zsnesFixture();
 
+// The fixtures hold noise, which the open would ask about first.
 function opened(bytes: Uint8Array = fixture, name = 'party.zst'): Session {
   const session = new module.Session();
-  assert.equal(session.open(bytes, name).result, 'Loaded');
+  assert.equal(session.openAnyway(bytes, name).result, 'Loaded');
   return session;
 }
 
@@ -86,7 +87,12 @@ test('clamps run on every change: Level, Stamina, Encounters and quantities', ()
 test('a stored value above its clamp shows clamped after the open, with a beep', () => {
   const raw = rawZsnesState(11);
   const session = new module.Session();
-  const report = session.open(raw, 'raw.zst');
+  const asked = session.open(raw, 'raw.zst');
+  assert.equal(asked.result, 'Declined', 'noise is not what the game writes');
+  assert.equal(asked.question?.title, "Another Game's Save State?");
+  assert.match(asked.question?.text ?? '', /^The file, raw\.zst holds \d+ values that Quillmoor never writes, among them:\n/);
+  assert.equal(session.isOpen(), false);
+  const report = session.openAnyway(raw, 'raw.zst');
   assert.equal(report.result, 'Loaded');
   assert.ok(report.beeps > 0, 'noise holds Staminas above 1000');
   for (const character of session.values().characters) {
