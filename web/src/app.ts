@@ -113,7 +113,9 @@ async function start(): Promise<void> {
   // `again`: the same file read anew, of which a copy was offered already.
   const open = async (file: OpenedFile | null, again = false) => {
     if (!file) return;
-    let result = editor.session.open(file.bytes, file.name);
+    // The file already open, read anew, was asked about when it was first
+    // opened: the question is not asked again, as in the windows.
+    let result = again ? editor.session.openAnyway(file.bytes, file.name) : editor.session.open(file.bytes, file.name);
     if (result.result === 'Declined' && result.question) {
       // Values the game never writes: asked before anything is shown, as the
       // windows ask; the open's other messages come with the open itself.

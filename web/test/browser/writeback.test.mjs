@@ -98,7 +98,7 @@ test('Save writes back into the opened file, keeping what another program wrote 
 // module writes it (every other byte as it was).
 function withFol(bytes, fol) {
   const session = new module.Session();
-  session.open(Uint8Array.from(bytes), 'party.zst');
+  session.openAnyway(Uint8Array.from(bytes), 'party.zst');
   session.setText('party.Fol', fol);
   const saved = session.save([true]).bytes;
   session.delete();
@@ -107,7 +107,7 @@ function withFol(bytes, fol) {
 
 function valuesOf(bytes) {
   const session = new module.Session();
-  session.open(Uint8Array.from(bytes), 'party.zst');
+  session.openAnyway(Uint8Array.from(bytes), 'party.zst');
   const values = session.values();
   session.delete();
   return { fol: values.fol, quantity: values.slots[0].quantity };
