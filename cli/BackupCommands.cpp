@@ -20,7 +20,8 @@ constexpr const char* kForceHint = "nothing written (--force restores it anyway)
 
 int fail(std::ostream& err, ExitCode code, const std::string& message)
 {
-    err << "quillmoor-state: " << message << "\n";
+    // A name in it may hold control characters: they never reach the terminal.
+    err << "quillmoor-state: " << state::printable(message) << "\n";
     return code;
 }
 
@@ -93,7 +94,7 @@ int runBackups(const std::filesystem::path& file, std::ostream& out, std::ostrea
                 err, kBadFile,
                 file.string() + ": no such file, and no backups of it in " + savestate::backupFolder().string());
         }
-        out << path << ": no backups in " << savestate::backupFolder().string() << "\n";
+        out << path << ": no backups in " << state::printable(savestate::backupFolder().string()) << "\n";
         return kSuccess;
     }
     out << path << (missing ? ": the file is missing; " : ": ") << backups.size()
@@ -137,9 +138,9 @@ int runRestore(const RestoreOptions& options, std::ostream& out, std::ostream& e
     const std::string name = backup.string();
     switch (result.outcome) {
     case savestate::RestoreOutcome::Restored:
-        out << path << ": restored from " << name << "\n";
+        out << state::printable(path) << ": restored from " << state::printable(name) << "\n";
         if (!result.backupOfCurrent.empty()) {
-            out << "backup of the file as it was: " << result.backupOfCurrent.string() << "\n";
+            out << "backup of the file as it was: " << state::printable(result.backupOfCurrent.string()) << "\n";
         }
         return kSuccess;
     case savestate::RestoreOutcome::NoSuchBackup:

@@ -49,7 +49,8 @@ std::string changeSummary(const std::vector<Change>& changes)
 int finishEdits(SaveStateSession& session, const EditOutcome& outcome, bool dryRun, const std::string& valuesFrom,
                 const Streams& streams, bool backup, ChangeListing listing)
 {
-    const std::string path = session.file().string();
+    // As shown: a name's control characters never reach the terminal.
+    const std::string path = printable(session.file().string());
     if (!outcome.problems.empty()) {
         // The first few say what is wrong; a screenful more would say nothing new.
         constexpr std::size_t kProblemsShown = 20;
@@ -106,7 +107,7 @@ int finishEdits(SaveStateSession& session, const EditOutcome& outcome, bool dryR
     if (written.backup) {
         streams.out << (isPlace(path) ? "backup of the game's work memory as it was: "
                                       : "backup of the file as it was: ")
-                    << written.backup->string() << "\n";
+                    << printable(written.backup->string()) << "\n";
     }
     return kSuccess;
 }

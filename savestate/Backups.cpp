@@ -151,6 +151,54 @@ std::optional<NameParts> partsOf(std::string name)
 
 fs::path originFileOf(const fs::path& backup) { return fs::path(backup.string() + std::string(kOriginExtension)); }
 
+// A path in the record, which is read line by line: as it is when it holds
+// no line break, otherwise with every control byte and '%' as %XX, so that
+// a name holding a newline still names its file.
+bool needsEscapedLine(const std::string& path)
+{
+    return std::any_of(path.begin(), path.end(), [](char c) { return c == '\n' || c == '\r'; });
+}
+
+std::string escapedPath(const std::string& path)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string line;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || c == '%') {
+            line += '%';
+            line += kDigits[byte >> 4];
+            line += kDigits[byte & 0x0F];
+        } else {
+            line += c;
+        }
+    }
+    return line;
+}
+
+std::optional<std::string> unescapedPath(const std::string& line)
+{
+    std::string path;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != '%') {
+            path += line[i];
+            continue;
+        }
+        if (i + 2 >= line.size()) return std::nullopt;
+        const auto digit = [](char c) -> int {
+            if (c >= '0' && c <= '9') return c - '0';
+            if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+            return -1;
+        };
+        const int high = digit(line[i + 1]);
+        const int low = digit(line[i + 2]);
+        if (high < 0 || low < 0) return std::nullopt;
+        path += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return path;
+}
+
 // What a backup's `.origin` records.
 struct Record {
     fs::path original;
@@ -188,6 +236,12 @@ std::optional<Record> readRecord(const fs::path& backup)
             record.original = line;
         } else if (line.rfind("created ", 0) == 0) {
             record.created = parseUtc(line.substr(8));
+        } else if (line.rfind("escaped ", 0) == 0) {
+            // The exact path of a name with a line break; the first line
+            // then holds only its printable form.
+            const auto exact = unescapedPath(line.substr(8));
+            if (!exact || exact->empty()) return std::nullopt;
+            record.original = *exact;
         } else if (line.rfind("sequence ", 0) == 0) {
             const std::string digits = line.substr(9);
             if (!digits.empty() && digits.size() <= 18 && digits.find_first_not_of("0123456789") == std::string::npos)
@@ -403,8 +457,10 @@ BackupResult createBackup(const fs::path& file, std::time_t now)
     }
     ::unlink(copy->c_str());
 
-    const std::string record = original.string() + "\ncreated " + formatTime(now, "%Y-%m-%dT%H:%M:%SZ", true) +
-                               "\nsequence " + std::to_string(sequence) + "\n";
+    const std::string recorded = original.string();
+    const std::string record =
+        (needsEscapedLine(recorded) ? escapedPath(recorded) + "\nescaped " + escapedPath(recorded) : recorded) +
+        "\ncreated " + formatTime(now, "%Y-%m-%dT%H:%M:%SZ", true) + "\nsequence " + std::to_string(sequence) + "\n";
     const auto origin = writeTemporary(folder, std::vector<std::uint8_t>(record.begin(), record.end()), result.error);
     if (!origin || ::rename(origin->c_str(), originFileOf(result.backup).c_str()) != 0) {
         if (origin) {

@@ -174,12 +174,35 @@ TEST_F(BackupCommands, TheListSaysWhatIsKeptAndShowsUnrecordedCopies)
 
 TEST_F(BackupCommands, AControlCharacterOfANameNeverReachesTheTerminal)
 {
-    const fs::path odd = folder.write("odd\x1b[2Jname.zst", original);
-    ASSERT_EQ(runCommand({"set", odd.string(), "--party", "fol=1"}).exitCode, 0);
-    const auto listed = runCommand({"backups", odd.string()});
-    EXPECT_EQ(listed.exitCode, 0) << listed.err;
-    EXPECT_EQ(listed.out.find('\x1b'), std::string::npos) << listed.out;
-    EXPECT_NE(listed.out.find("odd\\x1B[2Jname.zst: 1 backup"), std::string::npos) << listed.out;
+    struct Case {
+        const char* name;
+        const char* shown;
+    };
+    const std::vector<Case> cases{
+        {"odd\x1b[2Jname.zst", "odd\\x1B[2Jname.zst"},
+        {"line\nbreak.zst", "line\\x0Abreak.zst"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const fs::path odd = folder.write(c.name, original);
+        const auto set = runCommand({"set", odd.string(), "--party", "fol=1"});
+        ASSERT_EQ(set.exitCode, 0) << set.err;
+        const auto listed = runCommand({"backups", odd.string()});
+        EXPECT_EQ(listed.exitCode, 0) << listed.err;
+        const auto restored = runCommand({"restore", odd.string()});
+        EXPECT_EQ(restored.exitCode, 0) << restored.err;
+        EXPECT_TRUE(readFile(odd) == original);
+        for (const auto* said : {&set.out, &listed.out, &restored.out}) {
+            EXPECT_EQ(said->find('\x1b'), std::string::npos) << *said;
+        }
+        EXPECT_NE(listed.out.find(std::string(c.shown) + ": 1 backup"), std::string::npos) << listed.out;
+        EXPECT_EQ(set.out.find(c.name), std::string::npos) << set.out;
+        EXPECT_EQ(restored.out.find(c.name), std::string::npos) << restored.out;
+        EXPECT_NE(restored.out.find(std::string(c.shown) + ": restored from "), std::string::npos) << restored.out;
+        // The restore backed up what it replaced: two backups now, both listed.
+        EXPECT_NE(runCommand({"backups", odd.string()}).out.find(std::string(c.shown) + ": 2 backups"),
+                  std::string::npos);
+    }
 }
 
 TEST_F(BackupCommands, ABackupThatCannotBeMadeStopsTheWrite)

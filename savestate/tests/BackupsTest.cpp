@@ -264,6 +264,44 @@ TEST_F(Backups, LongFileNamesAreShortenedInTheBackupsName)
     }
 }
 
+// The record is read line by line: a name holding a line break, or the
+// escape character itself, still names exactly its own file, so its backups
+// are listed, restored and pruned like any other's.
+TEST_F(Backups, NamesWithControlCharactersKeepTheirBackups)
+{
+    const std::vector<std::string> names{"line\nbreak.zs1", "ends with a newline.zs1\n", "cr\rand %0A.zs1",
+                                         "tab\tand%.zs1"};
+    // A file named as the escaped form must not share their backups.
+    const auto lookalike = folder.write("line%0Abreak.zs1", testing::randomSaveState(5, 4000));
+    ASSERT_TRUE(createBackup(lookalike).made());
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        const auto odd = folder.write(name, testing::randomSaveState(5, 4000));
+        std::vector<fs::path> made;
+        for (int i = 0; i < static_cast<int>(kBackupsKept) + 2; ++i) {
+            Bytes bytes = testing::readFile(odd);
+            bytes[0] = static_cast<std::uint8_t>(i);
+            testing::writeFile(odd, bytes);
+            const auto result = createBackup(odd);
+            ASSERT_TRUE(result.made()) << result.error;
+            EXPECT_EQ(originOfBackup(result.backup), odd);
+            made.push_back(result.backup);
+        }
+        const auto listed = listBackups(odd);
+        ASSERT_EQ(listed.size(), kBackupsKept + 1) << "pruned to the first and the newest";
+        EXPECT_EQ(listed.front().path, made.back());
+        EXPECT_EQ(listed.back().path, made.front());
+        EXPECT_FALSE(fs::exists(made[1]));
+        EXPECT_TRUE(listUnrecordedBackups(odd).empty());
+
+        const auto restored = restoreBackup(odd, listed[1].path, false);
+        ASSERT_EQ(restored.outcome, RestoreOutcome::Restored) << restored.detail;
+        EXPECT_TRUE(testing::readFile(odd) == testing::readFile(listed[1].path));
+        EXPECT_EQ(listBackups(lookalike).size(), 1u);
+        fs::remove(odd);
+    }
+}
+
 TEST_F(Backups, NoBackupWithoutAHomeFolder)
 {
     const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
