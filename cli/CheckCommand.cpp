@@ -1,10 +1,12 @@
 #include "cli/Command.h"
 #include "cli/CommandError.h"
 #include "cli/Places.h"
+#include "savestate/Journal.h"
 #include "state/EditPlan.h"
 #include "state/FieldValues.h"
 #include "state/Plausibility.h"
 #include "state/SaveStateSession.h"
+#include "state/Text.h"
 
 #include <CLI/CLI.hpp>
 
@@ -89,6 +91,15 @@ int runCheck(const std::filesystem::path& file, const Streams& streams)
     case savestate::Recovery::Result::Nothing:
     case savestate::Recovery::Result::Discarded:
     case savestate::Recovery::Result::Failed: break;
+    }
+    if (!isPlace(file)) {
+        const auto kept = savestate::staleJournalsOf(file);
+        if (!kept.empty()) {
+            streams.out << path << ": " << kept.size() << (kept.size() == 1 ? " journal" : " journals")
+                        << " of interrupted saves kept aside: the file had been written since, so "
+                           "nothing was put back from them (remove them when no longer wanted):\n";
+            for (const auto& journal : kept) streams.out << "  " << printable(journal.string()) << "\n";
+        }
     }
     if (!session.holdsEveryField()) {
         streams.out << path << ": only " << session.length()

@@ -107,6 +107,11 @@ std::optional<std::string> PlaceStore::journalOf(const std::filesystem::path& pa
 }
 
 bool PlaceStore::removeJournal(const std::filesystem::path& path) { return storeFor(path).removeJournal(path); }
+// Kept where the file's own store keeps it, not removed: a person may want it.
+std::filesystem::path PlaceStore::setJournalAside(const std::filesystem::path& path)
+{
+    return storeFor(path).setJournalAside(path);
+}
 
 std::optional<std::string> PlaceStore::describe(const std::filesystem::path& path) const
 {

@@ -47,6 +47,7 @@ public:
     bool putJournal(const std::filesystem::path& path, const std::string& text) override;
     std::optional<std::string> journalOf(const std::filesystem::path& path) const override;
     bool removeJournal(const std::filesystem::path& path) override;
+    std::filesystem::path setJournalAside(const std::filesystem::path& path) override;
     std::optional<std::string> describe(const std::filesystem::path& path) const override;
     std::optional<std::vector<std::uint8_t>> backupBytes(const std::filesystem::path& backup) const override;
 

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace quillmoor::savestate {
@@ -132,6 +133,32 @@ fs::path lockPathOf(const fs::path& file)
     fs::path key = fs::weakly_canonical(originalPathOf(file), error);
     if (error) key = originalPathOf(file);
     return backups.parent_path() / "locks" / (hashOf(key.string()) + ".lock");
+}
+
+std::vector<fs::path> staleJournalsOf(const fs::path& file)
+{
+    const fs::path journal = journalPathOf(file);
+    const std::string prefix = journal.filename().string() + ".stale";
+    std::vector<std::pair<int, fs::path>> found;
+    std::error_code error;
+    for (fs::directory_iterator it(journal.parent_path(), error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        const std::string rest = name.substr(prefix.size());
+        int number = 1;
+        if (!rest.empty()) {
+            if (rest.size() < 2 || rest.size() > 4 || rest[0] != '-' ||
+                rest.find_first_not_of("0123456789", 1) != std::string::npos) {
+                continue;
+            }
+            number = std::stoi(rest.substr(1));
+        }
+        found.emplace_back(number, it->path());
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<fs::path> paths;
+    for (auto& [number, path] : found) paths.push_back(std::move(path));
+    return paths;
 }
 
 std::string encodeJournal(const Journal& journal)

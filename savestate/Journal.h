@@ -56,6 +56,11 @@ std::filesystem::path journalPathOf(const std::filesystem::path& file);
 // data folder.
 std::filesystem::path lockPathOf(const std::filesystem::path& file);
 
+// The journals of earlier saves of this file that were kept aside on disk
+// because the file had been written since ("<journal>.stale", ".stale-2"...),
+// in the order they were kept.
+std::vector<std::filesystem::path> staleJournalsOf(const std::filesystem::path& file);
+
 std::string encodeJournal(const Journal& journal);
 // nullopt for a record that is not a whole journal (one cut short while it
 // was written: no field had been written yet).

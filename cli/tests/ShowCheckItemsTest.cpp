@@ -2,8 +2,11 @@
 #include "cli/tests/PartyFixture.h"
 #include "cli/tests/ProgramRun.h"
 #include "formats/tests/EmulatorFiles.h"
+#include "savestate/FileIdentity.h"
+#include "savestate/Journal.h"
 #include "savestate/SaveStateFile.h"
 #include "savestate/WorkMemory.h"
+#include "tests/support/DataHome.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +84,56 @@ TEST(Show, OneCharacterByTabOrByIndex)
     EXPECT_TRUE(hasLine(byTab.out, "  HP:            -1"));
     EXPECT_EQ(byTab.out.find("Character 1 "), std::string::npos);
     EXPECT_EQ(byTab.out.find("Inventory"), std::string::npos);
+}
+
+// A journal left by a save cut short, of a file written since: a byte it
+// journals holds neither what the save found nor what it wrote.
+void leaveStaleJournal(const std::filesystem::path& file)
+{
+    const Bytes bytes = readFile(file);
+    constexpr std::uint32_t kAt = 0x100;
+    savestate::Journal journal;
+    journal.file = file;
+    journal.identity = *savestate::identityOf(file);
+    journal.fields = {{kAt, {static_cast<std::uint8_t>(bytes[kAt] + 1)}, {static_cast<std::uint8_t>(bytes[kAt] + 2)}}};
+    std::string error;
+    ASSERT_TRUE(savestate::writeJournal(journal, savestate::diskStore(), error)) << error;
+}
+
+TEST(Check, ListsTheJournalsKeptAsideForTheFile)
+{
+    TemporaryFolder folder;
+    ScopedDataHome home{folder.file("data")};
+    const auto path = folder.write("game.zst", partySaveState());
+    const auto other = folder.write("other.zst", partySaveState());
+    const Bytes before = readFile(path);
+    const std::string aside = savestate::journalPathOf(path).string() + ".stale";
+
+    const auto clean = runCommand({"check", path.string()});
+    EXPECT_EQ(clean.out.find("kept aside"), std::string::npos) << clean.out;
+
+    leaveStaleJournal(path);
+    const auto first = runCommand({"check", path.string()});
+    EXPECT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_TRUE(hasLine(first.out, path.string() +
+                                       ": 1 journal of interrupted saves kept aside: the file had been written since, "
+                                       "so nothing was put back from them (remove them when no longer wanted):"))
+        << first.out;
+    EXPECT_TRUE(hasLine(first.out, "  " + aside)) << first.out;
+
+    leaveStaleJournal(path);
+    leaveStaleJournal(other);
+    const auto second = runCommand({"check", path.string()});
+    const auto lines = linesOf(second.out);
+    const auto heading = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("2 journals of interrupted saves kept aside") != std::string::npos;
+    });
+    ASSERT_GT(std::distance(heading, lines.end()), 2) << second.out;
+    EXPECT_EQ(heading[1], "  " + aside);
+    EXPECT_EQ(heading[2], "  " + aside + "-2");
+    EXPECT_TRUE(readFile(path) == before) << "a stale journal was acted on";
+    EXPECT_TRUE(
+        hasLine(runCommand({"check", other.string()}).out, "  " + savestate::journalPathOf(other).string() + ".stale"));
 }
 
 TEST(Check, ReportsValuesNotShownAsStored)
