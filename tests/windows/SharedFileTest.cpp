@@ -72,6 +72,13 @@ const Form kForms[] = {
 
 void PrintTo(const Form& form, std::ostream* out) { *out << form.name; }
 
+std::string testName(const ::testing::TestParamInfo<Form>& info)
+{
+    std::string name = info.param.name;
+    std::erase(name, ' ');
+    return name;
+}
+
 // Whether a message starting with this text was shown (a save's success
 // message goes on to name its backup).
 bool showedStart(const toolkit::ScriptedToolkit& scripted, const std::string& text)
@@ -460,6 +467,116 @@ TEST(ItemEditorSaveMyChanges, KeepsTheEmulatorsSlotsAndWritesTheEditedOne)
     EXPECT_TRUE(showedStart(items.scripted(), "Saving the data into the file was successful."));
 }
 
+// How an emulator puts its new state at the path: written over the old file,
+// or written beside it and renamed over it.
+struct Rewrite {
+    const char* name;
+    bool inPlace;
+};
+
+std::string lastMessage(const toolkit::ScriptedToolkit& scripted)
+{
+    return scripted.shownMessages.empty() ? "no message" : scripted.shownMessages.back().text;
+}
+
+// The emulator's values in a state that deflates to another size: a run of
+// bytes no editor owns turned to noise, longer at each `round`.
+Bytes emulatorValues(Bytes fields, int round)
+{
+    std::uint32_t noise = 0x2545F491u * static_cast<std::uint32_t>(round + 1);
+    for (int i = 0; i < 64 * (round + 1); ++i) {
+        noise = noise * 1103515245u + 12345u;
+        fields[kUnowned + static_cast<std::uint32_t>(i)] = static_cast<std::uint8_t>(noise >> 16);
+    }
+    return fields;
+}
+
+// A compressed state saved again by the emulator is another size on disk.
+// Each window's save, and the command line's, must see a changed file and
+// merge onto it, never refuse it.
+// The compressed forms: a ZSNES file keeps its size.
+class SharedCompressedFile : public SharedFile {};
+
+TEST_P(SharedCompressedFile, SavedAgainAtAnotherSizeIsAChangedFileForEveryWriter)
+{
+    const Rewrite rewrites[] = {{"written in place", true}, {"renamed over", false}};
+    for (const auto& rewrite : rewrites) {
+        SCOPED_TRACE(rewrite.name);
+        auto emulatorSavesAgain = [&](const Bytes& fields) {
+            const auto before = fs::file_size(path);
+            if (rewrite.inPlace) {
+                writeFile(path, GetParam().make(wramOf(fields)));
+            } else {
+                emulatorSaves(GetParam(), path, fields);
+            }
+            ASSERT_NE(fs::file_size(path), before) << "the fixture must change the file's size";
+        };
+
+        writeFile(path, GetParam().make(wramOf(startingFields())));
+        main.scripted().answerSaveChanges({toolkit::SaveChoice::Discard});
+        main.open(path);
+        ItemEditor items;
+        items.open(path);
+        ASSERT_TRUE(items.scripted().showed("Opening the file was successful!"));
+        main.retype(field("txtLevel"), QStringLiteral("50"));
+        items.typeQuantity(1, QStringLiteral("7"));
+
+        // The emulator: Fol earned, HP lost, another slot's count, and noise.
+        Bytes emulator = emulatorValues(startingFields(), 0);
+        putNumber(emulator, character::kFolOffset, character::kFolEncoding, 555);
+        putNumber(emulator, hpOffset(), Encoding::Signed16, 77);
+        putU8(emulator, items::quantityByteOffset(2), 4);
+        emulatorSavesAgain(emulator);
+
+        main.scripted().shownMessages.clear();
+        activate(main.window());
+        main.save({Answer::Yes, Answer::SaveMine});
+        ASSERT_NE(fileChangedQuestion(), nullptr) << lastMessage(main.scripted());
+        ASSERT_TRUE(showedStart(main.scripted(), "Saving was successful."));
+        Bytes expected = emulator;
+        putNumber(expected, levelOffset(), Encoding::Unsigned8, 50);
+        EXPECT_EQ(fieldsOnDisk(), expected);
+        EXPECT_EQ(folIn(fieldsOnDisk()), 555);
+
+        // The item editor saves after the main editor's save and another of
+        // the emulator's, each at another size.
+        emulator = emulatorValues(expected, 1);
+        putNumber(emulator, character::kFolOffset, character::kFolEncoding, 600);
+        emulatorSavesAgain(emulator);
+        activate(items.window());
+        items.save({Answer::Yes, Answer::SaveMine});
+        ASSERT_TRUE(showedStart(items.scripted(), "Saving the data into the file was successful."))
+            << lastMessage(items.scripted());
+        EXPECT_EQ(items.scripted().unscriptedQuestions, 0);
+        expected = emulator;
+        putU8(expected, items::quantityByteOffset(1), 7);
+        EXPECT_EQ(fieldsOnDisk(), expected);
+
+        // The command line sets Fol while the main editor holds a new edit.
+        activate(main.window());
+        main.retype(field("txtHP"), QStringLiteral("123"));
+        const auto beforeSet = fs::file_size(path);
+        ASSERT_EQ(QProcess::execute(QStringLiteral(QUILLMOOR_STATE_PROGRAM),
+                                    {QStringLiteral("set"), QString::fromStdString(path.string()),
+                                     QStringLiteral("--party"), QStringLiteral("fol=9999")}),
+                  0);
+        emulator = emulatorValues(fieldsOnDisk(), 2);
+        emulatorSavesAgain(emulator);
+        EXPECT_NE(fs::file_size(path), beforeSet);
+        main.scripted().shownMessages.clear();
+        activate(main.window());
+        main.save({Answer::Yes, Answer::SaveMine});
+        ASSERT_NE(fileChangedQuestion(), nullptr) << lastMessage(main.scripted());
+        ASSERT_TRUE(showedStart(main.scripted(), "Saving was successful."));
+        expected = emulator;
+        putNumber(expected, hpOffset(), Encoding::Signed16, 123);
+        EXPECT_EQ(fieldsOnDisk(), expected);
+        EXPECT_EQ(folIn(fieldsOnDisk()), 9999);
+        EXPECT_EQ(quantityIn(fieldsOnDisk(), 1), 7);
+        EXPECT_EQ(main.scripted().unscriptedQuestions, 0);
+    }
+}
+
 // Kills the program as its k-th write (counted from 0) is about to run.
 struct Killed {};
 class KillAtWrite final : public savestate::FaultInjector {
@@ -543,12 +660,8 @@ TEST(SystemFileWatch, TellsOfAWriteInPlaceAndOfAFileRenamedOverThePath)
     EXPECT_TRUE(QTest::qWaitFor([&] { return told > afterRename; }, 10000));
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, SharedFile, ::testing::ValuesIn(kForms),
-                         [](const ::testing::TestParamInfo<Form>& info) {
-                             std::string name = info.param.name;
-                             std::erase(name, ' ');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Forms, SharedFile, ::testing::ValuesIn(kForms), testName);
+INSTANTIATE_TEST_SUITE_P(Forms, SharedCompressedFile, ::testing::Values(kForms[1], kForms[2]), testName);
 
 }  // namespace
 }  // namespace quillmoor::testing
