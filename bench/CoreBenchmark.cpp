@@ -4,9 +4,9 @@
 #include "character/PartyContent.h"
 #include "items/InventoryContent.h"
 #include "items/InventoryLayout.h"
-#include "savestate/OpenSaveWorkflow.h"
+#include "opensave/OpenSaveWorkflow.h"
 #include "tests/support/SaveStateFixture.h"
-#include "tests/support/SilentWorkflowUi.h"
+#include "tests/support/SilentFrontEnd.h"
 
 #include <benchmark/benchmark.h>
 
@@ -87,8 +87,8 @@ void loadThroughCore(benchmark::State& state)
     StateFile file;
     Record record;
     Content content(record);
-    testing::SilentWorkflowUi ui;
-    savestate::OpenSaveWorkflow workflow({"bench", {}}, ui, content);
+    testing::SilentFrontEnd ui;
+    opensave::OpenSaveWorkflow workflow({"bench", {}}, ui, content);
     for (auto _ : state) benchmark::DoNotOptimize(workflow.openSaveState(file.path));
 }
 
@@ -98,8 +98,8 @@ void saveThroughCore(benchmark::State& state)
     StateFile file;
     Record record;
     Content content(record);
-    testing::SilentWorkflowUi ui;
-    savestate::OpenSaveWorkflow workflow({"bench", {}}, ui, content);
+    testing::SilentFrontEnd ui;
+    opensave::OpenSaveWorkflow workflow({"bench", {}}, ui, content);
     workflow.openSaveState(file.path);
     for (auto _ : state) benchmark::DoNotOptimize(workflow.saveChanges());
 }

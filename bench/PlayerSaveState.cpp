@@ -4,9 +4,9 @@
 #include "character/PartyRecord.h"
 #include "items/InventoryContent.h"
 #include "items/InventoryRecord.h"
-#include "savestate/OpenSaveWorkflow.h"
+#include "opensave/OpenSaveWorkflow.h"
 #include "tests/support/SaveStateFixture.h"
-#include "tests/support/SilentWorkflowUi.h"
+#include "tests/support/SilentFrontEnd.h"
 
 #include <string>
 
@@ -18,11 +18,11 @@ namespace quillmoor::bench {
 void writePlayerSaveState(const std::filesystem::path& path)
 {
     testing::writeFile(path, testing::realisticSaveState());
-    testing::SilentWorkflowUi ui;
+    testing::SilentFrontEnd ui;
 
     character::PartyRecord party;
     character::PartyContent partyContent(party);
-    savestate::OpenSaveWorkflow partyWorkflow({"bench", {}}, ui, partyContent);
+    opensave::OpenSaveWorkflow partyWorkflow({"bench", {}}, ui, partyContent);
     partyWorkflow.openSaveState(path);
     const char* names[] = {"Aldric", "Brenna", "Corwin", "Dagny", "Elspeth", "Fenwick", "Gisla", "Hollis"};
     for (int c = 0; c < character::kCharacterCount; ++c) {
@@ -44,7 +44,7 @@ void writePlayerSaveState(const std::filesystem::path& path)
 
     items::InventoryRecord inventory;
     items::InventoryContent inventoryContent(inventory);
-    savestate::OpenSaveWorkflow inventoryWorkflow({"bench", {}}, ui, inventoryContent);
+    opensave::OpenSaveWorkflow inventoryWorkflow({"bench", {}}, ui, inventoryContent);
     inventoryWorkflow.openSaveState(path);
     for (int n = 1; n <= 200; ++n) {
         inventory.setItemCode(n, (n * 37) % 512);

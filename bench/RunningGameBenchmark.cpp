@@ -5,7 +5,7 @@
 #include "bench/Median.h"
 #include "bench/PlayerSaveState.h"
 #include "retroarch/testing/RetroArchProcess.h"
-#include "savestate/WorkMemory.h"
+#include "storage/WorkMemory.h"
 #include "tests/support/SaveStateFixture.h"
 
 #include <fcntl.h>
@@ -89,7 +89,7 @@ int main(int argc, char** argv)
     const auto party = testing::readFile(folder.file("party.zst"));
 
     retroarch::testing::RetroArchProcess game(folder.file("retroarch"));
-    game.client().write(0, party.data() + savestate::kZsnesWorkMemoryOffset, savestate::kWorkMemorySize);
+    game.client().write(0, party.data() + storage::kZsnesWorkMemoryOffset, storage::kWorkMemorySize);
     const std::string place = game.place();
 
     for (const bool paused : {false, true}) {

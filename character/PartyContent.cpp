@@ -16,9 +16,9 @@ namespace quillmoor::character {
 
 namespace {
 
-using NumberValue = savestate::Tracked<std::string, std::int64_t>;
+using NumberValue = opensave::Tracked<std::string, std::int64_t>;
 
-std::optional<std::int64_t> readNumber(savestate::FieldReader& reader, std::uint32_t offset, Encoding encoding)
+std::optional<std::int64_t> readNumber(opensave::FieldReader& reader, std::uint32_t offset, Encoding encoding)
 {
     switch (encoding) {
     case Encoding::Unsigned8:
@@ -37,7 +37,7 @@ std::optional<std::int64_t> readNumber(savestate::FieldReader& reader, std::uint
     return std::nullopt;
 }
 
-void writeNumber(savestate::FieldWriter& writer, std::uint32_t offset, Encoding encoding, std::int64_t value)
+void writeNumber(opensave::FieldWriter& writer, std::uint32_t offset, Encoding encoding, std::int64_t value)
 {
     if (!fitsEncoding(value, encoding)) {
         writer.fail(offset, "out of the range the file can hold");
@@ -54,7 +54,7 @@ void writeNumber(savestate::FieldWriter& writer, std::uint32_t offset, Encoding 
 // A value read from the file is kept to be written back; one that failed to
 // read, or that lies past the end of a short file, is only shown.
 template <typename Shown, typename Raw>
-void loadValue(savestate::Tracked<Shown, Raw>& field, bool keep, const Shown& shown, const Raw& raw)
+void loadValue(opensave::Tracked<Shown, Raw>& field, bool keep, const Shown& shown, const Raw& raw)
 {
     if (keep) {
         field.load(shown, raw);
@@ -63,14 +63,14 @@ void loadValue(savestate::Tracked<Shown, Raw>& field, bool keep, const Shown& sh
     }
 }
 
-void loadNumber(savestate::FieldReader& reader, NumberValue& field, std::uint32_t offset, Encoding encoding)
+void loadNumber(opensave::FieldReader& reader, NumberValue& field, std::uint32_t offset, Encoding encoding)
 {
     const auto value = readNumber(reader, offset, encoding);
     loadValue(field, value && reader.inFile(offset, widthOf(encoding)), std::to_string(value.value_or(0)),
               value.value_or(0));
 }
 
-void saveNumber(savestate::FieldWriter& writer, const NumberValue& field, std::uint32_t offset, Encoding encoding)
+void saveNumber(opensave::FieldWriter& writer, const NumberValue& field, std::uint32_t offset, Encoding encoding)
 {
     if (field.writesShown()) {
         auto value = parseWholeNumber(field.shown);
@@ -90,7 +90,7 @@ void fillBlank(NumberValue& field)
     if (field.shown.empty()) field.shown.assign(1, '0');
 }
 
-void loadName(savestate::FieldReader& reader, CharacterRecord& character, int c)
+void loadName(opensave::FieldReader& reader, CharacterRecord& character, int c)
 {
     NameBytes bytes{};
     bool complete = true;
@@ -106,7 +106,7 @@ void loadName(savestate::FieldReader& reader, CharacterRecord& character, int c)
               decodeName(bytes), bytes);
 }
 
-void saveName(savestate::FieldWriter& writer, const CharacterRecord& character, int c)
+void saveName(opensave::FieldWriter& writer, const CharacterRecord& character, int c)
 {
     const std::uint32_t offset = characterOffset(kNameOffset, c);
     if (character.name.writesStored()) {
@@ -143,8 +143,8 @@ void saveName(savestate::FieldWriter& writer, const CharacterRecord& character, 
 }
 
 template <typename Shown>
-void saveByte(savestate::FieldWriter& writer, const savestate::Tracked<Shown, std::uint8_t>& field,
-              std::uint32_t offset, std::uint8_t shownByte)
+void saveByte(opensave::FieldWriter& writer, const opensave::Tracked<Shown, std::uint8_t>& field, std::uint32_t offset,
+              std::uint8_t shownByte)
 {
     if (field.writesShown()) {
         writer.u8(offset, shownByte);
@@ -154,7 +154,7 @@ void saveByte(savestate::FieldWriter& writer, const savestate::Tracked<Shown, st
 }
 
 // The code byte and the bank flag after it make one item: one write.
-void writeEquipment(savestate::FieldWriter& writer, std::uint32_t codeOffset, std::uint32_t flagOffset,
+void writeEquipment(opensave::FieldWriter& writer, std::uint32_t codeOffset, std::uint32_t flagOffset,
                     const EquipmentBytes& bytes)
 {
     if (flagOffset == codeOffset + 1) {
@@ -165,7 +165,7 @@ void writeEquipment(savestate::FieldWriter& writer, std::uint32_t codeOffset, st
     writer.u8(flagOffset, bytes.bankFlag);
 }
 
-void loadCharacter(savestate::FieldReader& reader, CharacterRecord& character, int c)
+void loadCharacter(opensave::FieldReader& reader, CharacterRecord& character, int c)
 {
     loadName(reader, character, c);
     for (const auto& layout : kNumberLayouts) {
@@ -198,7 +198,7 @@ void loadCharacter(savestate::FieldReader& reader, CharacterRecord& character, i
     }
 }
 
-void saveCharacter(savestate::FieldWriter& writer, const CharacterRecord& character, int c)
+void saveCharacter(opensave::FieldWriter& writer, const CharacterRecord& character, int c)
 {
     saveName(writer, character, c);
     for (const auto& layout : kNumberLayouts) {
@@ -240,7 +240,7 @@ void PartyContent::beginLoad()
     party_.forEachValue([](auto& value) { value.forgetStored(); });
 }
 
-void PartyContent::load(savestate::FieldReader& reader)
+void PartyContent::load(opensave::FieldReader& reader)
 {
     for (int c = 0; c < kCharacterCount; ++c) loadCharacter(reader, party_.characters[static_cast<std::size_t>(c)], c);
     loadNumber(reader, party_.fol, kFolOffset, kFolEncoding);
@@ -257,7 +257,7 @@ void PartyContent::fillBlanks()
     fillBlank(party_.encounters);
 }
 
-void PartyContent::save(savestate::FieldWriter& writer)
+void PartyContent::save(opensave::FieldWriter& writer)
 {
     for (int c = 0; c < kCharacterCount; ++c) saveCharacter(writer, party_.characters[static_cast<std::size_t>(c)], c);
     saveNumber(writer, party_.fol, kFolOffset, kFolEncoding);
@@ -409,7 +409,7 @@ bool PartyContent::editedAt(std::uint32_t offset) const
     return false;
 }
 
-void PartyContent::keepEditsOver(savestate::FieldReader& reader)
+void PartyContent::keepEditsOver(opensave::FieldReader& reader)
 {
     PartyRecord now = party_;
     PartyContent fromFile(now);
@@ -432,7 +432,7 @@ void PartyContent::keepEditsOver(savestate::FieldReader& reader)
     party_ = now;
 }
 
-void PartyContent::keepUnshownBitsOf(savestate::FieldReader& reader)
+void PartyContent::keepUnshownBitsOf(opensave::FieldReader& reader)
 {
     for (int c = 0; c < kCharacterCount; ++c) {
         const auto byte = reader.u8(characterOffset(kSecondTalentByteOffset, c));

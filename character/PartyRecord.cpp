@@ -4,7 +4,7 @@
 
 namespace quillmoor::character {
 
-using savestate::SetMode;
+using opensave::SetMode;
 
 bool CharacterRecord::talent(int talentIndex) const
 {
@@ -13,7 +13,7 @@ bool CharacterRecord::talent(int talentIndex) const
     return (byte.shown & layout.mask) != 0;
 }
 
-savestate::Tracked<std::uint8_t, std::uint8_t>& CharacterRecord::talentByte(int talentIndex)
+opensave::Tracked<std::uint8_t, std::uint8_t>& CharacterRecord::talentByte(int talentIndex)
 {
     return kTalents[static_cast<std::size_t>(talentIndex)].byte == TalentByte::First ? firstTalentByte
                                                                                      : secondTalentByte;

@@ -3,7 +3,7 @@
 #include "character/CharacterLayout.h"
 #include "character/EquipmentCode.h"
 #include "character/Talents.h"
-#include "savestate/Tracked.h"
+#include "opensave/Tracked.h"
 
 #include <array>
 #include <cstdint>
@@ -13,55 +13,51 @@ namespace quillmoor::character {
 
 using NameBytes = std::array<std::uint8_t, kNameLength>;
 
-inline constexpr savestate::Tracked<int, EquipmentBytes> kNoItem{-1, std::nullopt, false, false};
+inline constexpr opensave::Tracked<int, EquipmentBytes> kNoItem{-1, std::nullopt, false, false};
 
 // One character as the main editor shows it. Numbers are decimal text, as the
 // fields hold them; lists are indexes (-1 for no selection).
 struct CharacterRecord {
-    savestate::Tracked<std::string, NameBytes> name;
-    std::array<savestate::Tracked<std::string, std::int64_t>, kNumberFieldCount> numbers;
-    savestate::Tracked<int, std::uint8_t> status{-1, std::nullopt, false, false};  // index into kStatusNames
+    opensave::Tracked<std::string, NameBytes> name;
+    std::array<opensave::Tracked<std::string, std::int64_t>, kNumberFieldCount> numbers;
+    opensave::Tracked<int, std::uint8_t> status{-1, std::nullopt, false, false};  // index into kStatusNames
     // item code; like the status, no selection until an open reads one
-    std::array<savestate::Tracked<int, EquipmentBytes>, kEquipmentPlaceCount> equipment{
+    std::array<opensave::Tracked<int, EquipmentBytes>, kEquipmentPlaceCount> equipment{
         kNoItem, kNoItem, kNoItem, kNoItem, kNoItem, kNoItem, kNoItem};
-    savestate::Tracked<std::uint8_t, std::uint8_t> firstTalentByte;                  // the checked masks
-    savestate::Tracked<std::uint8_t, std::uint8_t> secondTalentByte;                 // bits 0 and 1 only
-    std::array<savestate::Tracked<bool, std::uint8_t>, kTechniqueCount> techniques;  // learned
+    opensave::Tracked<std::uint8_t, std::uint8_t> firstTalentByte;                  // the checked masks
+    opensave::Tracked<std::uint8_t, std::uint8_t> secondTalentByte;                 // bits 0 and 1 only
+    std::array<opensave::Tracked<bool, std::uint8_t>, kTechniqueCount> techniques;  // learned
 
-    savestate::Tracked<std::string, std::int64_t>& number(NumberField field)
+    opensave::Tracked<std::string, std::int64_t>& number(NumberField field) { return numbers[static_cast<int>(field)]; }
+    const opensave::Tracked<std::string, std::int64_t>& number(NumberField field) const
     {
         return numbers[static_cast<int>(field)];
     }
-    const savestate::Tracked<std::string, std::int64_t>& number(NumberField field) const
-    {
-        return numbers[static_cast<int>(field)];
-    }
-    savestate::Tracked<int, EquipmentBytes>& item(EquipmentPlace place) { return equipment[static_cast<int>(place)]; }
-    const savestate::Tracked<int, EquipmentBytes>& item(EquipmentPlace place) const
+    opensave::Tracked<int, EquipmentBytes>& item(EquipmentPlace place) { return equipment[static_cast<int>(place)]; }
+    const opensave::Tracked<int, EquipmentBytes>& item(EquipmentPlace place) const
     {
         return equipment[static_cast<int>(place)];
     }
     // technique runs from 1 to 32
-    savestate::Tracked<bool, std::uint8_t>& technique(int k) { return techniques[static_cast<std::size_t>(k - 1)]; }
-    const savestate::Tracked<bool, std::uint8_t>& technique(int k) const
+    opensave::Tracked<bool, std::uint8_t>& technique(int k) { return techniques[static_cast<std::size_t>(k - 1)]; }
+    const opensave::Tracked<bool, std::uint8_t>& technique(int k) const
     {
         return techniques[static_cast<std::size_t>(k - 1)];
     }
 
     bool talent(int talentIndex) const;
     // The byte that holds this talent's bit.
-    savestate::Tracked<std::uint8_t, std::uint8_t>& talentByte(int talentIndex);
+    opensave::Tracked<std::uint8_t, std::uint8_t>& talentByte(int talentIndex);
     bool allTechniquesLearned() const;
 
     // The one way to change a value after an open, for the windows and the
     // command line alike.
-    void setName(const std::string& text, savestate::SetMode mode = savestate::SetMode::IfDifferent);
-    void setNumber(NumberField field, const std::string& text,
-                   savestate::SetMode mode = savestate::SetMode::IfDifferent);
-    void setStatus(int statusIndex, savestate::SetMode mode = savestate::SetMode::IfDifferent);
-    void setItem(EquipmentPlace place, int itemCode, savestate::SetMode mode = savestate::SetMode::IfDifferent);
+    void setName(const std::string& text, opensave::SetMode mode = opensave::SetMode::IfDifferent);
+    void setNumber(NumberField field, const std::string& text, opensave::SetMode mode = opensave::SetMode::IfDifferent);
+    void setStatus(int statusIndex, opensave::SetMode mode = opensave::SetMode::IfDifferent);
+    void setItem(EquipmentPlace place, int itemCode, opensave::SetMode mode = opensave::SetMode::IfDifferent);
     void setTalent(int talentIndex, bool checked);
-    void setTechnique(int k, bool learned, savestate::SetMode mode = savestate::SetMode::IfDifferent);
+    void setTechnique(int k, bool learned, opensave::SetMode mode = opensave::SetMode::IfDifferent);
 
     // Whether a value was set since the last open or completed save.
     bool anyChanged() const;
@@ -100,8 +96,8 @@ private:
 // character index, and the two party-wide values.
 struct PartyRecord {
     std::array<CharacterRecord, kCharacterCount> characters;
-    savestate::Tracked<std::string, std::int64_t> fol;
-    savestate::Tracked<std::string, std::int64_t> encounters;
+    opensave::Tracked<std::string, std::int64_t> fol;
+    opensave::Tracked<std::string, std::int64_t> encounters;
 
     CharacterRecord& character(int characterIndex) { return characters[static_cast<std::size_t>(characterIndex)]; }
     const CharacterRecord& character(int characterIndex) const
@@ -109,8 +105,8 @@ struct PartyRecord {
         return characters[static_cast<std::size_t>(characterIndex)];
     }
 
-    void setFol(const std::string& text, savestate::SetMode mode = savestate::SetMode::IfDifferent);
-    void setEncounters(const std::string& text, savestate::SetMode mode = savestate::SetMode::IfDifferent);
+    void setFol(const std::string& text, opensave::SetMode mode = opensave::SetMode::IfDifferent);
+    void setEncounters(const std::string& text, opensave::SetMode mode = opensave::SetMode::IfDifferent);
 
     // Whether any value of the party was set since the last open or completed save.
     bool anyChanged() const;

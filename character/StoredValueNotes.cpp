@@ -20,7 +20,7 @@ std::string hexByte(std::uint8_t byte)
     return text;
 }
 
-std::string numberNote(const savestate::Tracked<std::string, std::int64_t>& value, const TextFieldRule& rule)
+std::string numberNote(const opensave::Tracked<std::string, std::int64_t>& value, const TextFieldRule& rule)
 {
     // Only the clamp shows a number otherwise than stored; once a save has
     // written the maximum, the file holds what is shown.
@@ -31,7 +31,7 @@ std::string numberNote(const savestate::Tracked<std::string, std::int64_t>& valu
            ", this field's maximum.";
 }
 
-std::string nameNote(const savestate::Tracked<std::string, NameBytes>& name)
+std::string nameNote(const opensave::Tracked<std::string, NameBytes>& name)
 {
     if (!name.stored || name.changed) return {};
     NameBytes written{};
@@ -45,7 +45,7 @@ std::string nameNote(const savestate::Tracked<std::string, NameBytes>& name)
            "\"; codes without a character leave no gap.\nThey stay in the file unless you change the name.";
 }
 
-std::string statusNote(const savestate::Tracked<int, std::uint8_t>& status)
+std::string statusNote(const opensave::Tracked<int, std::uint8_t>& status)
 {
     if (!status.stored || status.changed || statusByteOfIndex(status.shown) == *status.stored) return {};
     const auto name = kStatusNames[static_cast<std::size_t>(statusIndexOfByte(*status.stored))];
@@ -54,7 +54,7 @@ std::string statusNote(const savestate::Tracked<int, std::uint8_t>& status)
            "; the byte stays in the file unless you change the status.";
 }
 
-std::string equipmentNote(const savestate::Tracked<int, EquipmentBytes>& item)
+std::string equipmentNote(const opensave::Tracked<int, EquipmentBytes>& item)
 {
     if (!item.stored || item.changed || equipmentBytesOf(item.shown) == *item.stored) return {};
     return "Stored in the file: item byte " + hexByte(item.stored->codeByte) + " with bank flag " +
@@ -62,14 +62,14 @@ std::string equipmentNote(const savestate::Tracked<int, EquipmentBytes>& item)
            std::to_string(item.shown) + "; the bytes stay in the file unless you change the item.";
 }
 
-std::string techniqueNote(const savestate::Tracked<bool, std::uint8_t>& technique)
+std::string techniqueNote(const opensave::Tracked<bool, std::uint8_t>& technique)
 {
     if (!technique.stored || technique.changed || techniqueByte(technique.shown) == *technique.stored) return {};
     return "Stored in the file: technique byte " + hexByte(*technique.stored) + ".\nShown as " +
            (technique.shown ? "learned" : "not learned") + "; the byte stays in the file unless you change this box.";
 }
 
-std::string secondTalentByteNote(const savestate::Tracked<std::uint8_t, std::uint8_t>& byte)
+std::string secondTalentByteNote(const opensave::Tracked<std::uint8_t, std::uint8_t>& byte)
 {
     if (!byte.stored || (*byte.stored & ~kSecondTalentByteShownBits) == 0) return {};
     return "Stored in the file: second talent byte " + hexByte(*byte.stored) +

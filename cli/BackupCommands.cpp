@@ -3,8 +3,8 @@
 #include "cli/CommandHelp.h"
 #include "cli/GameRestore.h"
 #include "cli/Places.h"
-#include "savestate/Backups.h"
-#include "savestate/Messages.h"
+#include "opensave/Messages.h"
+#include "safekeeping/Backups.h"
 #include "state/Text.h"
 
 #include <CLI/CLI.hpp>
@@ -31,7 +31,7 @@ std::filesystem::path locateBackup(const std::filesystem::path& given)
 {
     std::error_code error;
     if (std::filesystem::exists(given, error) || given.has_parent_path()) return given;
-    const auto inFolder = savestate::backupFolder() / given;
+    const auto inFolder = safekeeping::backupFolder() / given;
     return std::filesystem::exists(inFolder, error) ? inFolder : given;
 }
 
@@ -46,7 +46,7 @@ bool isMissing(const std::filesystem::path& file)
 constexpr const char* kKeptNote =
     "(kept: the first backup, the newest of each of the last 30 days and the newest 20)\n";
 
-void listEntries(std::ostream& out, const std::vector<savestate::BackupEntry>& backups)
+void listEntries(std::ostream& out, const std::vector<safekeeping::BackupEntry>& backups)
 {
     std::size_t sizeWidth = 0;
     for (const auto& backup : backups) sizeWidth = std::max(sizeWidth, std::to_string(backup.size).size());
@@ -61,7 +61,7 @@ void listEntries(std::ostream& out, const std::vector<savestate::BackupEntry>& b
 // probably of it; restore takes one by its name.
 void listUnrecorded(std::ostream& out, const std::filesystem::path& file)
 {
-    const auto unrecorded = savestate::listUnrecordedBackups(file);
+    const auto unrecorded = safekeeping::listUnrecordedBackups(file);
     if (unrecorded.empty()) return;
     out << "Named after it but recording no file (restore one by its name: quillmoor-state restore FILE BACKUP):\n";
     listEntries(out, unrecorded);
@@ -77,14 +77,14 @@ constexpr const char* kRestoreExitStatus =
 
 int runBackups(const std::filesystem::path& file, std::ostream& out, std::ostream& err)
 {
-    const auto backups = savestate::listBackups(file);
+    const auto backups = safekeeping::listBackups(file);
     // A name may hold control characters: they never reach the terminal.
-    const std::string path = state::printable(savestate::originalPathOf(file).string());
+    const std::string path = state::printable(safekeeping::originalPathOf(file).string());
     // The backups are found by the path they record, so a file that is gone
     // still has its list: that is when it is wanted most.
     const bool missing = isMissing(file);
     if (backups.empty()) {
-        if (!savestate::listUnrecordedBackups(file).empty()) {
+        if (!safekeeping::listUnrecordedBackups(file).empty()) {
             out << path << ": no backups that record this file\n";
             listUnrecorded(out, file);
             return kSuccess;
@@ -92,9 +92,9 @@ int runBackups(const std::filesystem::path& file, std::ostream& out, std::ostrea
         if (missing) {
             return fail(
                 err, kBadFile,
-                file.string() + ": no such file, and no backups of it in " + savestate::backupFolder().string());
+                file.string() + ": no such file, and no backups of it in " + safekeeping::backupFolder().string());
         }
-        out << path << ": no backups in " << state::printable(savestate::backupFolder().string()) << "\n";
+        out << path << ": no backups in " << state::printable(safekeeping::backupFolder().string()) << "\n";
         return kSuccess;
     }
     out << path << (missing ? ": the file is missing; " : ": ") << backups.size()
@@ -125,43 +125,43 @@ int runRestore(const RestoreOptions& options, std::ostream& out, std::ostream& e
     if (options.backup) {
         backup = locateBackup(*options.backup);
     } else {
-        const auto backups = savestate::listBackups(options.file);
+        const auto backups = safekeeping::listBackups(options.file);
         if (backups.empty()) {
             return fail(
                 err, kBadFile,
-                path + ": no backups of this file in " + savestate::backupFolder().string() + "; nothing written");
+                path + ": no backups of this file in " + safekeeping::backupFolder().string() + "; nothing written");
         }
         backup = backups.front().path;
     }
 
-    const savestate::RestoreResult result = savestate::restoreBackup(options.file, backup, options.force);
+    const safekeeping::RestoreResult result = safekeeping::restoreBackup(options.file, backup, options.force);
     const std::string name = backup.string();
     switch (result.outcome) {
-    case savestate::RestoreOutcome::Restored:
+    case safekeeping::RestoreOutcome::Restored:
         out << state::printable(path) << ": restored from " << state::printable(name) << "\n";
         if (!result.backupOfCurrent.empty()) {
             out << "backup of the file as it was: " << state::printable(result.backupOfCurrent.string()) << "\n";
         }
         return kSuccess;
-    case savestate::RestoreOutcome::NoSuchBackup:
+    case safekeeping::RestoreOutcome::NoSuchBackup:
         return fail(err, kBadFile, name + ": the backup could not be read (" + result.detail + "); nothing written");
-    case savestate::RestoreOutcome::OtherOriginal:
+    case safekeeping::RestoreOutcome::OtherOriginal:
         return fail(err, kBadFile,
                     name +
                         (result.detail.empty() ? " records no original file"
                                                : " is a backup of " + result.detail + ", not of " +
-                                                     savestate::originalPathOf(options.file).string()) +
+                                                     safekeeping::originalPathOf(options.file).string()) +
                         "; " + kForceHint);
-    case savestate::RestoreOutcome::OtherSize:
+    case safekeeping::RestoreOutcome::OtherSize:
         return fail(err, kBadFile, name + " is not the size of " + path + " (" + result.detail + "); " + kForceHint);
-    case savestate::RestoreOutcome::Missing:
+    case safekeeping::RestoreOutcome::Missing:
         return fail(err, kBadFile, path + ": no such file; nothing written (--force recreates it from the backup)");
-    case savestate::RestoreOutcome::BackupFailed:
+    case safekeeping::RestoreOutcome::BackupFailed:
         return fail(err, kWriteFailed,
                     "a backup copy of " + path + " could not be made (" + result.detail + "); nothing written");
-    case savestate::RestoreOutcome::Busy:
-        return fail(err, kWriteFailed, savestate::messages::fileBusy(path).text + " Nothing written.");
-    case savestate::RestoreOutcome::WriteFailed:
+    case safekeeping::RestoreOutcome::Busy:
+        return fail(err, kWriteFailed, opensave::messages::fileBusy(path).text + " Nothing written.");
+    case safekeeping::RestoreOutcome::WriteFailed:
         return fail(err, kWriteFailed,
                     path + ": the restore failed (" + result.detail + ")" +
                         (result.backupOfCurrent.empty()

@@ -1,7 +1,7 @@
 #include "cli/Command.h"
 #include "cli/CommandError.h"
 #include "cli/Places.h"
-#include "savestate/Journal.h"
+#include "safekeeping/Journal.h"
 #include "state/EditPlan.h"
 #include "state/FieldValues.h"
 #include "state/Plausibility.h"
@@ -72,28 +72,28 @@ int runCheck(const std::filesystem::path& file, const Streams& streams)
                     << "\n";
     }
     switch (session.recovery().result) {
-    case savestate::Recovery::Result::PutBack:
+    case safekeeping::Recovery::Result::PutBack:
         streams.out << path << ": the last save was interrupted (its journal was pending); "
                     << session.recovery().fields.size()
                     << (session.recovery().fields.size() == 1 ? " field was" : " fields were")
                     << " put back from the backup\n";
         break;
-    case savestate::Recovery::Result::Busy:
+    case safekeeping::Recovery::Result::Busy:
         streams.out << path << ": a save journal is pending: another program is saving the file now\n";
         break;
-    case savestate::Recovery::Result::Stale:
+    case safekeeping::Recovery::Result::Stale:
         streams.out << path
                     << ": the last save was interrupted, but the file was written since; its journal was kept aside"
                     << (session.recovery().keptAside.empty() ? std::string()
                                                              : " as " + session.recovery().keptAside.string())
                     << " and nothing was put back\n";
         break;
-    case savestate::Recovery::Result::Nothing:
-    case savestate::Recovery::Result::Discarded:
-    case savestate::Recovery::Result::Failed: break;
+    case safekeeping::Recovery::Result::Nothing:
+    case safekeeping::Recovery::Result::Discarded:
+    case safekeeping::Recovery::Result::Failed: break;
     }
     if (!isPlace(file)) {
-        const auto kept = savestate::staleJournalsOf(file);
+        const auto kept = safekeeping::staleJournalsOf(file);
         if (!kept.empty()) {
             streams.out << path << ": " << kept.size() << (kept.size() == 1 ? " journal" : " journals")
                         << " of interrupted saves kept aside: the file had been written since, so "

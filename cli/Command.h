@@ -4,7 +4,7 @@
 // that declares its arguments and options and runs once they are parsed, and
 // an entry in the table of commands (CommandTable.cpp) that names it.
 
-#include "savestate/DiskStore.h"
+#include "safekeeping/DiskStore.h"
 
 #include <filesystem>
 #include <functional>
@@ -17,16 +17,15 @@ namespace CLI {
 class App;
 }
 
-namespace quillmoor::savestate {
+namespace quillmoor::storage {
 class GameMemory;
-}
+}  // namespace quillmoor::storage
 
 namespace quillmoor::cli {
 
 // Reaches the running game at a place ("retroarch:127.0.0.1:55355"); nullptr,
 // with the reason in `error`, when it cannot.
-using GameConnector =
-    std::function<std::unique_ptr<savestate::GameMemory>(const std::string& place, std::string& error)>;
+using GameConnector = std::function<std::unique_ptr<storage::GameMemory>(const std::string& place, std::string& error)>;
 
 // Where a command reads standard input and writes its output and its
 // messages: the process's own streams, or string streams in a test.
@@ -36,7 +35,7 @@ struct Streams {
     std::ostream& err;
     // Where the save states live: the disk, or another store (fuzzing runs
     // whole commands in memory, without a system call). Never null.
-    savestate::FileStore* files = &savestate::diskStore();
+    storage::FileStore* files = &safekeeping::diskStore();
     // How "retroarch:" and "retroarch:HOST:PORT" reach a running game. Null:
     // over RetroArch's command port when the save states are on the disk;
     // with another store (fuzzing) such a name is a file's like any other.

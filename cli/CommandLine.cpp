@@ -190,9 +190,9 @@ int runParsedCommandLine(int argc, char** argv, const Streams& streams)
         // A running game is reached over the network only when the save
         // states are the disk's: a command run in memory reaches none.
         static const GameConnector overUdp = connectToRetroArch;
-        const GameConnector* games = streams.games != nullptr                   ? streams.games
-                                     : streams.files == &savestate::diskStore() ? &overUdp
-                                                                                : nullptr;
+        const GameConnector* games = streams.games != nullptr                     ? streams.games
+                                     : streams.files == &safekeeping::diskStore() ? &overUdp
+                                                                                  : nullptr;
         PlaceStore places(*streams.files, games);
         return command->run({streams.in, streams.out, streams.err, &places, games});
     } catch (const CommandError& error) {

@@ -2,8 +2,8 @@
 #include "cli/CommandError.h"
 #include "cli/Places.h"
 #include "document/JsonExport.h"
-#include "savestate/ReplaceFile.h"
 #include "state/SaveStateSession.h"
+#include "storage/ReplaceFile.h"
 
 #include <CLI/CLI.hpp>
 
@@ -49,7 +49,7 @@ public:
         }
         // A failed export leaves the previous one at the path as it was; a
         // device or FIFO at the path is written to, never replaced.
-        if (const auto reason = savestate::writeOutputFile(output_, text)) {
+        if (const auto reason = storage::writeOutputFile(output_, text)) {
             throw CommandError(kWriteFailed, output_.string() + ": cannot write the export: " + *reason);
         }
         return kSuccess;

@@ -6,14 +6,14 @@
 #include "cli/Places.h"
 #include "items/InventoryLayout.h"
 #include "items/InventoryRecord.h"
-#include "savestate/Backups.h"
-#include "savestate/GameBackups.h"
-#include "savestate/SaveStateFile.h"
-#include "savestate/WorkMemory.h"
+#include "safekeeping/Backups.h"
+#include "safekeeping/GameBackups.h"
+#include "safekeeping/SaveStateFile.h"
 #include "state/FieldWrites.h"
 #include "state/StateError.h"
 #include "state/Text.h"
 #include "state/WholeStateContent.h"
+#include "storage/WorkMemory.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -30,12 +30,12 @@ std::string crcText(std::uint32_t crc)
     return text;
 }
 
-std::string gameText(const savestate::GameIdentity& game)
+std::string gameText(const storage::GameIdentity& game)
 {
     return state::printable(game.content) + " (CRC32 " + crcText(game.crc32) + ")";
 }
 
-savestate::GameMemoryStore& reach(const std::filesystem::path& place, PlaceStore& places)
+safekeeping::GameMemoryStore& reach(const std::filesystem::path& place, PlaceStore& places)
 {
     auto* game = places.gameAt(place);
     if (game == nullptr || !game->game()) throw CommandError(kBadFile, place.string() + ": no running game");
@@ -47,7 +47,7 @@ std::filesystem::path locate(const std::filesystem::path& given)
 {
     std::error_code error;
     if (std::filesystem::exists(given, error) || given.has_parent_path()) return given;
-    const auto inFolder = savestate::backupFolder() / given;
+    const auto inFolder = safekeeping::backupFolder() / given;
     return std::filesystem::exists(inFolder, error) ? inFolder : given;
 }
 
@@ -57,10 +57,10 @@ int runGameBackups(const std::filesystem::path& place, PlaceStore& places, const
 {
     const auto& store = reach(place, places);
     const auto& game = *store.game();
-    const auto backups = savestate::listGameBackups(game);
+    const auto backups = safekeeping::listGameBackups(game);
     if (backups.empty()) {
         streams.out << place.string() << ": no kept work memory of " << gameText(game) << " in "
-                    << savestate::backupFolder().string() << "\n";
+                    << safekeeping::backupFolder().string() << "\n";
         return kSuccess;
     }
     streams.out << place.string() << ": " << backups.size()
@@ -81,18 +81,18 @@ int runGameRestore(const std::filesystem::path& place, const std::optional<std::
     if (given) {
         backup = locate(*given);
     } else {
-        const auto backups = savestate::listGameBackups(game);
+        const auto backups = safekeeping::listGameBackups(game);
         if (backups.empty()) {
             throw CommandError(kBadFile, place.string() + ": no kept work memory of " + gameText(game) + " in " +
-                                             savestate::backupFolder().string() + "; nothing written");
+                                             safekeeping::backupFolder().string() + "; nothing written");
         }
         backup = backups.front().path;
     }
     const std::string name = state::printable(backup.string());
     std::string error;
-    const auto memory = savestate::readGameMemoryBackup(backup, error);
+    const auto memory = safekeeping::readGameMemoryBackup(backup, error);
     if (!memory) throw CommandError(kBadFile, name + ": the backup could not be read (" + error + "); nothing written");
-    const auto record = savestate::readGameBackupRecord(backup);
+    const auto record = safekeeping::readGameBackupRecord(backup);
     if (!force && (!record || record->game.content != game.content || record->game.crc32 != game.crc32)) {
         throw CommandError(
             kBadFile,
@@ -100,8 +100,8 @@ int runGameRestore(const std::filesystem::path& place, const std::optional<std::
                 ", not of " + gameText(game) + " running now; nothing written (--force restores it anyway)");
     }
 
-    savestate::SaveStateFile handle(nullptr, places);
-    if (!handle.open(place, savestate::OpenPurpose::Save)) {
+    safekeeping::SaveStateFile handle(nullptr, places);
+    if (!handle.open(place, storage::OpenPurpose::Save)) {
         throw CommandError(kBadFile, store.lastError());
     }
     const state::ReadSnapshot read = state::takeSnapshot(place, places);
@@ -111,17 +111,17 @@ int runGameRestore(const std::filesystem::path& place, const std::optional<std::
     items::InventoryRecord inventory;
     const state::WholeStateContent content(party, inventory);
     const std::uint32_t end =
-        std::min<std::uint32_t>(std::max(character::kBytesReached, items::kBytesReached), savestate::kWorkMemoryEnd);
+        std::min<std::uint32_t>(std::max(character::kBytesReached, items::kBytesReached), storage::kWorkMemoryEnd);
     state::Bytes after = read.bytes;
     std::vector<state::ByteRange> fields;
     std::string previous;
-    for (std::uint32_t offset = savestate::kZsnesWorkMemoryOffset; offset < end; ++offset) {
+    for (std::uint32_t offset = storage::kZsnesWorkMemoryOffset; offset < end; ++offset) {
         std::string label = content.labelOf(offset);
         if (label.empty()) {
             previous.clear();
             continue;
         }
-        const std::uint8_t kept = (*memory)[savestate::workMemoryAddress(offset)];
+        const std::uint8_t kept = (*memory)[storage::workMemoryAddress(offset)];
         if (kept != read.bytes[offset]) {
             after[offset] = kept;
             if (!fields.empty() && label == previous && fields.back().offset + fields.back().width == offset) {
@@ -135,7 +135,7 @@ int runGameRestore(const std::filesystem::path& place, const std::optional<std::
     // A field whose bytes differ only in part is still written whole.
     for (auto& field : fields) {
         const std::string label = content.labelOf(field.offset);
-        while (field.offset > savestate::kZsnesWorkMemoryOffset && content.labelOf(field.offset - 1) == label) {
+        while (field.offset > storage::kZsnesWorkMemoryOffset && content.labelOf(field.offset - 1) == label) {
             --field.offset;
             ++field.width;
         }

@@ -49,7 +49,7 @@ std::string readDocument(const std::string& source, std::istream& standardInput)
     std::error_code error;
     const auto status = std::filesystem::status(source, error);
     if (std::filesystem::exists(status)) {
-        if (const std::string kind = notARegularFile(status); !kind.empty()) {
+        if (const std::string kind = kindOfNonRegularFile(status); !kind.empty()) {
             throw CommandError(kBadFile, source + ": " + kind + ", not a JSON document");
         }
         const auto size = std::filesystem::file_size(source, error);

@@ -21,7 +21,7 @@ bool isPlace(const std::filesystem::path& path)
     return retroarch::parsePlace(path.string(), error).has_value();
 }
 
-std::unique_ptr<savestate::GameMemory> connectToRetroArch(const std::string& place, std::string& error)
+std::unique_ptr<storage::GameMemory> connectToRetroArch(const std::string& place, std::string& error)
 {
     const auto endpoint = retroarch::parsePlace(place, error);
     if (!endpoint) {
@@ -31,11 +31,11 @@ std::unique_ptr<savestate::GameMemory> connectToRetroArch(const std::string& pla
     return retroarch::RetroArchGame::connect(*endpoint, error);
 }
 
-PlaceStore::PlaceStore(savestate::FileStore& files, const GameConnector* games) : files_(files), games_(games) {}
+PlaceStore::PlaceStore(storage::FileStore& files, const GameConnector* games) : files_(files), games_(games) {}
 
 PlaceStore::~PlaceStore() = default;
 
-savestate::GameMemoryStore* PlaceStore::gameAt(const std::filesystem::path& path)
+safekeeping::GameMemoryStore* PlaceStore::gameAt(const std::filesystem::path& path)
 {
     if (games_ == nullptr || !isPlace(path)) return nullptr;
     const std::string name = canonicalPlace(path).string();
@@ -43,11 +43,11 @@ savestate::GameMemoryStore* PlaceStore::gameAt(const std::filesystem::path& path
     std::string error;
     auto memory = (*games_)(name, error);
     if (!memory) throw state::StateError(state::Failure::BadFile, error);
-    auto store = std::make_unique<savestate::GameMemoryStore>(*memory, name);
+    auto store = std::make_unique<safekeeping::GameMemoryStore>(*memory, name);
     // The checks a game must pass (loaded, playing or paused, a SNES game
     // with its whole work memory) come first, and their reason is the error.
     bool readOnly = false;
-    if (!store->open(name, savestate::OpenPurpose::Read, readOnly)) {
+    if (!store->open(name, storage::OpenPurpose::Read, readOnly)) {
         throw state::StateError(state::Failure::BadFile, store->lastError());
     }
     auto* reached = store.get();
@@ -55,14 +55,14 @@ savestate::GameMemoryStore* PlaceStore::gameAt(const std::filesystem::path& path
     return reached;
 }
 
-savestate::FileStore& PlaceStore::storeFor(const std::filesystem::path& path) const
+storage::FileStore& PlaceStore::storeFor(const std::filesystem::path& path) const
 {
     if (auto* game = const_cast<PlaceStore*>(this)->gameAt(path)) return *game;
     return files_;
 }
 
-std::unique_ptr<savestate::StoredFile> PlaceStore::open(const std::filesystem::path& path,
-                                                        savestate::OpenPurpose purpose, bool& readOnly)
+std::unique_ptr<storage::StoredFile> PlaceStore::open(const std::filesystem::path& path, storage::OpenPurpose purpose,
+                                                      bool& readOnly)
 {
     auto& store = storeFor(path);
     lastOpened_ = &store;
@@ -74,7 +74,7 @@ std::string PlaceStore::openFailure(int error) const
     return (lastOpened_ != nullptr ? *lastOpened_ : files_).openFailure(error);
 }
 
-std::optional<savestate::WholeFile> PlaceStore::readWhole(const std::filesystem::path& path)
+std::optional<storage::WholeFile> PlaceStore::readWhole(const std::filesystem::path& path)
 {
     return storeFor(path).readWhole(path);
 }
@@ -84,14 +84,14 @@ std::filesystem::path PlaceStore::canonicalPathOf(const std::filesystem::path& p
     return storeFor(path).canonicalPathOf(path);
 }
 
-savestate::PathKind PlaceStore::kindOf(const std::filesystem::path& path) const { return storeFor(path).kindOf(path); }
+storage::PathKind PlaceStore::kindOf(const std::filesystem::path& path) const { return storeFor(path).kindOf(path); }
 
-std::optional<savestate::FileIdentity> PlaceStore::identityOf(const std::filesystem::path& path) const
+std::optional<storage::FileIdentity> PlaceStore::identityOf(const std::filesystem::path& path) const
 {
     return storeFor(path).identityOf(path);
 }
 
-savestate::BackupResult PlaceStore::createBackup(const std::filesystem::path& path)
+storage::BackupResult PlaceStore::createBackup(const std::filesystem::path& path)
 {
     return storeFor(path).createBackup(path);
 }

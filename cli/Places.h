@@ -7,8 +7,8 @@
 // game and every other path to the files' store.
 
 #include "cli/Command.h"
-#include "savestate/FileStore.h"
-#include "savestate/GameMemoryStore.h"
+#include "safekeeping/GameMemoryStore.h"
+#include "storage/FileStore.h"
 
 #include <filesystem>
 #include <map>
@@ -23,27 +23,27 @@ std::filesystem::path canonicalPlace(const std::filesystem::path& path);
 bool isPlace(const std::filesystem::path& path);
 
 // Over RetroArch's command port, to the host the place names and no other.
-std::unique_ptr<savestate::GameMemory> connectToRetroArch(const std::string& place, std::string& error);
+std::unique_ptr<storage::GameMemory> connectToRetroArch(const std::string& place, std::string& error);
 
-class PlaceStore final : public savestate::FileStore {
+class PlaceStore final : public storage::FileStore {
 public:
     // `games` null: places are paths like any other.
-    PlaceStore(savestate::FileStore& files, const GameConnector* games);
+    PlaceStore(storage::FileStore& files, const GameConnector* games);
     ~PlaceStore() override;
 
     // The game a place names, reached and checked at its first use; a
     // StateError (bad file) that says why when it cannot be. nullptr for a
     // path that is no place.
-    savestate::GameMemoryStore* gameAt(const std::filesystem::path& path);
+    safekeeping::GameMemoryStore* gameAt(const std::filesystem::path& path);
 
-    std::unique_ptr<savestate::StoredFile> open(const std::filesystem::path& path, savestate::OpenPurpose purpose,
-                                                bool& readOnly) override;
+    std::unique_ptr<storage::StoredFile> open(const std::filesystem::path& path, storage::OpenPurpose purpose,
+                                              bool& readOnly) override;
     std::string openFailure(int error) const override;
-    std::optional<savestate::WholeFile> readWhole(const std::filesystem::path& path) override;
+    std::optional<storage::WholeFile> readWhole(const std::filesystem::path& path) override;
     std::filesystem::path canonicalPathOf(const std::filesystem::path& path) const override;
-    savestate::PathKind kindOf(const std::filesystem::path& path) const override;
-    std::optional<savestate::FileIdentity> identityOf(const std::filesystem::path& path) const override;
-    savestate::BackupResult createBackup(const std::filesystem::path& path) override;
+    storage::PathKind kindOf(const std::filesystem::path& path) const override;
+    std::optional<storage::FileIdentity> identityOf(const std::filesystem::path& path) const override;
+    storage::BackupResult createBackup(const std::filesystem::path& path) override;
     bool putJournal(const std::filesystem::path& path, const std::string& text) override;
     std::optional<std::string> journalOf(const std::filesystem::path& path) const override;
     bool removeJournal(const std::filesystem::path& path) override;
@@ -53,15 +53,15 @@ public:
 
 private:
     struct Game {
-        std::unique_ptr<savestate::GameMemory> memory;
-        std::unique_ptr<savestate::GameMemoryStore> store;
+        std::unique_ptr<storage::GameMemory> memory;
+        std::unique_ptr<safekeeping::GameMemoryStore> store;
     };
-    savestate::FileStore& storeFor(const std::filesystem::path& path) const;
+    storage::FileStore& storeFor(const std::filesystem::path& path) const;
 
-    savestate::FileStore& files_;
+    storage::FileStore& files_;
     const GameConnector* games_;
     mutable std::map<std::string, Game> reached_;
-    mutable savestate::FileStore* lastOpened_ = nullptr;
+    mutable storage::FileStore* lastOpened_ = nullptr;
 };
 
 }  // namespace quillmoor::cli

@@ -1,7 +1,7 @@
 #include "cli/CommandError.h"
 #include "cli/CommandLine.h"
 #include "cli/DescriptorOutput.h"
-#include "savestate/ProcessSetup.h"
+#include "storage/ProcessSetup.h"
 
 #include <unistd.h>
 #if defined(__GLIBC__)
@@ -22,7 +22,7 @@ int main(int argc, char** argv)
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 128 << 20);
 #endif
-    quillmoor::savestate::prepareProcess();
+    quillmoor::storage::prepareProcess();
     // A reader that goes away must not end the process in the middle of a
     // write to a save state: writes to the closed pipe fail instead, and the
     // command ends as SIGPIPE would have ended it once its work is done.

@@ -45,7 +45,7 @@ testing::Bytes ScratchSaveState::current() const { return store_.bytes(path_); }
 // In place, as the file keeps its identity between runs.
 void ScratchSaveState::restore() { store_.put(path_, original_); }
 
-int runTool(savestate::FileStore& files, const std::vector<std::string>& arguments, const std::string& input)
+int runTool(storage::FileStore& files, const std::vector<std::string>& arguments, const std::string& input)
 {
     static Discard discard;
     std::vector<std::string> words{"quillmoor-state"};

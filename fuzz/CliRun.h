@@ -4,7 +4,7 @@
 // state in a store in memory (no file, no flush to a disk, so a run takes
 // microseconds), the tool's output swallowed, its input given.
 
-#include "savestate/MemoryFileStore.h"
+#include "safekeeping/MemoryFileStore.h"
 #include "tests/support/SaveStateFixture.h"
 
 #include <string>
@@ -21,7 +21,7 @@ public:
     ScratchSaveState& operator=(const ScratchSaveState&) = delete;
 
     const std::string& path() const { return path_; }
-    savestate::MemoryFileStore& store() { return store_; }
+    safekeeping::MemoryFileStore& store() { return store_; }
     const testing::Bytes& original() const { return original_; }
     testing::Bytes current() const;
     // Puts the original bytes back after a run that wrote.
@@ -31,7 +31,7 @@ public:
 
 private:
     std::string path_;
-    savestate::MemoryFileStore store_;
+    safekeeping::MemoryFileStore store_;
     testing::Bytes original_;
     std::vector<bool> owned_;
 };
@@ -39,6 +39,6 @@ private:
 // runCommandLine with `arguments` (without the program name) on the save
 // states of `files`, `input` as standard input and nothing printed; the exit
 // status.
-int runTool(savestate::FileStore& files, const std::vector<std::string>& arguments, const std::string& input = {});
+int runTool(storage::FileStore& files, const std::vector<std::string>& arguments, const std::string& input = {});
 
 }  // namespace quillmoor::fuzzing

@@ -5,18 +5,19 @@
 #include "document/JsonImport.h"
 #include "fuzz/FuzzInput.h"
 #include "items/InventoryContent.h"
-#include "savestate/MemoryFileStore.h"
+#include "safekeeping/MemoryFileStore.h"
 #include "state/EditPlan.h"
 #include "state/WholeStateContent.h"
 #include "tests/reliability/Oracle.h"
-#include "tests/support/SilentWorkflowUi.h"
+#include "tests/support/SilentFrontEnd.h"
 
 #include <algorithm>
 
 namespace {
 
 using namespace quillmoor;
-using namespace quillmoor::savestate;
+using namespace quillmoor::safekeeping;
+using namespace quillmoor::opensave;
 using fuzzing::FuzzInput;
 using fuzzing::require;
 using testing::Bytes;
@@ -59,7 +60,7 @@ void exportImportsAsNoChange(FuzzInput& in)
     character::PartyRecord party;
     items::InventoryRecord inventory;
     state::WholeStateContent content(party, inventory);
-    testing::SilentWorkflowUi ui;
+    testing::SilentFrontEnd ui;
     OpenSaveWorkflow workflow({"fuzz", {}}, ui, content);
     workflow.setFileStore(store);
     if (workflow.openSaveState("state.zst").result != OpenResult::Loaded) return;

@@ -5,10 +5,10 @@
 // completed leaves no journal and the file as saved. Also any text read as a
 // journal never breaks the recovery. In memory.
 #include "fuzz/FuzzInput.h"
-#include "savestate/FaultInjector.h"
-#include "savestate/Journal.h"
-#include "savestate/MemoryFileStore.h"
-#include "savestate/Messages.h"
+#include "opensave/Messages.h"
+#include "safekeeping/Journal.h"
+#include "safekeeping/MemoryFileStore.h"
+#include "storage/FaultInjector.h"
 #include "tests/reliability/Oracle.h"
 
 #include <random>
@@ -16,7 +16,9 @@
 namespace {
 
 using namespace quillmoor;
-using namespace quillmoor::savestate;
+using namespace quillmoor::storage;
+using namespace quillmoor::safekeeping;
+using namespace quillmoor::opensave;
 using fuzzing::FuzzInput;
 using fuzzing::require;
 using testing::Bytes;
@@ -40,7 +42,7 @@ private:
     std::size_t seen_ = 0;
 };
 
-class QuietUi final : public WorkflowUi {
+class QuietUi final : public FrontEnd {
 public:
     void showMessage(const Message& message) override { toldOfRecovery = toldOfRecovery || message == told; }
     bool askYesNo(const Message&) override { return true; }

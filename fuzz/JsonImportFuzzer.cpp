@@ -4,10 +4,10 @@
 #include "character/PartyContent.h"
 #include "document/JsonImport.h"
 #include "items/InventoryContent.h"
-#include "savestate/OpenSaveWorkflow.h"
+#include "opensave/OpenSaveWorkflow.h"
 #include "state/EditPlan.h"
 #include "tests/support/SaveStateFixture.h"
-#include "tests/support/SilentWorkflowUi.h"
+#include "tests/support/SilentFrontEnd.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,11 +27,11 @@ const Opened& opened()
         Opened result;
         testing::TemporaryFolder folder;
         const auto path = folder.write("fuzz.zst", testing::randomSaveState(5));
-        testing::SilentWorkflowUi ui;
+        testing::SilentFrontEnd ui;
         character::PartyContent party(result.party);
         items::InventoryContent inventory(result.inventory);
-        savestate::OpenSaveWorkflow{{"fuzz", {}}, ui, party}.openSaveState(path);
-        savestate::OpenSaveWorkflow{{"fuzz", {}}, ui, inventory}.openSaveState(path);
+        opensave::OpenSaveWorkflow{{"fuzz", {}}, ui, party}.openSaveState(path);
+        opensave::OpenSaveWorkflow{{"fuzz", {}}, ui, inventory}.openSaveState(path);
         return result;
     }();
     return state;

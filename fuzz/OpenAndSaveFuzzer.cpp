@@ -6,16 +6,16 @@
 #include "fuzz/FuzzInput.h"
 #include "items/InventoryContent.h"
 #include "items/InventoryLayout.h"
-#include "savestate/MemoryFileStore.h"
-#include "savestate/OpenSaveWorkflow.h"
-#include "tests/support/SilentWorkflowUi.h"
+#include "opensave/OpenSaveWorkflow.h"
+#include "safekeeping/MemoryFileStore.h"
+#include "tests/support/SilentFrontEnd.h"
 
 #include <algorithm>
 
 namespace {
 
 using namespace quillmoor;
-using savestate::MemoryFileStore;
+using safekeeping::MemoryFileStore;
 
 // One past the last byte either editor reads.
 constexpr std::size_t kFieldsEnd =
@@ -28,11 +28,11 @@ void openAndSaveUnchanged(MemoryFileStore& store, const MemoryFileStore::Bytes& 
 {
     Record record;
     Content content(record);
-    testing::SilentWorkflowUi ui;
-    savestate::OpenSaveWorkflow workflow({"fuzz", {}}, ui, content);
+    testing::SilentFrontEnd ui;
+    opensave::OpenSaveWorkflow workflow({"fuzz", {}}, ui, content);
     workflow.setFileStore(store);
     store.put("state.zst", original);
-    if (workflow.openSaveState("state.zst").result != savestate::OpenResult::Loaded) {
+    if (workflow.openSaveState("state.zst").result != opensave::OpenResult::Loaded) {
         fuzzing::require(store.bytes("state.zst") == original, "an open that failed changed the file");
         return;
     }

@@ -15,10 +15,10 @@
 // - a backup holds the file as it was before the save; a file another
 //   writer holds is not written.
 #include "fuzz/FuzzInput.h"
-#include "savestate/FaultInjector.h"
-#include "savestate/Journal.h"
-#include "savestate/MemoryFileStore.h"
-#include "savestate/Messages.h"
+#include "opensave/Messages.h"
+#include "safekeeping/Journal.h"
+#include "safekeeping/MemoryFileStore.h"
+#include "storage/FaultInjector.h"
 #include "tests/reliability/Oracle.h"
 
 #include <array>
@@ -27,7 +27,9 @@
 namespace {
 
 using namespace quillmoor;
-using namespace quillmoor::savestate;
+using namespace quillmoor::storage;
+using namespace quillmoor::safekeeping;
+using namespace quillmoor::opensave;
 using fuzzing::FuzzInput;
 using fuzzing::require;
 using testing::Bytes;
@@ -43,7 +45,7 @@ void editRecord(typename Editor::Record& record, const reliability::OwnedField<t
     field.set(record, text);
 }
 
-class FuzzUi final : public WorkflowUi {
+class FuzzUi final : public FrontEnd {
 public:
     explicit FuzzUi(bool answerYes) : answerYes(answerYes) {}
     void showMessage(const Message&) override {}

@@ -39,7 +39,7 @@ void InventoryContent::beginLoad()
     }
 }
 
-void InventoryContent::load(savestate::FieldReader& reader)
+void InventoryContent::load(opensave::FieldReader& reader)
 {
     for (int n = 1; n <= kSlotCount; ++n) {
         SlotRecord& slot = inventory_.slot(n);
@@ -71,7 +71,7 @@ void InventoryContent::fillBlanks()
     }
 }
 
-void InventoryContent::save(savestate::FieldWriter& writer)
+void InventoryContent::save(opensave::FieldWriter& writer)
 {
     for (int n = 1; n <= kSlotCount; ++n) {
         const SlotRecord& slot = inventory_.slot(n);
@@ -130,7 +130,7 @@ bool InventoryContent::editedAt(std::uint32_t offset) const
     return false;
 }
 
-void InventoryContent::keepEditsOver(savestate::FieldReader& reader)
+void InventoryContent::keepEditsOver(opensave::FieldReader& reader)
 {
     InventoryRecord now = inventory_;
     InventoryContent fromFile(now);

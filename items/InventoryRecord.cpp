@@ -4,19 +4,19 @@
 
 namespace quillmoor::items {
 
-void InventoryRecord::setItemCode(int n, int code, savestate::SetMode mode)
+void InventoryRecord::setItemCode(int n, int code, opensave::SetMode mode)
 {
     SlotRecord& record = slot(n);
-    if (mode == savestate::SetMode::IfDifferent && code == record.itemCode) return;
+    if (mode == opensave::SetMode::IfDifferent && code == record.itemCode) return;
     record.itemCode = code;
     record.changed = true;
     record.unsaved = true;
 }
 
-void InventoryRecord::setQuantityText(int n, const std::string& text, savestate::SetMode mode)
+void InventoryRecord::setQuantityText(int n, const std::string& text, opensave::SetMode mode)
 {
     SlotRecord& record = slot(n);
-    if (mode == savestate::SetMode::IfDifferent && text == record.quantityText) return;
+    if (mode == opensave::SetMode::IfDifferent && text == record.quantityText) return;
     record.quantityText = text;
     record.changed = true;
     record.unsaved = true;

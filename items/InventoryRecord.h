@@ -1,7 +1,7 @@
 #pragma once
 
 #include "items/InventoryLayout.h"
-#include "savestate/Tracked.h"
+#include "opensave/Tracked.h"
 
 #include <array>
 #include <cstdint>
@@ -45,8 +45,8 @@ struct InventoryRecord {
     // The one way to change a slot after an open, for the window and the
     // command line alike. The command line's explicit choice (SetMode::Always)
     // is written even over bytes the editors do not recognise.
-    void setItemCode(int n, int code, savestate::SetMode mode = savestate::SetMode::IfDifferent);
-    void setQuantityText(int n, const std::string& text, savestate::SetMode mode = savestate::SetMode::IfDifferent);
+    void setItemCode(int n, int code, opensave::SetMode mode = opensave::SetMode::IfDifferent);
+    void setQuantityText(int n, const std::string& text, opensave::SetMode mode = opensave::SetMode::IfDifferent);
 
     // Whether a slot was set since the last open or completed save.
     bool anyChanged() const;

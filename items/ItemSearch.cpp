@@ -80,22 +80,22 @@ SearchResult ItemSearch::repeatedSearch(const std::string& typed)
     return {SearchOutcome::Shown, line};
 }
 
-savestate::Message searchNotFoundMessage()
+opensave::Message searchNotFoundMessage()
 {
-    return {"The specified word(s) to be searched could not be found.", kFailedTitle, savestate::MessageIcon::Warning,
-            savestate::MessageButtons::Ok};
+    return {"The specified word(s) to be searched could not be found.", kFailedTitle, opensave::MessageIcon::Warning,
+            opensave::MessageButtons::Ok};
 }
 
-savestate::Message searchNoMoreMessage()
+opensave::Message searchNoMoreMessage()
 {
-    return {"There are no more word(s) that was specified to be found.", kFailedTitle, savestate::MessageIcon::Warning,
-            savestate::MessageButtons::Ok};
+    return {"There are no more word(s) that was specified to be found.", kFailedTitle, opensave::MessageIcon::Warning,
+            opensave::MessageButtons::Ok};
 }
 
-savestate::Message searchErrorMessage()
+opensave::Message searchErrorMessage()
 {
-    return {"An error has occured while trying to search.", "Error", savestate::MessageIcon::Error,
-            savestate::MessageButtons::Ok};
+    return {"An error has occured while trying to search.", "Error", opensave::MessageIcon::Error,
+            opensave::MessageButtons::Ok};
 }
 
 std::string describeItemPlace(int itemCode)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "savestate/Message.h"
+#include "opensave/Message.h"
 
 #include <cstddef>
 #include <string>
@@ -64,8 +64,8 @@ private:
 std::string describeItemPlace(int itemCode);
 
 // The dialog's three messages, word for word.
-savestate::Message searchNotFoundMessage();
-savestate::Message searchNoMoreMessage();
-savestate::Message searchErrorMessage();
+opensave::Message searchNotFoundMessage();
+opensave::Message searchNoMoreMessage();
+opensave::Message searchErrorMessage();
 
 }  // namespace quillmoor::items

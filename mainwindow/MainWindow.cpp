@@ -4,8 +4,8 @@
 #include "character/NameCodec.h"
 #include "mainwindow/CharacterTabStrip.h"
 #include "mainwindow/EtcFrame.h"
-#include "savestate/Messages.h"
-#include "savestate/ProgramNames.h"
+#include "opensave/Messages.h"
+#include "opensave/ProgramNames.h"
 #include "shell/BackupsDialog.h"
 #include "toolkit/TwipScale.h"
 
@@ -23,10 +23,10 @@ namespace quillmoor::mainwindow {
 
 namespace {
 
-savestate::Message formLoadFailed()
+opensave::Message formLoadFailed()
 {
-    return {"An error has occured when trying to load the form.", "Error", savestate::MessageIcon::Error,
-            savestate::MessageButtons::Ok};
+    return {"An error has occured when trying to load the form.", "Error", opensave::MessageIcon::Error,
+            opensave::MessageButtons::Ok};
 }
 
 // The name table is built once, for the whole run, when the window loads.
@@ -51,8 +51,7 @@ MainWindow::MainWindow(toolkit::Toolkit& toolkit, character::PartyRecord* party,
       content_(party_),
       fileCommands_(
           toolkit, *this,
-          savestate::ProgramIdentity{std::string(savestate::kMainProgramName),
-                                     savestate::messages::mainSaveSucceeded()},
+          opensave::ProgramIdentity{std::string(opensave::kMainProgramName), opensave::messages::mainSaveSucceeded()},
           content_,
           {QString(), [this] { enableEditing(); }, [this] { refreshView(); }, [this] { return party_.anyChanged(); }})
 {

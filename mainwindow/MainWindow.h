@@ -3,7 +3,7 @@
 #include "character/PartyContent.h"
 #include "character/PartyRecord.h"
 #include "mainwindow/CharacterPage.h"
-#include "savestate/OpenSaveWorkflow.h"
+#include "opensave/OpenSaveWorkflow.h"
 #include "shell/EditorMenus.h"
 #include "toolkit/Toolkit.h"
 #include "toolkit/WindowPlacement.h"
@@ -42,7 +42,7 @@ public:
     // visible page stays. The window itself builds a page when it is first shown.
     void buildEveryPage();
 
-    savestate::OpenSaveWorkflow& workflow() { return fileCommands_.workflow(); }
+    opensave::OpenSaveWorkflow& workflow() { return fileCommands_.workflow(); }
     // File > Open, drops, recent files, the file given at start, unsaved edits.
     toolkit::WindowWorkflow& fileCommands() { return fileCommands_; }
     const character::PartyRecord& party() const { return party_; }

@@ -1,6 +1,6 @@
 #include "retroarch/RetroArchGame.h"
 
-#include "savestate/WorkMemory.h"
+#include "storage/WorkMemory.h"
 
 #include <algorithm>
 #include <array>
@@ -88,7 +88,7 @@ std::unique_ptr<RetroArchGame> RetroArchGame::connect(const Endpoint& endpoint, 
     return std::make_unique<RetroArchGame>(std::move(channel), endpoint, timeout);
 }
 
-bool RetroArchGame::identify(savestate::GameIdentity& game, std::string& error)
+bool RetroArchGame::identify(storage::GameIdentity& game, std::string& error)
 {
     const std::string where = this->where();
     try {
@@ -112,7 +112,7 @@ bool RetroArchGame::identify(savestate::GameIdentity& game, std::string& error)
             // SNES's 128 KiB is not one the fields can be found in.
             std::uint8_t last = 0;
             try {
-                client_.read(savestate::kWorkMemorySize - 1, &last, 1);
+                client_.read(storage::kWorkMemorySize - 1, &last, 1);
             } catch (const CommandFailure& failure) {
                 if (failure.kind() != CommandFailure::Kind::Refused) throw;
                 error = where + ": the core does not give the 128 KiB work memory of a Super Nintendo game (" +

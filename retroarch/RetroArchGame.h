@@ -2,7 +2,7 @@
 
 #include "retroarch/Channel.h"
 #include "retroarch/CommandClient.h"
-#include "savestate/GameMemory.h"
+#include "storage/GameMemory.h"
 
 #include <memory>
 #include <optional>
@@ -26,7 +26,7 @@ std::string placeName(const Endpoint& endpoint);
 bool isSuperNintendo(std::string_view system);
 
 // The game running in RetroArch, through its command port.
-class RetroArchGame final : public savestate::GameMemory {
+class RetroArchGame final : public storage::GameMemory {
 public:
     RetroArchGame(std::unique_ptr<Channel> channel, const Endpoint& endpoint,
                   std::chrono::milliseconds timeout = kReplyTimeout);
@@ -36,7 +36,7 @@ public:
 
     std::string where() const override { return placeName(client_.endpoint()); }
     std::string emulator() const override { return "RetroArch"; }
-    bool identify(savestate::GameIdentity& game, std::string& error) override;
+    bool identify(storage::GameIdentity& game, std::string& error) override;
     bool read(std::uint32_t address, std::uint8_t* bytes, std::size_t count, std::string& error) override;
     bool write(std::uint32_t address, const std::uint8_t* bytes, std::size_t count, std::string& error) override;
 

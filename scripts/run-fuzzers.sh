@@ -3,7 +3,7 @@
 # runs each for a set time (seconds, default 60), growing its corpus in
 # fuzz/corpus/. Then it minimises each corpus (-merge=1) and prints per
 # target the executions, the executions per second and the coverage reached
-# in the libraries' own files (savestate, formats, character, items, catalogue, state, document, cli).
+# in the libraries' own files (storage, safekeeping, opensave, formats, character, items, catalogue, state, document, cli).
 # Not part of the tests: the normal test build replays the corpora.
 #
 #   FUZZERS="OpenAndSaveFuzzer SetArgumentsFuzzer"  run only these
@@ -55,7 +55,7 @@ library_coverage() {
       if (index(file, root) != 1) next
       rel = substr(file, length(root) + 1)
       split(rel, part, "/")
-      if (part[1] !~ /^(savestate|formats|character|items|catalogue|state|document|cli)$/ || rel ~ /\/tests\//) next
+      if (part[1] !~ /^(storage|safekeeping|opensave|formats|character|items|catalogue|state|document|cli)$/ || rel ~ /\/tests\//) next
       for (i = 1; i <= NF; ++i) if ($i == "edges:") { split($(i + 1), e, "/"); break }
       covered[part[1]] += e[1]; total[part[1]] += e[2]
       allCovered += e[1]; allTotal += e[2]

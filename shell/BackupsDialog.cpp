@@ -75,7 +75,7 @@ QDialog* openBackupsDialog(QWidget& window, toolkit::Toolkit& toolkit, toolkit::
     std::string error;
     const auto current = fileSnapshot(file, error);
     if (!current) {
-        toolkit.messages.show(&window, savestate::Message{error, "Backups", savestate::MessageIcon::Error});
+        toolkit.messages.show(&window, opensave::Message{error, "Backups", opensave::MessageIcon::Error});
         return nullptr;
     }
     auto compared =

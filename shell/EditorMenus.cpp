@@ -103,13 +103,13 @@ QAction* addSeparator(QMenu* menu, const char* objectName)
     return separator;
 }
 
-savestate::Message notFound(const QString& fileName, const char* kind)
+opensave::Message notFound(const QString& fileName, const char* kind)
 {
-    return savestate::Message{
+    return opensave::Message{
         fileName.toStdString() +
             " couldn't be found. To fix this problem check to see if the file is in the same folder as the " + kind +
             " file.",
-        "Error", savestate::MessageIcon::Error, savestate::MessageButtons::Ok};
+        "Error", opensave::MessageIcon::Error, opensave::MessageButtons::Ok};
 }
 
 void wireShellCommands(QMainWindow& window, EditorProgram program, toolkit::Toolkit& toolkit, const EditorMenus& menus,

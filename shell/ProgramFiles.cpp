@@ -1,6 +1,6 @@
 #include "shell/ProgramFiles.h"
 
-#include "savestate/ProgramNames.h"
+#include "opensave/ProgramNames.h"
 #include "shell/BuildSettings.h"
 
 namespace quillmoor::shell {
@@ -8,7 +8,7 @@ namespace quillmoor::shell {
 QString programName(EditorProgram program)
 {
     const std::string_view name =
-        program == EditorProgram::Main ? savestate::kMainProgramName : savestate::kItemProgramName;
+        program == EditorProgram::Main ? opensave::kMainProgramName : opensave::kItemProgramName;
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 

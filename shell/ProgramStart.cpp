@@ -1,7 +1,7 @@
 #include "shell/ProgramStart.h"
 
-#include "savestate/ProcessSetup.h"
 #include "shell/ProgramFiles.h"
+#include "storage/ProcessSetup.h"
 
 #include "shell/BuildSettings.h"
 
@@ -17,7 +17,7 @@ namespace quillmoor::shell {
 
 void prepareEditorProcess(EditorProgram program)
 {
-    savestate::prepareProcess();
+    storage::prepareProcess();
     QCoreApplication::setApplicationName(programName(program));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(build::version));
 }

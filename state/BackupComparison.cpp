@@ -1,4 +1,5 @@
 #include "state/BackupComparison.h"
+#include "safekeeping/Backups.h"
 
 #include "state/StateError.h"
 
@@ -16,7 +17,7 @@ std::vector<BackupComparison> compareBackups(const std::filesystem::path& file, 
                                              ShownValues shown)
 {
     std::vector<BackupComparison> list;
-    for (const auto& entry : savestate::listBackups(file)) {
+    for (const auto& entry : safekeeping::listBackups(file)) {
         BackupComparison compared{entry, {}, {}};
         try {
             // Another version's warning says nothing the list needs.

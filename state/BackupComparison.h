@@ -3,7 +3,7 @@
 // The open file's backups as an editor window lists them: each backup's
 // values beside the window's, only the values that editor shows.
 
-#include "savestate/Backups.h"
+#include "safekeeping/Backups.h"
 #include "state/ShownValues.h"
 #include "state/StateDiff.h"
 #include "state/StateSnapshot.h"
@@ -18,7 +18,7 @@ namespace quillmoor::state {
 bool isShownBy(ShownValues shown, const Difference& difference);
 
 struct BackupComparison {
-    savestate::BackupEntry backup;
+    safekeeping::BackupEntry backup;
     std::vector<Difference> values;  // window (a) against backup (b), only the values shown
     std::string error;               // the backup could not be read as a save state; no values then
 };

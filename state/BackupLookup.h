@@ -1,6 +1,6 @@
 #pragma once
 
-// Finding the backups the editors keep of a save state (savestate/Backups.h
+// Finding the backups the editors keep of a save state (safekeeping/Backups.h
 // keeps them and knows their names and the original each records).
 
 #include <filesystem>

@@ -17,7 +17,7 @@ using namespace quillmoor::character;
 
 // An explicit choice: written on save even when the window would show the
 // stored bytes the same way.
-constexpr auto kChosen = savestate::SetMode::Always;
+constexpr auto kChosen = opensave::SetMode::Always;
 
 Bytes littleEndian(std::int64_t value, int width)
 {
@@ -34,8 +34,8 @@ NumberField numberFieldOf(const CharacterField& field) { return static_cast<Numb
 EquipmentPlace placeOf(const CharacterField& field) { return static_cast<EquipmentPlace>(field.which); }
 const TalentLayout& talentOf(const CharacterField& field) { return kTalents[static_cast<std::size_t>(field.which)]; }
 
-const savestate::Tracked<std::uint8_t, std::uint8_t>& talentByte(const CharacterRecord& record,
-                                                                 const TalentLayout& talent)
+const opensave::Tracked<std::uint8_t, std::uint8_t>& talentByte(const CharacterRecord& record,
+                                                                const TalentLayout& talent)
 {
     return talent.byte == TalentByte::First ? record.firstTalentByte : record.secondTalentByte;
 }

@@ -1,11 +1,11 @@
 #include "state/FieldWrites.h"
 
-#include "savestate/Backups.h"
-#include "savestate/DiskFile.h"
-#include "savestate/Journal.h"
-#include "savestate/Messages.h"
-#include "savestate/SafeWrite.h"
-#include "savestate/SaveStateFile.h"
+#include "opensave/Messages.h"
+#include "safekeeping/Backups.h"
+#include "safekeeping/DiskFile.h"
+#include "safekeeping/Journal.h"
+#include "safekeeping/SafeWrite.h"
+#include "safekeeping/SaveStateFile.h"
 #include "state/StateError.h"
 
 #include <algorithm>
@@ -67,7 +67,7 @@ std::vector<ByteRange> inWritingOrder(const std::vector<ByteRange>& ranges, cons
 
 }  // namespace
 
-ReadSnapshot takeSnapshot(const std::filesystem::path& file, savestate::FileStore& store)
+ReadSnapshot takeSnapshot(const std::filesystem::path& file, storage::FileStore& store)
 {
     auto whole = store.readWhole(file);
     if (whole && whole->bytes.size() == whole->identity.size) return {whole->identity, std::move(whole->bytes)};
@@ -142,10 +142,10 @@ std::string fieldNames(const std::vector<ByteRange>& fields, const WriteOptions&
 // The command line's side of the safe write: the fields it changes, the
 // file as it was read to check them against, and no questions (a refusal
 // ends the command).
-class CommandWrite final : public savestate::SafeWriteClient {
+class CommandWrite final : public safekeeping::SafeWriteClient {
 public:
     CommandWrite(const std::filesystem::path& file, const ReadSnapshot& read, const Bytes& after,
-                 const std::vector<ByteRange>& fields, const WriteOptions& options, savestate::FileStore& store,
+                 const std::vector<ByteRange>& fields, const WriteOptions& options, storage::FileStore& store,
                  WriteReport& report)
         : path_(file.string()),
           changedSinceRead_(path_ + " changed since it was read; nothing written"),
@@ -169,7 +169,7 @@ public:
     // write: another file renamed over the path, the file cut short or grown,
     // or another program's write into a field about to be written (one that
     // ignores the lock) is not the file that was read.
-    bool check(savestate::SaveStateFile& handle, Check when, std::vector<savestate::JournalField>& journal) override
+    bool check(safekeeping::SaveStateFile& handle, Check when, std::vector<safekeeping::JournalField>& journal) override
     {
         if (when == Check::BeforeBackup) return true;
         if (handle.identity() != std::optional(read_.identity) ||
@@ -204,7 +204,7 @@ public:
                          "The save journal of " + path_ + " could not be written (" + reason + "); nothing written");
     }
 
-    bool write(savestate::SaveStateFile& handle) override
+    bool write(safekeeping::SaveStateFile& handle) override
     {
         for (const auto& field : fields_) {
             const Bytes bytes(after_.begin() + field.offset, after_.begin() + field.offset + field.width);
@@ -216,12 +216,13 @@ public:
         return true;
     }
 
-    bool pastFailure(savestate::WriteStep, const std::string&) override { return false; }
+    bool pastFailure(safekeeping::WriteStep, const std::string&) override { return false; }
 
     // What the fields held when they were read: the fields written so far.
-    std::vector<savestate::JournalField> writtenSoFar(const std::vector<savestate::JournalField>&, bool) const override
+    std::vector<safekeeping::JournalField> writtenSoFar(const std::vector<safekeeping::JournalField>&,
+                                                        bool) const override
     {
-        std::vector<savestate::JournalField> fields;
+        std::vector<safekeeping::JournalField> fields;
         for (const auto& field : written_) {
             fields.push_back(
                 {field.offset,
@@ -233,10 +234,10 @@ public:
 
     // What a failure left: the fields written so far put back at once, or,
     // when even that failed, named, with the journal left for the next command.
-    StateError failure(const savestate::SafeWriteResult& result) const
+    StateError failure(const safekeeping::SafeWriteResult& result) const
     {
-        const std::string what = result.failedStep == savestate::WriteStep::Write ? "a write failed"
-                                 : result.failedStep == savestate::WriteStep::Flush
+        const std::string what = result.failedStep == safekeeping::WriteStep::Write ? "a write failed"
+                                 : result.failedStep == safekeeping::WriteStep::Flush
                                      ? "the changes could not be flushed to the disk"
                                      : "reading the changes back did not give what was written";
         const std::string reason =
@@ -244,7 +245,7 @@ public:
         // A compressed state whose new bytes never took its place holds
         // every value it held: another program wrote it since it was read,
         // or the new file could not be made (a full disk).
-        if (result.fileAsItWas && result.reason == savestate::kChangedSinceRead) {
+        if (result.fileAsItWas && result.reason == storage::kChangedSinceRead) {
             return StateError(Failure::WriteFailed, changedSinceRead_);
         }
         if (written_.empty() || result.fileAsItWas) {
@@ -269,37 +270,37 @@ private:
     const Bytes& after_;
     const std::vector<ByteRange>& fields_;
     const WriteOptions& options_;
-    savestate::FileStore& store_;
+    storage::FileStore& store_;
     WriteReport& report_;
     std::vector<ByteRange> written_;
 };
 
 }  // namespace
 
-WriteReport writeFields(savestate::SaveStateFile& handle, const std::filesystem::path& file, const ReadSnapshot& read,
+WriteReport writeFields(safekeeping::SaveStateFile& handle, const std::filesystem::path& file, const ReadSnapshot& read,
                         const Bytes& after, const std::vector<ByteRange>& fields, const WriteOptions& options,
-                        savestate::FileStore& store)
+                        storage::FileStore& store)
 {
     WriteReport report;
     if (fields.empty()) return report;
     handle.setFaultInjector(options.faults);
     CommandWrite client(file, read, after, fields, options, store, report);
-    savestate::SafeWrite request;
+    safekeeping::SafeWrite request;
     request.file = file;
     request.store = &store;
     request.backup = options.backup;
-    const auto result = savestate::writeSafely(handle, request, client);
+    const auto result = safekeeping::writeSafely(handle, request, client);
     if (result.backupMade) report.backup = result.backup;
     switch (result.outcome) {
-    case savestate::SafeWriteResult::Outcome::Written: return report;
-    case savestate::SafeWriteResult::Outcome::Stopped: throw client.failure(result);
-    case savestate::SafeWriteResult::Outcome::ReplacedDuring:
+    case safekeeping::SafeWriteResult::Outcome::Written: return report;
+    case safekeeping::SafeWriteResult::Outcome::Stopped: throw client.failure(result);
+    case safekeeping::SafeWriteResult::Outcome::ReplacedDuring:
         throw StateError(Failure::WriteFailed, file.string() +
                                                    " was replaced by another file while it was written; the changes "
                                                    "went into the file that was read, which is no longer at that path");
-    case savestate::SafeWriteResult::Outcome::Busy:
-    case savestate::SafeWriteResult::Outcome::LockFailed:
-    case savestate::SafeWriteResult::Outcome::Refused: break;
+    case safekeeping::SafeWriteResult::Outcome::Busy:
+    case safekeeping::SafeWriteResult::Outcome::LockFailed:
+    case safekeeping::SafeWriteResult::Outcome::Refused: break;
     }
     throw StateError(Failure::WriteFailed,
                      file.string() + ": the file could not be locked for writing; nothing written");

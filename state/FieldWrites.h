@@ -8,12 +8,12 @@
 // then flushed to the disk and read back. Anything else the file holds,
 // however it changed since it was read, stays as it is.
 
-#include "savestate/DiskStore.h"
-#include "savestate/FaultInjector.h"
-#include "savestate/FileIdentity.h"
-#include "savestate/FileStore.h"
-#include "savestate/SaveStateFile.h"
+#include "safekeeping/DiskStore.h"
+#include "safekeeping/SaveStateFile.h"
 #include "state/EditPlan.h"
+#include "storage/FaultInjector.h"
+#include "storage/FileIdentity.h"
+#include "storage/FileStore.h"
 
 #include <filesystem>
 #include <functional>
@@ -24,12 +24,12 @@ namespace quillmoor::state {
 
 // The file as a command read it, taken before its fields were read.
 struct ReadSnapshot {
-    savestate::FileIdentity identity;
+    storage::FileIdentity identity;
     Bytes bytes;
 };
 
 // Throws a StateError (bad file) when the file cannot be read.
-ReadSnapshot takeSnapshot(const std::filesystem::path& file, savestate::FileStore& store = savestate::diskStore());
+ReadSnapshot takeSnapshot(const std::filesystem::path& file, storage::FileStore& store = safekeeping::diskStore());
 
 // The fields to write, in the order they are written: those of the changes
 // whose bytes differ between what was read and what the save would write
@@ -40,7 +40,7 @@ std::vector<ByteRange> fieldsToWrite(const std::vector<Change>& changes, const B
 
 struct WriteOptions {
     bool backup = true;
-    savestate::FaultInjector* faults = nullptr;  // tests make chosen file operations fail
+    storage::FaultInjector* faults = nullptr;  // tests make chosen file operations fail
     // What a byte of the file is to a player ("Slot 3 item"), for reports.
     std::function<std::string(std::uint32_t)> labelOf = {};
 };
@@ -55,8 +55,8 @@ struct WriteReport {
 // file's backups and journal are kept by `store`, the file's. Every failure
 // throws a StateError (write failed) naming which fields hold new values and
 // which were put back.
-WriteReport writeFields(savestate::SaveStateFile& handle, const std::filesystem::path& file, const ReadSnapshot& read,
+WriteReport writeFields(safekeeping::SaveStateFile& handle, const std::filesystem::path& file, const ReadSnapshot& read,
                         const Bytes& after, const std::vector<ByteRange>& fields, const WriteOptions& options,
-                        savestate::FileStore& store = savestate::diskStore());
+                        storage::FileStore& store = safekeeping::diskStore());
 
 }  // namespace quillmoor::state

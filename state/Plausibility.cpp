@@ -1,7 +1,7 @@
 #include "state/Plausibility.h"
 
 #include "character/FieldRules.h"
-#include "savestate/Messages.h"
+#include "opensave/Messages.h"
 #include "state/FieldValues.h"
 #include "state/Fields.h"
 #include "state/PlausibilityCheck.h"
@@ -87,16 +87,16 @@ std::vector<std::string> namedValues(const Plausibility& plausibility)
     return named;
 }
 
-savestate::OpenSaveWorkflow::PlausibilityCheck plausibilityCheck()
+opensave::OpenSaveWorkflow::PlausibilityCheck plausibilityCheck()
 {
-    return [](savestate::SaveStateFile& file, const std::string& path) -> std::optional<savestate::Message> {
+    return [](safekeeping::SaveStateFile& file, const std::string& path) -> std::optional<opensave::Message> {
         // The fields are read from a copy, so that a byte that fails to read
         // here asks nothing: the load's own reads ask about it.
         const auto bytes = file.wholeFile();
-        savestate::SaveStateFile image;
+        safekeeping::SaveStateFile image;
         if (!bytes || !image.openImage(*bytes)) return std::nullopt;
-        savestate::StepRunner steps([] { return true; });
-        savestate::FieldReader reader(image, steps);
+        opensave::StepRunner steps([] { return true; });
+        opensave::FieldReader reader(image, steps);
         character::PartyRecord party;
         items::InventoryRecord inventory;
         WholeStateContent whole(party, inventory);
@@ -104,7 +104,7 @@ savestate::OpenSaveWorkflow::PlausibilityCheck plausibilityCheck()
         whole.load(reader);
         const Plausibility found = checkPlausibility(party, inventory);
         if (!found.implausible()) return std::nullopt;
-        return savestate::messages::implausibleValues(path, found.outOfRange, namedValues(found));
+        return opensave::messages::implausibleValues(path, found.outOfRange, namedValues(found));
     };
 }
 

@@ -1,11 +1,11 @@
 #include "state/SaveStateSession.h"
 
-#include "savestate/HeldFile.h"
-#include "savestate/Messages.h"
-#include "savestate/SaveStateFile.h"
+#include "opensave/Messages.h"
+#include "safekeeping/SaveStateFile.h"
 #include "state/StateError.h"
 #include "state/Text.h"
 #include "state/WholeStateContent.h"
+#include "storage/HeldFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,13 +18,13 @@ namespace quillmoor::state {
 // Message boxes stay silent: the command reports from the open's outcome.
 // The save question is answered Yes (the command line asked for the save); an
 // error question is answered No, so a failed read or write ends the command.
-class SaveStateSession::Ui final : public savestate::WorkflowUi {
+class SaveStateSession::Ui final : public opensave::FrontEnd {
 public:
-    void showMessage(const savestate::Message&) override {}
+    void showMessage(const opensave::Message&) override {}
 
     // A save asks its question before anything else; every later question is
     // an error question.
-    bool askYesNo(const savestate::Message&) override { return std::exchange(saveAsked_, false); }
+    bool askYesNo(const opensave::Message&) override { return std::exchange(saveAsked_, false); }
     void setBusy(bool) override {}
     void enableEditing() override {}
     void setCaption(const std::string&) override {}
@@ -43,14 +43,14 @@ std::string otherVersionWarning(const std::string& path)
            "but some values may not mean the same in the game\n";
 }
 
-SaveStateSession::SaveStateSession(std::filesystem::path file, std::ostream& err, savestate::FileStore* store)
+SaveStateSession::SaveStateSession(std::filesystem::path file, std::ostream& err, storage::FileStore* store)
     : file_(std::move(file)),
       err_(err),
       store_(store),
       ui_(std::make_unique<Ui>()),
       content_(std::make_unique<WholeStateContent>(party_, inventory_)),
-      workflow_(std::make_unique<savestate::OpenSaveWorkflow>(
-          savestate::ProgramIdentity{"quillmoor-state", savestate::messages::mainSaveSucceeded()}, *ui_, *content_))
+      workflow_(std::make_unique<opensave::OpenSaveWorkflow>(
+          opensave::ProgramIdentity{"quillmoor-state", opensave::messages::mainSaveSucceeded()}, *ui_, *content_))
 {
 }
 
@@ -58,30 +58,30 @@ SaveStateSession::~SaveStateSession() = default;
 
 std::string interruptedSaveWarning(const std::string& path)
 {
-    return "quillmoor-state: " + savestate::messages::interruptedSaveUndone(path).text + "\n";
+    return "quillmoor-state: " + opensave::messages::interruptedSaveUndone(path).text + "\n";
 }
 
 void SaveStateSession::open(Access access, Values values)
 {
     const std::string path = file_.string();
     switch (store_->kindOf(file_)) {
-    case savestate::PathKind::Missing: throw StateError(Failure::BadFile, path + ": no such file");
-    case savestate::PathKind::RegularFile: break;
-    case savestate::PathKind::Folder:
-    case savestate::PathKind::NamedPipe:
-    case savestate::PathKind::Device:
-    case savestate::PathKind::Socket:
-    case savestate::PathKind::Unknown: {
+    case storage::PathKind::Missing: throw StateError(Failure::BadFile, path + ": no such file");
+    case storage::PathKind::RegularFile: break;
+    case storage::PathKind::Folder:
+    case storage::PathKind::NamedPipe:
+    case storage::PathKind::Device:
+    case storage::PathKind::Socket:
+    case storage::PathKind::Unknown: {
         std::error_code error;
         const auto status = std::filesystem::status(file_, error);
         if (!std::filesystem::exists(status)) throw StateError(Failure::BadFile, path + ": no such file");
-        throw StateError(Failure::BadFile, path + ": " + notARegularFile(status) + ", not a save state file");
+        throw StateError(Failure::BadFile, path + ": " + kindOfNonRegularFile(status) + ", not a save state file");
     }
     }
     if (access == Access::Write) {
-        writer_ = std::make_unique<savestate::SaveStateFile>(nullptr, *store_);
+        writer_ = std::make_unique<safekeeping::SaveStateFile>(nullptr, *store_);
         errno = 0;
-        if (!writer_->open(file_, savestate::OpenPurpose::Save)) {
+        if (!writer_->open(file_, storage::OpenPurpose::Save)) {
             // A file that may only be read still shows and compares: the
             // error waits for a save that has something to write.
             cannotWrite_ = path + ": the file could not be opened for writing" +
@@ -95,10 +95,10 @@ void SaveStateSession::open(Access access, Values values)
     // opens the file at the path again, as a command started then would.
     for (int attempt = 0; access == Access::Write; ++attempt) {
         switch (writer_->lockForWriting()) {
-        case savestate::LockResult::Locked: break;
-        case savestate::LockResult::Busy:
-            throw StateError(Failure::WriteFailed, savestate::messages::fileBusy(path).text + " Nothing written.");
-        case savestate::LockResult::Failed:
+        case storage::LockResult::Locked: break;
+        case storage::LockResult::Busy:
+            throw StateError(Failure::WriteFailed, opensave::messages::fileBusy(path).text + " Nothing written.");
+        case storage::LockResult::Failed:
             throw StateError(Failure::WriteFailed,
                              path + ": the file could not be locked for writing; nothing written");
         }
@@ -108,29 +108,29 @@ void SaveStateSession::open(Access access, Values values)
             break;
         }
         writer_->close();
-        if (!writer_->open(file_, savestate::OpenPurpose::Save)) {
+        if (!writer_->open(file_, storage::OpenPurpose::Save)) {
             throw StateError(Failure::WriteFailed, path + " changed while it was read; nothing written");
         }
     }
     if (access == Access::Write) {
-        recovery_ = savestate::recoverWithHandle(*writer_, file_, *store_);
+        recovery_ = safekeeping::recoverWithHandle(*writer_, file_, *store_);
     } else {
-        recovery_ = savestate::recoverInterruptedSave(file_, *store_);
+        recovery_ = safekeeping::recoverInterruptedSave(file_, *store_);
     }
     switch (recovery_.result) {
-    case savestate::Recovery::Result::PutBack: err_ << interruptedSaveWarning(path); break;
-    case savestate::Recovery::Result::Stale:
+    case safekeeping::Recovery::Result::PutBack: err_ << interruptedSaveWarning(path); break;
+    case safekeeping::Recovery::Result::Stale:
         err_ << "quillmoor-state: "
-             << printable(savestate::messages::interruptedSaveStale(path, recovery_.keptAside.string()).text) << "\n";
+             << printable(opensave::messages::interruptedSaveStale(path, recovery_.keptAside.string()).text) << "\n";
         break;
-    case savestate::Recovery::Result::Failed:
+    case safekeeping::Recovery::Result::Failed:
         throw StateError(Failure::WriteFailed, "The last save of " + path +
                                                    " was interrupted, and the values it was writing could not be "
                                                    "put back from the backup (" +
                                                    recovery_.error + "); nothing else done");
-    case savestate::Recovery::Result::Nothing:
-    case savestate::Recovery::Result::Discarded:
-    case savestate::Recovery::Result::Busy: break;
+    case safekeeping::Recovery::Result::Nothing:
+    case safekeeping::Recovery::Result::Discarded:
+    case safekeeping::Recovery::Result::Busy: break;
     }
     // One read of the whole file: the values are decoded from it, and a
     // save later checks the file against the fields' bytes in it. A file
@@ -142,16 +142,16 @@ void SaveStateSession::open(Access access, Values values)
             throw StateError(Failure::WriteFailed, path + " changed while it was read; nothing written");
         }
     }
-    savestate::SnapshotStore snapshot(file_, fileRead.bytes, fileRead.identity);
+    storage::SnapshotStore snapshot(file_, fileRead.bytes, fileRead.identity);
     workflow_->setFileStore(snapshot);
     content_->decodeValues(values == Values::Decoded);
-    opened_ = workflow_->openSaveState(file_, savestate::OpenPurpose::Read);
+    opened_ = workflow_->openSaveState(file_, storage::OpenPurpose::Read);
     content_->decodeValues(true);
-    if (opened_.result == savestate::OpenResult::Loaded && opened_.emulator != "ZSNES") {
+    if (opened_.result == opensave::OpenResult::Loaded && opened_.emulator != "ZSNES") {
         // Another emulator's file holds the fields inside its containers: keep
         // them as the fields see them, at the offsets of a ZSNES file.
-        savestate::SaveStateFile view(nullptr, snapshot);
-        auto fields = view.open(file_, savestate::OpenPurpose::Read) ? view.wholeFile() : std::nullopt;
+        safekeeping::SaveStateFile view(nullptr, snapshot);
+        auto fields = view.open(file_, storage::OpenPurpose::Read) ? view.wholeFile() : std::nullopt;
         if (!fields) throw StateError(Failure::BadFile, path + ": the file could not be read");
         fileRead.bytes = std::move(*fields);
     }
@@ -161,19 +161,19 @@ void SaveStateSession::open(Access access, Values values)
         err_ << otherVersionWarning(path);
     }
     switch (opened_.result) {
-    case savestate::OpenResult::Loaded: return;
-    case savestate::OpenResult::NotFound: throw StateError(Failure::BadFile, path + ": no such file");
-    case savestate::OpenResult::NotAFile: throw StateError(Failure::BadFile, path + ": not a file");
-    case savestate::OpenResult::Empty:
+    case opensave::OpenResult::Loaded: return;
+    case opensave::OpenResult::NotFound: throw StateError(Failure::BadFile, path + ": no such file");
+    case opensave::OpenResult::NotAFile: throw StateError(Failure::BadFile, path + ": not a file");
+    case opensave::OpenResult::Empty:
         throw StateError(Failure::BadFile, path + ": the file is empty, not a save state");
-    case savestate::OpenResult::NotASaveState:
+    case opensave::OpenResult::NotASaveState:
         throw StateError(Failure::BadFile,
                          path + ": not a ZSNES save state (it does not begin with \"ZSNES Save State File\")");
-    case savestate::OpenResult::Unsupported:
+    case opensave::OpenResult::Unsupported:
         throw StateError(Failure::BadFile, path + ": " + opened_.refusal + "; the editors open the save states of " +
-                                               savestate::messages::supportedEmulators());
-    case savestate::OpenResult::Stopped:
-    case savestate::OpenResult::Declined:  // this open asks nothing
+                                               opensave::messages::supportedEmulators());
+    case opensave::OpenResult::Stopped:
+    case opensave::OpenResult::Declined:  // this open asks nothing
         throw StateError(Failure::BadFile, path + ": the file could not be read");
     }
 }
@@ -196,14 +196,14 @@ WriteReport SaveStateSession::save(const std::vector<Change>& changes, const Wri
 {
     // The same save as the windows', run on a copy in memory of the file as it
     // was read: what it would write there tells which fields change.
-    savestate::SaveStateFile image;
+    safekeeping::SaveStateFile image;
     if (!image.openImage(read_.bytes)) throw StateError(Failure::Internal, "no memory for a copy of the file");
-    savestate::StepRunner steps([] { return false; });
-    savestate::FieldWriter writer(image, steps);
+    opensave::StepRunner steps([] { return false; });
+    opensave::FieldWriter writer(image, steps);
     try {
         content_->fillBlanks();
         content_->save(writer);
-    } catch (const savestate::OperationStopped&) {
+    } catch (const opensave::OperationStopped&) {
         throw StateError(Failure::Internal, "a value could not be put into the copy of the file; nothing written");
     }
     const auto after = image.wholeFile();

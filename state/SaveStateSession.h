@@ -4,8 +4,8 @@
 #include "character/PartyRecord.h"
 #include "items/InventoryContent.h"
 #include "items/InventoryRecord.h"
-#include "savestate/Journal.h"
-#include "savestate/OpenSaveWorkflow.h"
+#include "opensave/OpenSaveWorkflow.h"
+#include "safekeeping/Journal.h"
 #include "state/FieldWrites.h"
 
 #include <filesystem>
@@ -26,7 +26,7 @@ public:
     // backups and its journal are kept by `store`: the disk unless another is
     // named (fuzzing runs whole commands in memory).
     SaveStateSession(std::filesystem::path file, std::ostream& err,
-                     savestate::FileStore* store = &savestate::diskStore());
+                     storage::FileStore* store = &safekeeping::diskStore());
     ~SaveStateSession();
 
     // The opening checks and the read of every character, party and inventory
@@ -42,7 +42,7 @@ public:
     enum class Values { Decoded, Skipped };
     void open(Access access = Access::Read, Values values = Values::Decoded);
     // What the open found of an interrupted save.
-    const savestate::Recovery& recovery() const { return recovery_; }
+    const safekeeping::Recovery& recovery() const { return recovery_; }
     bool otherVersion() const { return opened_.otherVersion; }
     // Whose save state the file is ("ZSNES", "Snes9x", "RetroArch") and, for
     // another emulator's, its containers ("rzip, RASTATE, Snes9x snapshot
@@ -72,16 +72,16 @@ private:
 
     std::filesystem::path file_;
     std::ostream& err_;
-    savestate::FileStore* store_;  // never null
-    savestate::OpenOutcome opened_;
+    storage::FileStore* store_;  // never null
+    opensave::OpenOutcome opened_;
     ReadSnapshot read_;
     character::PartyRecord party_;
     items::InventoryRecord inventory_;
     std::unique_ptr<Ui> ui_;
     std::unique_ptr<WholeStateContent> content_;
-    std::unique_ptr<savestate::OpenSaveWorkflow> workflow_;
-    std::unique_ptr<savestate::SaveStateFile> writer_;  // open and locked from the open of a command that writes
-    savestate::Recovery recovery_;
+    std::unique_ptr<opensave::OpenSaveWorkflow> workflow_;
+    std::unique_ptr<safekeeping::SaveStateFile> writer_;  // open and locked from the open of a command that writes
+    safekeeping::Recovery recovery_;
     std::string cannotWrite_;  // why a command that writes could not open the file for it
 };
 

@@ -1,6 +1,6 @@
 #include "state/StateDiff.h"
 
-#include "savestate/WorkMemory.h"
+#include "storage/WorkMemory.h"
 
 #include "character/Talents.h"
 #include "state/FieldValues.h"
@@ -211,8 +211,8 @@ StateDiff compareStates(const StateSnapshot& a, const StateSnapshot& b)
     std::uint64_t to = std::min(diff.lengthA, diff.lengthB);
     diff.workMemoryOnly = a.workMemoryOnly || b.workMemoryOnly;
     if (diff.workMemoryOnly) {
-        from = savestate::kZsnesWorkMemoryOffset;
-        to = std::min<std::uint64_t>(to, savestate::kWorkMemoryEnd);
+        from = storage::kZsnesWorkMemoryOffset;
+        to = std::min<std::uint64_t>(to, storage::kWorkMemoryEnd);
     }
     // Between the bytes either side's fields own.
     auto nextA = a.owned.begin();

@@ -2,13 +2,13 @@
 
 #include "character/PartyContent.h"
 #include "items/InventoryContent.h"
-#include "savestate/FieldAccess.h"
-#include "savestate/MemoryFileStore.h"
-#include "savestate/Messages.h"
-#include "savestate/OpeningChecks.h"
-#include "savestate/SaveStateFile.h"
+#include "opensave/FieldAccess.h"
+#include "opensave/Messages.h"
+#include "safekeeping/MemoryFileStore.h"
+#include "safekeeping/SaveStateFile.h"
 #include "state/SaveStateSession.h"
 #include "state/StateError.h"
+#include "storage/OpeningChecks.h"
 
 #include <ostream>
 
@@ -22,7 +22,8 @@ namespace {
 // read (the bytes before `from` are the opening checks'), as sorted spans
 // joined where they touch: the bytes no field owns are known from the loads
 // themselves rather than from a second list of offsets.
-std::vector<StateSnapshot::Span> spansRead(const std::vector<savestate::SaveStateFile::ByteAt>& reads, std::size_t from)
+std::vector<StateSnapshot::Span> spansRead(const std::vector<safekeeping::SaveStateFile::ByteAt>& reads,
+                                           std::size_t from)
 {
     std::vector<StateSnapshot::Span> spans;
     for (std::size_t i = from; i < reads.size(); ++i) {
@@ -46,14 +47,14 @@ std::vector<StateSnapshot::Span> spansRead(const std::vector<savestate::SaveStat
 
 // The opening checks and both editors' loads on a file not yet opened,
 // noting which bytes the loads read.
-StateSnapshot readOpened(savestate::SaveStateFile& saveState, const std::filesystem::path& file, std::ostream& err)
+StateSnapshot readOpened(safekeeping::SaveStateFile& saveState, const std::filesystem::path& file, std::ostream& err)
 {
     const std::string path = file.string();
-    if (!saveState.open(file, savestate::OpenPurpose::Read)) {
+    if (!saveState.open(file, storage::OpenPurpose::Read)) {
         if (!saveState.refusal().empty()) {
             throw StateError(Failure::BadFile, path + ": " + saveState.refusal() +
                                                    "; the editors open the save states of " +
-                                                   savestate::messages::supportedEmulators());
+                                                   opensave::messages::supportedEmulators());
         }
         throw StateError(Failure::BadFile, path + ": the file could not be read");
     }
@@ -66,24 +67,24 @@ StateSnapshot readOpened(savestate::SaveStateFile& saveState, const std::filesys
     // Another emulator's save state was recognised by its containers.
     const auto opening =
         saveState.hasZsnesHeader()
-            ? savestate::checkOpening(*length, [&](std::uint32_t offset) { return saveState.readU8(offset); })
-            : savestate::OpeningOutcome::Valid;
+            ? storage::checkOpening(*length, [&](std::uint32_t offset) { return saveState.readU8(offset); })
+            : storage::OpeningOutcome::Valid;
     switch (opening) {
-    case savestate::OpeningOutcome::Empty:
+    case storage::OpeningOutcome::Empty:
         throw StateError(Failure::BadFile, path + ": the file is empty, not a save state");
-    case savestate::OpeningOutcome::NotASaveState:
+    case storage::OpeningOutcome::NotASaveState:
         throw StateError(Failure::BadFile,
                          path + ": not a ZSNES save state (it does not begin with \"ZSNES Save State File\")");
-    case savestate::OpeningOutcome::OtherVersion:
+    case storage::OpeningOutcome::OtherVersion:
         snapshot.otherVersion = true;
         err << otherVersionWarning(path);
         break;
-    case savestate::OpeningOutcome::Valid: break;
+    case storage::OpeningOutcome::Valid: break;
     }
 
     // A failed read ends the look: there is no one to ask whether to go on.
-    savestate::StepRunner steps([] { return false; });
-    savestate::FieldReader reader(saveState, steps);
+    opensave::StepRunner steps([] { return false; });
+    opensave::FieldReader reader(saveState, steps);
     character::PartyContent party(snapshot.party);
     items::InventoryContent inventory(snapshot.inventory);
     const std::size_t checksRead = saveState.bytesReadInOrder().size();
@@ -92,7 +93,7 @@ StateSnapshot readOpened(savestate::SaveStateFile& saveState, const std::filesys
         inventory.beginLoad();
         party.load(reader);
         inventory.load(reader);
-    } catch (const savestate::OperationStopped&) {
+    } catch (const opensave::OperationStopped&) {
         throw StateError(Failure::BadFile, path + ": the file could not be read");
     }
     // The bytes no field owns come from the same read as the values.
@@ -114,15 +115,15 @@ StateSnapshot readSnapshot(const std::filesystem::path& file, std::ostream& err)
     if (!std::filesystem::exists(status)) throw StateError(Failure::BadFile, path + ": no such file");
     if (!std::filesystem::is_regular_file(status)) throw StateError(Failure::BadFile, path + ": not a file");
 
-    savestate::SaveStateFile saveState;
+    safekeeping::SaveStateFile saveState;
     return readOpened(saveState, file, err);
 }
 
 StateSnapshot readSnapshot(const Bytes& bytes, const std::string& name, std::ostream& err)
 {
-    savestate::MemoryFileStore store;
+    safekeeping::MemoryFileStore store;
     store.put(name, bytes);
-    savestate::SaveStateFile saveState(nullptr, store);
+    safekeeping::SaveStateFile saveState(nullptr, store);
     return readOpened(saveState, name, err);
 }
 

@@ -66,7 +66,7 @@ std::string hexByte(std::uint8_t byte)
     return text;
 }
 
-std::string notARegularFile(const std::filesystem::file_status& status)
+std::string kindOfNonRegularFile(const std::filesystem::file_status& status)
 {
     using std::filesystem::file_type;
     switch (status.type()) {

@@ -31,6 +31,6 @@ std::string printable(std::string_view text, bool keepLineBreaks = false);
 
 // "a folder", "a FIFO (named pipe)", ... for a path that exists but is not a
 // regular file; empty for a regular file.
-std::string notARegularFile(const std::filesystem::file_status& status);
+std::string kindOfNonRegularFile(const std::filesystem::file_status& status);
 
 }  // namespace quillmoor::state

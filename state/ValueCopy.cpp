@@ -16,7 +16,7 @@ using namespace quillmoor::character;
 // the end of a short file) has no raw value: the target takes the value the
 // source shows, as a window would write it.
 template <typename Shown, typename Raw>
-bool takeStored(savestate::Tracked<Shown, Raw>& to, const savestate::Tracked<Shown, Raw>& from)
+bool takeStored(opensave::Tracked<Shown, Raw>& to, const opensave::Tracked<Shown, Raw>& from)
 {
     if (!from.stored) return false;
     to.shown = from.shown;

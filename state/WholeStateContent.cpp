@@ -10,7 +10,7 @@ void WholeStateContent::beginLoad()
     inventory_.beginLoad();
 }
 
-void WholeStateContent::load(savestate::FieldReader& reader)
+void WholeStateContent::load(opensave::FieldReader& reader)
 {
     if (!decode_) return;
     party_.load(reader);
@@ -23,7 +23,7 @@ void WholeStateContent::fillBlanks()
     inventory_.fillBlanks();
 }
 
-void WholeStateContent::save(savestate::FieldWriter& writer)
+void WholeStateContent::save(opensave::FieldWriter& writer)
 {
     party_.save(writer);
     inventory_.save(writer);
@@ -55,12 +55,12 @@ bool WholeStateContent::editedAt(std::uint32_t offset) const
     return inventory_.editedAt(offset);
 }
 
-void WholeStateContent::keepEditsOver(savestate::FieldReader& reader)
+void WholeStateContent::keepEditsOver(opensave::FieldReader& reader)
 {
     party_.keepEditsOver(reader);
     inventory_.keepEditsOver(reader);
 }
 
-void WholeStateContent::keepUnshownBitsOf(savestate::FieldReader& reader) { party_.keepUnshownBitsOf(reader); }
+void WholeStateContent::keepUnshownBitsOf(opensave::FieldReader& reader) { party_.keepUnshownBitsOf(reader); }
 
 }  // namespace quillmoor::state

@@ -25,20 +25,20 @@ namespace quillmoor::toolkit {
 
 namespace {
 
-QMessageBox::Icon qtIcon(savestate::MessageIcon icon)
+QMessageBox::Icon qtIcon(opensave::MessageIcon icon)
 {
     switch (icon) {
-    case savestate::MessageIcon::Error: return QMessageBox::Critical;
-    case savestate::MessageIcon::Warning: return QMessageBox::Warning;
-    case savestate::MessageIcon::Information: return QMessageBox::Information;
-    case savestate::MessageIcon::Question: return QMessageBox::Question;
+    case opensave::MessageIcon::Error: return QMessageBox::Critical;
+    case opensave::MessageIcon::Warning: return QMessageBox::Warning;
+    case opensave::MessageIcon::Information: return QMessageBox::Information;
+    case opensave::MessageIcon::Question: return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
 
 }  // namespace
 
-Answer QtMessageBoxes::show(QWidget* parent, const savestate::Message& message)
+Answer QtMessageBoxes::show(QWidget* parent, const opensave::Message& message)
 {
     QMessageBox box(qtIcon(message.icon), QString::fromStdString(message.title), QString::fromStdString(message.text),
                     QMessageBox::NoButton, parent);
@@ -53,9 +53,9 @@ Answer QtMessageBoxes::show(QWidget* parent, const savestate::Message& message)
         reload->setAccessibleName(QStringLiteral("Reload"));
         reload->setAccessibleDescription(QStringLiteral("Read the file again, in place of the changes made here"));
     };
-    if (message.buttons == savestate::MessageButtons::Ok) {
+    if (message.buttons == opensave::MessageButtons::Ok) {
         box.setStandardButtons(QMessageBox::Ok);
-    } else if (message.buttons == savestate::MessageButtons::SaveMineOverwriteReload) {
+    } else if (message.buttons == opensave::MessageButtons::SaveMineOverwriteReload) {
         saveMine = box.addButton(QStringLiteral("&Save My Changes"), QMessageBox::AcceptRole);
         saveMine->setObjectName(QStringLiteral("cmdSaveMyChanges"));
         saveMine->setAccessibleName(QStringLiteral("Save My Changes"));
@@ -72,19 +72,18 @@ Answer QtMessageBoxes::show(QWidget* parent, const savestate::Message& message)
         box.setEscapeButton(cancel);
     } else {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(message.defaultButton == savestate::DefaultButton::No ? QMessageBox::No
-                                                                                   : QMessageBox::Yes);
+        box.setDefaultButton(message.defaultButton == opensave::DefaultButton::No ? QMessageBox::No : QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::No);
-        if (message.buttons == savestate::MessageButtons::YesNoReload) addReload();
+        if (message.buttons == opensave::MessageButtons::YesNoReload) addReload();
     }
     // The busy pointer belongs to the window behind, not to the question.
     const bool overridden = QGuiApplication::overrideCursor() != nullptr;
     if (overridden) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
     const int pressed = box.exec();
     if (overridden) QGuiApplication::restoreOverrideCursor();
-    if (message.buttons == savestate::MessageButtons::Ok) return Answer::Ok;
+    if (message.buttons == opensave::MessageButtons::Ok) return Answer::Ok;
     if (reload != nullptr && box.clickedButton() == reload) return Answer::Reload;
-    if (message.buttons == savestate::MessageButtons::SaveMineOverwriteReload) {
+    if (message.buttons == opensave::MessageButtons::SaveMineOverwriteReload) {
         if (box.clickedButton() == saveMine) return Answer::SaveMine;
         if (box.clickedButton() == overwrite) return Answer::Overwrite;
         return Answer::Cancel;

@@ -6,7 +6,7 @@ namespace quillmoor::toolkit {
 
 class QtMessageBoxes final : public MessageBoxes {
 public:
-    Answer show(QWidget* parent, const savestate::Message& message) override;
+    Answer show(QWidget* parent, const opensave::Message& message) override;
     SaveChoice askSaveChanges(QWidget* parent, const QString& title, const QString& text) override;
 };
 

@@ -4,7 +4,7 @@
 // busy pointer, the beep and the desktop shell. Each sits behind a small
 // interface, so a test can answer dialogs and record beeps without a person.
 
-#include "savestate/Message.h"
+#include "opensave/Message.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,7 +28,7 @@ class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
     // Modal; blocks until answered and returns the button pressed.
-    virtual Answer show(QWidget* parent, const savestate::Message& message) = 0;
+    virtual Answer show(QWidget* parent, const opensave::Message& message) = 0;
     // Modal question with Save, Discard and Cancel, Save the default; closing
     // it counts as Cancel.
     virtual SaveChoice askSaveChanges(QWidget* parent, const QString& title, const QString& text) = 0;

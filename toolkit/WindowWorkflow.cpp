@@ -1,12 +1,12 @@
 #include "toolkit/WindowWorkflow.h"
 
 #include "formats/SaveStateFormats.h"
+#include "opensave/Messages.h"
 #include "retroarch/RetroArchGame.h"
-#include "savestate/Backups.h"
-#include "savestate/DiskStore.h"
-#include "savestate/GameBackups.h"
-#include "savestate/GameMemoryStore.h"
-#include "savestate/Messages.h"
+#include "safekeeping/Backups.h"
+#include "safekeeping/DiskStore.h"
+#include "safekeeping/GameBackups.h"
+#include "safekeeping/GameMemoryStore.h"
 #include "state/PlausibilityCheck.h"
 #include "toolkit/SharedSettings.h"
 
@@ -120,8 +120,8 @@ private:
 
 }  // namespace
 
-WindowWorkflow::WindowWorkflow(Toolkit& toolkit, QWidget& window, savestate::ProgramIdentity program,
-                               savestate::SaveStateContent& content, View view)
+WindowWorkflow::WindowWorkflow(Toolkit& toolkit, QWidget& window, opensave::ProgramIdentity program,
+                               opensave::SaveStateContent& content, View view)
     : toolkit_(toolkit),
       window_(window),
       view_(std::move(view)),
@@ -193,7 +193,7 @@ void WindowWorkflow::connectBackups(QAction& fileBackups, std::function<void()> 
 
 struct WindowWorkflow::RunningGame {
     std::unique_ptr<retroarch::RetroArchGame> memory;
-    std::unique_ptr<savestate::GameMemoryStore> store;
+    std::unique_ptr<safekeeping::GameMemoryStore> store;
     QString place;  // "retroarch:127.0.0.1:55355"
 };
 
@@ -209,15 +209,15 @@ void WindowWorkflow::openRunningGameCommand()
     const QString suggested =
         settings->value(QStringLiteral("runningGame/place"), QStringLiteral("127.0.0.1:55355")).toString();
     const auto typed = toolkit_.textQuestion->askText(
-        &window_, QStringLiteral("dlgOpenRunningGame"), QString::fromUtf8(savestate::messages::kRunningGameTitle),
-        QString::fromUtf8(savestate::messages::kRunningGamePrompt), suggested);
+        &window_, QStringLiteral("dlgOpenRunningGame"), QString::fromUtf8(opensave::messages::kRunningGameTitle),
+        QString::fromUtf8(opensave::messages::kRunningGamePrompt), suggested);
     if (!typed) return;
     const std::string text = typed->trimmed().toStdString();
     std::string error;
     const auto endpoint = retroarch::parsePlace("retroarch:" + text, error);
     if (!endpoint || text.empty()) {
         const std::string why = error.empty() ? "nothing typed" : error.substr(error.rfind(": ") + 2);
-        toolkit_.messages.show(&window_, savestate::messages::notAPlace(text, why));
+        toolkit_.messages.show(&window_, opensave::messages::notAPlace(text, why));
         return;
     }
     auto game = std::make_unique<RunningGame>();
@@ -225,15 +225,15 @@ void WindowWorkflow::openRunningGameCommand()
     game->memory = retroarch::RetroArchGame::connect(*endpoint, error);
     if (game->memory) {
         game->place = QString::fromStdString(retroarch::placeName(*endpoint));
-        game->store = std::make_unique<savestate::GameMemoryStore>(*game->memory, game->place.toStdString());
+        game->store = std::make_unique<safekeeping::GameMemoryStore>(*game->memory, game->place.toStdString());
         bool readOnly = false;
-        if (!game->store->open(game->store->name(), savestate::OpenPurpose::Read, readOnly)) {
+        if (!game->store->open(game->store->name(), storage::OpenPurpose::Read, readOnly)) {
             error = game->store->lastError();
         }
     }
     setBusy(false);
     if (!error.empty()) {
-        toolkit_.messages.show(&window_, savestate::messages::runningGameNotReached(error));
+        toolkit_.messages.show(&window_, opensave::messages::runningGameNotReached(error));
         return;
     }
     settings->setValue(QStringLiteral("runningGame/place"), QString::fromStdString(text));
@@ -250,7 +250,7 @@ bool WindowWorkflow::runningGameAnswers()
     const auto now = game_->store->identityOf(game_->store->name());
     setBusy(false);
     if (!now) {
-        toolkit_.messages.show(&window_, savestate::messages::runningGameNotReached(game_->store->lastError()));
+        toolkit_.messages.show(&window_, opensave::messages::runningGameNotReached(game_->store->lastError()));
         return false;
     }
     return true;
@@ -259,7 +259,7 @@ bool WindowWorkflow::runningGameAnswers()
 void WindowWorkflow::leaveRunningGame()
 {
     if (!game_) return;
-    workflow_.setFileStore(savestate::diskStore());
+    workflow_.setFileStore(safekeeping::diskStore());
     game_.reset();
 }
 
@@ -268,10 +268,10 @@ void WindowWorkflow::showRunningGameBackups()
     const auto& game = game_->store->game();
     if (!game) return;
     std::vector<std::string> kept;
-    for (const auto& backup : savestate::listGameBackups(*game))
+    for (const auto& backup : safekeeping::listGameBackups(*game))
         kept.push_back(backup.time + "  " + backup.path.string());
     toolkit_.messages.show(&window_,
-                           savestate::messages::runningGameBackups(game->content, game_->place.toStdString(), kept));
+                           opensave::messages::runningGameBackups(game->content, game_->place.toStdString(), kept));
 }
 
 void WindowWorkflow::updateFileActions()
@@ -355,12 +355,12 @@ void WindowWorkflow::saveAsCommand()
     if (chosen.isEmpty()) return;
     history_.seal();
     reloadAsked_ = false;
-    savestate::SaveOutcome saved;
+    opensave::SaveOutcome saved;
     {
         const Operating operating(operating_);
         saved = workflow_.saveAs(std::filesystem::path(QFile::encodeName(chosen).toStdString()));
     }
-    if (saved.result == savestate::SaveResult::Saved) {
+    if (saved.result == opensave::SaveResult::Saved) {
         // The window edits the file it saved into from now on.
         recent_.add(QFileInfo(chosen).absoluteFilePath());
         if (saved.failedSteps == 0) history_.markSaved();
@@ -380,18 +380,18 @@ void WindowWorkflow::saveCommand()
     reloadIfAsked();
 }
 
-savestate::SaveOutcome WindowWorkflow::save()
+opensave::SaveOutcome WindowWorkflow::save()
 {
     // The text being typed is a step of its own before the save.
     history_.seal();
     reloadAsked_ = false;
-    savestate::SaveOutcome saved;
+    opensave::SaveOutcome saved;
     {
         const Operating operating(operating_);
         saved = workflow_.saveChanges();
     }
     // Only a save that wrote every value makes the file match the window.
-    if (saved.result == savestate::SaveResult::Saved && saved.failedSteps == 0) {
+    if (saved.result == opensave::SaveResult::Saved && saved.failedSteps == 0) {
         history_.markSaved();
         changedOnDisk_ = false;
         notice_.clear();
@@ -425,20 +425,20 @@ bool WindowWorkflow::restoreCommand(const std::filesystem::path& backup, const Q
     if (!workflow_.hasSaveTarget()) return false;
     const QString file = currentFile();
     if (!settleUnsavedEdits()) return false;
-    const savestate::Message question{savestate::messages::restoreQuestion(time.toStdString(), file.toStdString())};
+    const opensave::Message question{opensave::messages::restoreQuestion(time.toStdString(), file.toStdString())};
     if (toolkit_.messages.show(&window_, question) != Answer::Yes) return false;
 
     setBusy(true);
-    savestate::RestoreResult restored;
+    safekeeping::RestoreResult restored;
     {
         const Operating operating(operating_);
-        restored = savestate::restoreBackup(workflow_.saveTarget(), backup, false);
+        restored = safekeeping::restoreBackup(workflow_.saveTarget(), backup, false);
     }
     setBusy(false);
-    if (restored.outcome != savestate::RestoreOutcome::Restored) {
-        toolkit_.messages.show(&window_, restored.outcome == savestate::RestoreOutcome::Busy
-                                             ? savestate::messages::fileBusy(file.toStdString())
-                                             : savestate::messages::restoreFailed(file.toStdString(), restored.detail));
+    if (restored.outcome != safekeeping::RestoreOutcome::Restored) {
+        toolkit_.messages.show(&window_, restored.outcome == safekeeping::RestoreOutcome::Busy
+                                             ? opensave::messages::fileBusy(file.toStdString())
+                                             : opensave::messages::restoreFailed(file.toStdString(), restored.detail));
         return false;
     }
     // The window shows the file as the backup left it, with a new history.
@@ -466,7 +466,7 @@ void WindowWorkflow::openChosenFile(const QString& path)
 
 void WindowWorkflow::openStartFile(const QString& path) { openFile(QFileInfo(path).absoluteFilePath()); }
 
-savestate::OpenResult WindowWorkflow::openFile(const QString& path)
+opensave::OpenResult WindowWorkflow::openFile(const QString& path)
 {
     // A file opened after a running game is the disk's again.
     if (game_ && path != game_->place) leaveRunningGame();
@@ -476,15 +476,15 @@ savestate::OpenResult WindowWorkflow::openFile(const QString& path)
     const bool again =
         workflow_.hasSaveTarget() && QFileInfo(path).absoluteFilePath() == QFileInfo(currentFile()).absoluteFilePath();
     workflow_.setPlausibilityCheck(again || !askAboutImplausibleValues_ ? nullptr : state::plausibilityCheck());
-    savestate::OpenOutcome outcome;
+    opensave::OpenOutcome outcome;
     {
         const Operating operating(operating_);
         outcome = workflow_.openSaveState(std::filesystem::path(QFile::encodeName(path).toStdString()));
     }
-    if (outcome.result == savestate::OpenResult::Loaded && !game_) recent_.add(QFileInfo(path).absoluteFilePath());
+    if (outcome.result == opensave::OpenResult::Loaded && !game_) recent_.add(QFileInfo(path).absoluteFilePath());
     // An open that read into the window, all the way or until stopped, starts
     // a new history; one that was refused leaves the window and its history.
-    if (outcome.result == savestate::OpenResult::Loaded || outcome.result == savestate::OpenResult::Stopped) {
+    if (outcome.result == opensave::OpenResult::Loaded || outcome.result == opensave::OpenResult::Stopped) {
         history_.clear();
         changedOnDisk_ = false;
         notice_.clear();
@@ -522,13 +522,13 @@ void WindowWorkflow::fileChangedOnDisk()
         QTimer::singleShot(500, events_, [this] { fileChangedOnDisk(); });
         return;
     }
-    const savestate::DiskChange change = workflow_.checkOnDisk();
-    if (change == savestate::DiskChange::Unchanged) return;
-    if (change == savestate::DiskChange::Changed && !hasUnsavedEdits()) {
+    const opensave::DiskChange change = workflow_.checkOnDisk();
+    if (change == opensave::DiskChange::Unchanged) return;
+    if (change == opensave::DiskChange::Changed && !hasUnsavedEdits()) {
         quiet_ = true;
-        const savestate::OpenResult reopened = openFile(currentFile());
+        const opensave::OpenResult reopened = openFile(currentFile());
         quiet_ = false;
-        if (reopened == savestate::OpenResult::Loaded) {
+        if (reopened == opensave::OpenResult::Loaded) {
             showNotice(QStringLiteral(" (reloaded: the file changed on disk)"));
             return;
         }
@@ -565,7 +565,7 @@ bool WindowWorkflow::settleUnsavedEdits()
     switch (toolkit_.messages.askSaveChanges(&window_, programName_,
                                              QStringLiteral("Save the changes to %1 first?").arg(fileName))) {
     case SaveChoice::Save: {
-        const savestate::SaveOutcome saved = save();
+        const opensave::SaveOutcome saved = save();
         if (reloadAsked_) {
             // The player chose the file's values over the window's: the
             // command that asked stops here, the window showing the file.
@@ -573,7 +573,7 @@ bool WindowWorkflow::settleUnsavedEdits()
             return false;
         }
         // Goes on only when every value reached the file.
-        return saved.result == savestate::SaveResult::Saved && saved.failedSteps == 0;
+        return saved.result == opensave::SaveResult::Saved && saved.failedSteps == 0;
     }
     case SaveChoice::Discard: return true;
     case SaveChoice::Cancel: return false;
@@ -594,20 +594,20 @@ void WindowWorkflow::updateUnsavedMark()
     if (window_.windowTitle() != caption) window_.setWindowTitle(caption);
 }
 
-void WindowWorkflow::showMessage(const savestate::Message& message)
+void WindowWorkflow::showMessage(const opensave::Message& message)
 {
     // The watch's reading again tells in the caption, never in a box.
     if (quiet_) return;
     // The windows tell the player where the copy of the file before the save
     // went, so it can be found again without a terminal.
     if (message == saveSucceeded_ && !workflow_.lastBackup().empty()) {
-        toolkit_.messages.show(&window_, savestate::messages::withBackupLine(message, workflow_.lastBackup().string()));
+        toolkit_.messages.show(&window_, opensave::messages::withBackupLine(message, workflow_.lastBackup().string()));
         return;
     }
     toolkit_.messages.show(&window_, message);
 }
 
-bool WindowWorkflow::askYesNo(const savestate::Message& message)
+bool WindowWorkflow::askYesNo(const opensave::Message& message)
 {
     // A step of the watch's reading that fails stops it; the caption says
     // the file changed, and File > Reload asks as usual.
@@ -618,18 +618,18 @@ bool WindowWorkflow::askYesNo(const savestate::Message& message)
     return answer == Answer::Yes;
 }
 
-savestate::ChangedFileChoice WindowWorkflow::askChangedFile(const savestate::ChangedFile& changed)
+opensave::ChangedFileChoice WindowWorkflow::askChangedFile(const opensave::ChangedFile& changed)
 {
-    switch (toolkit_.messages.show(&window_, savestate::changedFileQuestion(changed))) {
-    case Answer::SaveMine: return savestate::ChangedFileChoice::SaveMyChanges;
+    switch (toolkit_.messages.show(&window_, opensave::changedFileQuestion(changed))) {
+    case Answer::SaveMine: return opensave::ChangedFileChoice::SaveMyChanges;
     // Yes is the older question's answer, of the same meaning.
     case Answer::Overwrite:
-    case Answer::Yes: return savestate::ChangedFileChoice::Overwrite;
+    case Answer::Yes: return opensave::ChangedFileChoice::Overwrite;
     case Answer::Reload:
         // Reload does not save: the window reads the file after the save ends.
         reloadAsked_ = true;
-        return savestate::ChangedFileChoice::Reload;
-    default: return savestate::ChangedFileChoice::Cancel;
+        return opensave::ChangedFileChoice::Reload;
+    default: return opensave::ChangedFileChoice::Cancel;
     }
 }
 

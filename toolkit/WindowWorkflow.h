@@ -1,6 +1,6 @@
 #pragma once
 
-#include "savestate/OpenSaveWorkflow.h"
+#include "opensave/OpenSaveWorkflow.h"
 #include "state/EditHistory.h"
 #include "toolkit/RecentFiles.h"
 #include "toolkit/Toolkit.h"
@@ -24,7 +24,7 @@ namespace quillmoor::toolkit {
 // the toolkit, and the window's caption. What the window shows of the data
 // it does itself, through the calls of its view. Files dropped on the window
 // and the recent files open the same way as the dialog's choice.
-class WindowWorkflow final : private savestate::WorkflowUi {
+class WindowWorkflow final : private opensave::FrontEnd {
 public:
     struct View {
         QString openDialogTitle;                // empty: the system's own title
@@ -33,8 +33,8 @@ public:
         std::function<bool()> hasUnsavedEdits;  // a value was set since the last open or save
     };
 
-    WindowWorkflow(Toolkit& toolkit, QWidget& window, savestate::ProgramIdentity program,
-                   savestate::SaveStateContent& content, View view);
+    WindowWorkflow(Toolkit& toolkit, QWidget& window, opensave::ProgramIdentity program,
+                   opensave::SaveStateContent& content, View view);
     ~WindowWorkflow() override;
 
     // Runs the commands when their menu entries are chosen and fills the
@@ -103,7 +103,7 @@ public:
     // Whether an open asks about a file whose values are not the game's
     // (on unless a test of odd values turns it off).
     void setAskAboutImplausibleValues(bool ask) { askAboutImplausibleValues_ = ask; }
-    savestate::OpenSaveWorkflow& workflow() { return workflow_; }
+    opensave::OpenSaveWorkflow& workflow() { return workflow_; }
 
     // The watch told that the open file may have changed on disk: without
     // unsaved edits the window reads it again and says so in its caption for
@@ -112,7 +112,7 @@ public:
     void fileChangedOnDisk();
 
 private:
-    savestate::OpenResult openFile(const QString& path);
+    opensave::OpenResult openFile(const QString& path);
     void watchFile();
     void showNotice(const QString& notice);
     // After an operation: the watch's call that came during it.
@@ -123,7 +123,7 @@ private:
     bool runningGameAnswers();
     void leaveRunningGame();
     void showRunningGameBackups();
-    savestate::SaveOutcome save();
+    opensave::SaveOutcome save();
     void reloadIfAsked();
     void showHistoryStep();
     void updateEditActions();
@@ -131,9 +131,9 @@ private:
     void fillRecentMenu(QMenu& menu);
     OpenDialogRequest saveStateDialog() const;
 
-    void showMessage(const savestate::Message& message) override;
-    bool askYesNo(const savestate::Message& message) override;
-    savestate::ChangedFileChoice askChangedFile(const savestate::ChangedFile& changed) override;
+    void showMessage(const opensave::Message& message) override;
+    bool askYesNo(const opensave::Message& message) override;
+    opensave::ChangedFileChoice askChangedFile(const opensave::ChangedFile& changed) override;
     void setBusy(bool busy) override;
     void enableEditing() override;
     void setCaption(const std::string& caption) override;
@@ -143,9 +143,9 @@ private:
     QWidget& window_;
     View view_;
     QString programName_;
-    savestate::Message saveSucceeded_;
+    opensave::Message saveSucceeded_;
     bool askAboutImplausibleValues_ = true;
-    savestate::OpenSaveWorkflow workflow_;
+    opensave::OpenSaveWorkflow workflow_;
     RecentFiles recent_;
     QString caption_;  // the workflow's caption, without the mark
     state::EditHistory history_;

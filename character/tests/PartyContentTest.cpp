@@ -3,12 +3,12 @@
 #include "character/FieldRules.h"
 #include "character/PartyContent.h"
 #include "character/StatusCodes.h"
-#include "savestate/Messages.h"
-#include "savestate/ProgramNames.h"
+#include "opensave/Messages.h"
+#include "opensave/ProgramNames.h"
 #include "tests/support/ContentEditor.h"
 #include "tests/support/DataHome.h"
 #include "tests/support/FailAtOffset.h"
-#include "tests/support/RecordingWorkflowUi.h"
+#include "tests/support/RecordingFrontEnd.h"
 #include "tests/support/SaveStateFixture.h"
 
 #include <gtest/gtest.h>
@@ -131,9 +131,7 @@ std::string describe(const PartyRecord& party)
 
 // The main editor's model driven through File > Open and File > Save.
 struct MainEditor : support::ContentEditor<PartyRecord, PartyContent> {
-    MainEditor() : ContentEditor({std::string(savestate::kMainProgramName), savestate::messages::mainSaveSucceeded()})
-    {
-    }
+    MainEditor() : ContentEditor({std::string(opensave::kMainProgramName), opensave::messages::mainSaveSucceeded()}) {}
 
     PartyRecord& party = record;
     CharacterRecord& character(int c) { return party.characters[static_cast<std::size_t>(c)]; }
@@ -285,9 +283,9 @@ TEST(PartyContent, ASaveWithoutChangesLeavesEveryByteAsItWas)
     MainEditor editor;
     editor.open(path);
 
-    EXPECT_EQ(editor.save(), savestate::SaveResult::Saved);
+    EXPECT_EQ(editor.save(), opensave::SaveResult::Saved);
     expectSameFile(bytes, path);
-    EXPECT_EQ(editor.save(), savestate::SaveResult::Saved);
+    EXPECT_EQ(editor.save(), opensave::SaveResult::Saved);
     expectSameFile(bytes, path);
     EXPECT_EQ(editor.character(1).name.shown, "");  // an empty name is not filled with "0"
 }
@@ -325,7 +323,7 @@ TEST(PartyContent, ASaveWritesBackEveryFieldItReadAndNoOtherByte)
     editor.open(path);
     support::writeFile(path, changedMeanwhile);
 
-    EXPECT_EQ(editor.save(), savestate::SaveResult::Saved);
+    EXPECT_EQ(editor.save(), opensave::SaveResult::Saved);
     Bytes expected = changedMeanwhile;
     for (auto offset : ownedOffsets()) expected[offset] = opened[offset];
     expectSameFile(expected, path);
@@ -374,7 +372,7 @@ TEST(PartyContent, ASaveWritesExactlyTheChangedFields)
     editor.party.setFol("-1");
     editor.party.setEncounters("65535");
 
-    EXPECT_EQ(editor.save(), savestate::SaveResult::Saved);
+    EXPECT_EQ(editor.save(), opensave::SaveResult::Saved);
     EXPECT_EQ(editor.ui.questions.size(), 1u);
 
     Bytes expected = before;
@@ -421,7 +419,7 @@ TEST(PartyContent, AShortFileShowsZeroesPastItsEndAndASaveNeverGrowsIt)
     // back; a changed one cannot be stored without growing the file, so only
     // its write fails.
     editor.character(7).setTechnique(1, true);
-    EXPECT_EQ(editor.save(std::deque<bool>(32, true)), savestate::SaveResult::Saved);
+    EXPECT_EQ(editor.save(std::deque<bool>(32, true)), opensave::SaveResult::Saved);
     EXPECT_EQ(editor.ui.questions.size(), 2u);  // the save question, then the changed technique
     EXPECT_EQ(support::readFile(path), bytes);
 }
@@ -453,7 +451,7 @@ TEST(PartyContent, ValuesTheWindowClampsAfterTheOpenAreWrittenAsTheMaximum)
             }
         }
     }
-    EXPECT_EQ(editor.save(), savestate::SaveResult::Saved);
+    EXPECT_EQ(editor.save(), opensave::SaveResult::Saved);
 
     Bytes expected = before;
     putBytes(expected, 0x7CCE, {0xE8, 0x03});
@@ -479,10 +477,10 @@ TEST(PartyContent, ValuesThatCannotBeWrittenAskAndKeepTheirBytes)
     editor.character(5).setName("A\tB");                                           // a character the name cannot hold
     editor.character(6).setItem(EquipmentPlace::Head, catalogue::kItemCodeCount);  // one past the last code
 
-    EXPECT_EQ(editor.save({true, true, true, true, true, true, true, true, true}), savestate::SaveResult::Saved);
+    EXPECT_EQ(editor.save({true, true, true, true, true, true, true, true, true}), opensave::SaveResult::Saved);
     EXPECT_EQ(editor.ui.questions.size(), 10u);
     for (std::size_t i = 1; i < editor.ui.questions.size(); ++i) {
-        EXPECT_EQ(editor.ui.questions[i], savestate::messages::saveErrorQuestion());
+        EXPECT_EQ(editor.ui.questions[i], opensave::messages::saveErrorQuestion());
     }
     // Each question names the value and why; the save ends by naming them, never with success.
     EXPECT_EQ(editor.ui.details[1], "Character 5, HP: out of the range the file can hold");
@@ -490,7 +488,7 @@ TEST(PartyContent, ValuesThatCannotBeWrittenAskAndKeepTheirBytes)
     EXPECT_EQ(editor.ui.details[6], "Character 2, Name: a character names cannot hold");
     EXPECT_EQ(editor.ui.details[7], "Character 3, Head: not an item of the list");
     EXPECT_EQ(editor.ui.messages,
-              std::vector<savestate::Message>{savestate::messages::saveFinishedWithFailures(
+              std::vector<opensave::Message>{opensave::messages::saveFinishedWithFailures(
                   {"Character 5, HP", "Character 6, Level", "Character 7, Experience", "Character 8, Stamina",
                    "Character 1, Guts", "Character 2, Name", "Character 3, Head", "Fol", "Encounters"})});
 
@@ -514,9 +512,9 @@ TEST(PartyContent, AnyChangedFollowsSetsOpensAndSaves)
     auto& hp = editor.character(2).number(NumberField::HP);
     editor.character(2).setNumber(NumberField::HP, hp.shown);  // the same text: no change
     EXPECT_FALSE(editor.party.anyChanged());
-    editor.character(2).setNumber(NumberField::HP, hp.shown, savestate::SetMode::Always);  // an explicit choice
+    editor.character(2).setNumber(NumberField::HP, hp.shown, opensave::SetMode::Always);  // an explicit choice
     EXPECT_TRUE(editor.party.anyChanged());
-    EXPECT_EQ(editor.save(), savestate::SaveResult::Saved);
+    EXPECT_EQ(editor.save(), opensave::SaveResult::Saved);
     EXPECT_FALSE(editor.party.anyChanged());
 
     // Each way to set a value marks the party changed.
@@ -544,7 +542,7 @@ TEST(PartyContent, AnyChangedFollowsSetsOpensAndSaves)
 
     // A save that skipped a failed write leaves the edits unsaved; an open clears them.
     editor.character(0).setNumber(NumberField::HP, "40000");
-    EXPECT_EQ(editor.save({true}), savestate::SaveResult::Saved);
+    EXPECT_EQ(editor.save({true}), opensave::SaveResult::Saved);
     EXPECT_TRUE(editor.party.anyChanged());
     editor.ui.clear();
     editor.open(path);
@@ -560,16 +558,16 @@ TEST(PartyContent, AFieldThatFailedToReadIsNotWritten)
     const auto path = folder.write("game.zs1", before);
 
     MainEditor editor;
-    support::FailAtOffset faults(savestate::FileOperation::Read, {at(0x7C42, 2), at(kName, 3) + 1});
+    support::FailAtOffset faults(storage::FileOperation::Read, {at(0x7C42, 2), at(kName, 3) + 1});
     editor.workflow.setFaultInjector(&faults);
     editor.ui.answers = {true, true};
-    ASSERT_EQ(editor.workflow.openSaveState(path).result, savestate::OpenResult::Loaded);
+    ASSERT_EQ(editor.workflow.openSaveState(path).result, opensave::OpenResult::Loaded);
     EXPECT_EQ(editor.ui.questions.size(), 2u);
     EXPECT_EQ(editor.character(2).number(NumberField::HP).shown, "0");
     EXPECT_EQ(editor.character(3).name.shown, "AC");
 
     editor.workflow.setFaultInjector(nullptr);
-    EXPECT_EQ(editor.save(), savestate::SaveResult::Saved);
+    EXPECT_EQ(editor.save(), opensave::SaveResult::Saved);
     expectSameFile(before, path);
 }
 
@@ -582,16 +580,16 @@ TEST(PartyContent, AfterAnOpenStoppedPartwayOnlyFieldsOfTheNewFileAreWritten)
 
     MainEditor editor;
     editor.open(first);
-    support::FailAtOffset stop(savestate::FileOperation::Read, at(kName, 4));
+    support::FailAtOffset stop(storage::FileOperation::Read, at(kName, 4));
     editor.workflow.setFaultInjector(&stop);
     editor.ui.answers = {false};
-    ASSERT_EQ(editor.workflow.openSaveState(second).result, savestate::OpenResult::Stopped);
+    ASSERT_EQ(editor.workflow.openSaveState(second).result, opensave::OpenResult::Stopped);
     editor.workflow.setFaultInjector(nullptr);
     ASSERT_EQ(editor.workflow.saveTarget(), second);
 
     // Characters 4 to 7 and the party values still show the first file.
     editor.character(0).setNumber(NumberField::HP, "77");
-    EXPECT_EQ(editor.save(), savestate::SaveResult::Saved);
+    EXPECT_EQ(editor.save(), opensave::SaveResult::Saved);
 
     Bytes expected = secondBytes;
     putBytes(expected, 0x7C42, {77, 0});
@@ -618,7 +616,7 @@ TEST(PartyContent, TheChangedOnDiskQuestionShowsEachValueInTheFileAndHere)
     support::putU16(newer, kFolOffset, 2500);
     support::writeFile(path, newer);
 
-    EXPECT_EQ(editor.save({false}), savestate::SaveResult::ChangedOnDisk);
+    EXPECT_EQ(editor.save({false}), opensave::SaveResult::ChangedOnDisk);
     ASSERT_EQ(editor.ui.questions.size(), 2u);
     const std::string& text = editor.ui.questions[1].text;
     EXPECT_NE(text.find("\nCharacter 5, HP: 342 in the file, 120 here\n"), std::string::npos) << text;

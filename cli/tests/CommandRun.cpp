@@ -5,8 +5,7 @@
 
 namespace quillmoor::testing {
 
-ProgramResult runCommand(const std::vector<std::string>& arguments, const std::string& input,
-                         savestate::FileStore* files)
+ProgramResult runCommand(const std::vector<std::string>& arguments, const std::string& input, storage::FileStore* files)
 {
     std::vector<std::string> words{"quillmoor-state"};
     words.insert(words.end(), arguments.begin(), arguments.end());

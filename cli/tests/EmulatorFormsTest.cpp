@@ -7,12 +7,12 @@
 #include "cli/tests/ProgramRun.h"
 #include "formats/SaveStateCodec.h"
 #include "formats/tests/EmulatorFiles.h"
-#include "savestate/OpenSaveWorkflow.h"
-#include "savestate/WorkMemory.h"
+#include "opensave/OpenSaveWorkflow.h"
+#include "storage/WorkMemory.h"
 #include "tests/libretro/LibretroHost.h"
 #include "tests/support/DataHome.h"
 #include "tests/support/SaveStateFixture.h"
-#include "tests/support/SilentWorkflowUi.h"
+#include "tests/support/SilentFrontEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +72,7 @@ void PrintTo(const Form& form, std::ostream* out) { *out << form.name; }
 Bytes zsnesWith(const Bytes& wram)
 {
     Bytes bytes = realisticSaveState();
-    std::copy(wram.begin(), wram.end(), bytes.begin() + savestate::kZsnesWorkMemoryOffset);
+    std::copy(wram.begin(), wram.end(), bytes.begin() + storage::kZsnesWorkMemoryOffset);
     return bytes;
 }
 
@@ -129,10 +129,10 @@ Contents contentsOf(const Bytes& file)
             contents.rest.begin() + static_cast<std::ptrdiff_t>(decoded->wramOffset + files::kWramBytes));
         return contents;
     }
-    const auto begin = file.begin() + savestate::kZsnesWorkMemoryOffset;
+    const auto begin = file.begin() + storage::kZsnesWorkMemoryOffset;
     Contents contents{Bytes(begin, begin + files::kWramBytes), file, {}};
-    contents.rest.erase(contents.rest.begin() + savestate::kZsnesWorkMemoryOffset,
-                        contents.rest.begin() + savestate::kWorkMemoryEnd);
+    contents.rest.erase(contents.rest.begin() + storage::kZsnesWorkMemoryOffset,
+                        contents.rest.begin() + storage::kWorkMemoryEnd);
     return contents;
 }
 
@@ -145,7 +145,7 @@ Bytes clearedWram(std::uint32_t seed)
         std::uint32_t offset, width;
     } owned[] = {{0x0E86, 4}, {0x0EEE, 2}, {0x7C16, 0x800}, {0x8BF3, 0x501}};
     for (const auto& range : owned) {
-        std::fill_n(wram.begin() + (range.offset - savestate::kZsnesWorkMemoryOffset), range.width, std::uint8_t{0});
+        std::fill_n(wram.begin() + (range.offset - storage::kZsnesWorkMemoryOffset), range.width, std::uint8_t{0});
     }
     return wram;
 }
@@ -218,24 +218,24 @@ TEST_P(EmulatorForms, TheWindowsSaveKeepsWhatTheEmulatorWroteSinceTheOpen)
 
     character::PartyRecord party;
     character::PartyContent content(party);
-    SilentWorkflowUi ui;
-    savestate::OpenSaveWorkflow workflow({"Editor", {}}, ui, content);
+    SilentFrontEnd ui;
+    opensave::OpenSaveWorkflow workflow({"Editor", {}}, ui, content);
     workflow.setSafeSaving(true);
-    ASSERT_EQ(workflow.openSaveState(path).result, savestate::OpenResult::Loaded);
+    ASSERT_EQ(workflow.openSaveState(path).result, opensave::OpenResult::Loaded);
     EXPECT_EQ(party.characters[4].name.shown, "Rowan");
 
     // The emulator saves over the file: a byte no field owns changes.
     wram[0x1F000] ^= 0xFF;
     writeFile(path, form.make(wram));
     party.characters[4].setName("Brannoc");
-    ASSERT_EQ(workflow.saveChanges().result, savestate::SaveResult::Saved);
+    ASSERT_EQ(workflow.saveChanges().result, opensave::SaveResult::Saved);
 
     const Contents saved = contentsOf(readFile(path));
     EXPECT_EQ(saved.wram[0x1F000], wram[0x1F000]) << "the emulator's byte kept";
     character::PartyRecord reread;
     character::PartyContent rereadContent(reread);
-    savestate::OpenSaveWorkflow again({"Editor", {}}, ui, rereadContent);
-    ASSERT_EQ(again.openSaveState(path).result, savestate::OpenResult::Loaded);
+    opensave::OpenSaveWorkflow again({"Editor", {}}, ui, rereadContent);
+    ASSERT_EQ(again.openSaveState(path).result, opensave::OpenResult::Loaded);
     EXPECT_EQ(reread.characters[4].name.shown, "Brannoc") << "the window's change written";
     EXPECT_EQ(reread.characters[5].name.shown, "Rowan");
 }

@@ -3,7 +3,7 @@
 // Runs quillmoor-state's command line, capturing what it prints: in this
 // process (runCommand), or the built program as a user runs it (runProgram).
 
-#include "savestate/DiskStore.h"
+#include "safekeeping/DiskStore.h"
 
 #include <string>
 #include <vector>
@@ -19,7 +19,7 @@ struct ProgramResult {
 
 // `files` is where the save states live: the disk unless another store is given.
 ProgramResult runCommand(const std::vector<std::string>& arguments, const std::string& input = {},
-                         savestate::FileStore* files = &savestate::diskStore());
+                         storage::FileStore* files = &safekeeping::diskStore());
 ProgramResult runProgram(const std::vector<std::string>& arguments, const std::string& input = {});
 // The program with its standard output on this handle (/dev/full, a pipe
 // nobody reads); `out` of the result stays empty.

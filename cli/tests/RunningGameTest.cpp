@@ -8,7 +8,7 @@
 #include "retroarch/RetroArchGame.h"
 #include "retroarch/testing/FakeRetroArch.h"
 #include "retroarch/testing/RetroArchProcess.h"
-#include "savestate/WorkMemory.h"
+#include "storage/WorkMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -24,17 +24,17 @@ using retroarch::testing::RetroArchProcess;
 namespace {
 
 constexpr std::uint32_t kLevel = 0x804E;  // character index 4's (tab "Character 1"), as a ZSNES file places it
-constexpr std::uint32_t kLevelAddress = kLevel - savestate::kZsnesWorkMemoryOffset;
+constexpr std::uint32_t kLevelAddress = kLevel - storage::kZsnesWorkMemoryOffset;
 
 Bytes workMemoryOf(const Bytes& saveState)
 {
-    return Bytes(saveState.begin() + savestate::kZsnesWorkMemoryOffset,
-                 saveState.begin() + savestate::kZsnesWorkMemoryOffset + savestate::kWorkMemorySize);
+    return Bytes(saveState.begin() + storage::kZsnesWorkMemoryOffset,
+                 saveState.begin() + storage::kZsnesWorkMemoryOffset + storage::kWorkMemorySize);
 }
 
 Bytes memoryOf(RetroArchProcess& game)
 {
-    Bytes memory(savestate::kWorkMemorySize);
+    Bytes memory(storage::kWorkMemorySize);
     game.client().read(0, memory.data(), memory.size());
     return memory;
 }
@@ -112,7 +112,7 @@ TEST(RunningGame, EveryCommandOnTheGame)
 }
 
 // A game that writes the field between the command's read and its write.
-class GameThatChangesTheLevel final : public savestate::GameMemory {
+class GameThatChangesTheLevel final : public storage::GameMemory {
 public:
     GameThatChangesTheLevel(std::unique_ptr<retroarch::RetroArchGame> game, RetroArchProcess& process)
         : game_(std::move(game)), process_(process)
@@ -120,10 +120,10 @@ public:
     }
     std::string where() const override { return game_->where(); }
     std::string emulator() const override { return game_->emulator(); }
-    bool identify(savestate::GameIdentity& game, std::string& error) override { return game_->identify(game, error); }
+    bool identify(storage::GameIdentity& game, std::string& error) override { return game_->identify(game, error); }
     bool read(std::uint32_t address, std::uint8_t* bytes, std::size_t count, std::string& error) override
     {
-        if (count == savestate::kWorkMemorySize) readWhole_ = true;
+        if (count == storage::kWorkMemorySize) readWhole_ = true;
         if (readWhole_ && address == kLevelAddress && count < 16) {
             const std::uint8_t level = 99;
             process_.client().write(kLevelAddress, &level, 1);
@@ -157,7 +157,7 @@ TEST(RunningGame, AWriteRefusesAFieldTheGameChanged)
     std::istringstream in;
     std::ostringstream out, err;
     const int status = cli::runCommandLine(static_cast<int>(argv.size()), argv.data(),
-                                           {in, out, err, &savestate::diskStore(), &connector});
+                                           {in, out, err, &safekeeping::diskStore(), &connector});
     EXPECT_EQ(status, 5) << err.str();
     EXPECT_TRUE(contains(err.str(), "changed since it was read")) << err.str();
     EXPECT_EQ(memoryOf(game)[kLevelAddress], 99);  // the game's value, not overwritten

@@ -1,10 +1,10 @@
 #include "catalogue/ItemCatalogue.h"
 #include "cli/tests/PartyFixture.h"
 #include "cli/tests/ProgramRun.h"
-#include "savestate/Backups.h"
-#include "savestate/FileIdentity.h"
-#include "savestate/Journal.h"
-#include "savestate/MemoryFileStore.h"
+#include "safekeeping/Backups.h"
+#include "safekeeping/Journal.h"
+#include "safekeeping/MemoryFileStore.h"
+#include "storage/FileIdentity.h"
 #include "tests/support/DataHome.h"
 
 #include <gtest/gtest.h>
@@ -162,7 +162,7 @@ TEST(SetCommand, ValueTheFileHoldsDoesNotTouchTheFile)
               path.string() + ": no changes\n");
     EXPECT_FALSE(wasWritten(path));
     // Only the first command, which wrote, made a backup.
-    EXPECT_EQ(savestate::listBackups(path).size(), 1u);
+    EXPECT_EQ(safekeeping::listBackups(path).size(), 1u);
 }
 
 TEST(SetCommand, AnyCommandPutsBackAnInterruptedSaveAndCheckReportsIt)
@@ -172,7 +172,7 @@ TEST(SetCommand, AnyCommandPutsBackAnInterruptedSaveAndCheckReportsIt)
     const Bytes before = partySaveState();
     const auto path = folder.write("game.zst", before);
     // A save killed after writing Fol and slot 1's item byte, not its quantity byte.
-    savestate::Journal journal{path, *savestate::identityOf(path), {}, {}};
+    safekeeping::Journal journal{path, *storage::identityOf(path), {}, {}};
     Bytes torn = before;
     for (const auto& [offset, width] :
          std::vector<std::pair<std::uint32_t, int>>{{0x0E86, 4}, {0x8BF4, 1}, {0x8DF4, 1}}) {
@@ -181,7 +181,7 @@ TEST(SetCommand, AnyCommandPutsBackAnInterruptedSaveAndCheckReportsIt)
     }
     writeFile(path, torn);
     std::string error;
-    ASSERT_TRUE(savestate::writeJournal(journal, savestate::diskStore(), error)) << error;
+    ASSERT_TRUE(safekeeping::writeJournal(journal, safekeeping::diskStore(), error)) << error;
 
     const auto result = runCommand({"check", path.string()});
     EXPECT_EQ(result.exitCode, 0) << result.err;
@@ -191,7 +191,7 @@ TEST(SetCommand, AnyCommandPutsBackAnInterruptedSaveAndCheckReportsIt)
               std::string::npos)
         << result.out;
     EXPECT_TRUE(readFile(path) == before);
-    EXPECT_FALSE(savestate::journalPending(path));
+    EXPECT_FALSE(safekeeping::journalPending(path));
     // Once put back, nothing more to report.
     EXPECT_EQ(runCommand({"check", path.string()}).err, "");
 }
@@ -200,7 +200,7 @@ TEST(SetCommand, RunsOnSaveStatesInMemoryWithTheirBackupsAndJournalsThere)
 {
     TemporaryFolder folder;
     ScopedDataHome home{folder.file("data")};
-    savestate::MemoryFileStore store;
+    safekeeping::MemoryFileStore store;
     const Bytes before = partySaveState();
     store.put("game.zst", before);
 
@@ -210,22 +210,22 @@ TEST(SetCommand, RunsOnSaveStatesInMemoryWithTheirBackupsAndJournalsThere)
     expectChangedBytes(before, store.bytes("game.zst"), {{0x804E, 50}});
     ASSERT_EQ(store.backups("game.zst").size(), 1u);
     EXPECT_TRUE(store.backups("game.zst")[0] == before);
-    EXPECT_FALSE(savestate::journalPending("game.zst", store));
+    EXPECT_FALSE(safekeeping::journalPending("game.zst", store));
     // No backup, journal or lock of the command reached the disk.
     EXPECT_FALSE(std::filesystem::exists(folder.file("data")));
 
     // A save cut short in the store is put back by the next command there.
     const std::string backup = result.out.substr(result.out.rfind(": ") + 2, std::string::npos);
-    savestate::Journal journal{
+    safekeeping::Journal journal{
         "game.zst", *store.identityOf("game.zst"), backup.substr(0, backup.size() - 1), {{0x804E, {12}, {}}}};
     std::string error;
-    ASSERT_TRUE(savestate::writeJournal(journal, store, error)) << error;
+    ASSERT_TRUE(safekeeping::writeJournal(journal, store, error)) << error;
     const auto next = runCommand({"show", "game.zst"}, {}, &store);
     EXPECT_EQ(next.err,
               "quillmoor-state: The last save of game.zst was interrupted; the values it was writing were "
               "put back from the backup.\n");
     EXPECT_TRUE(store.bytes("game.zst") == before);
-    EXPECT_FALSE(savestate::journalPending("game.zst", store));
+    EXPECT_FALSE(safekeeping::journalPending("game.zst", store));
 }
 
 TEST(SetCommand, AFieldThatEndsTheFileIsWrittenAndOneByteShorterRefused)

@@ -2,10 +2,10 @@
 #include "cli/tests/PartyFixture.h"
 #include "cli/tests/ProgramRun.h"
 #include "formats/tests/EmulatorFiles.h"
-#include "savestate/FileIdentity.h"
-#include "savestate/Journal.h"
-#include "savestate/SaveStateFile.h"
-#include "savestate/WorkMemory.h"
+#include "safekeeping/Journal.h"
+#include "safekeeping/SaveStateFile.h"
+#include "storage/FileIdentity.h"
+#include "storage/WorkMemory.h"
 #include "tests/support/DataHome.h"
 
 #include <gtest/gtest.h>
@@ -92,12 +92,12 @@ void leaveStaleJournal(const std::filesystem::path& file)
 {
     const Bytes bytes = readFile(file);
     constexpr std::uint32_t kAt = 0x100;
-    savestate::Journal journal;
+    safekeeping::Journal journal;
     journal.file = file;
-    journal.identity = *savestate::identityOf(file);
+    journal.identity = *storage::identityOf(file);
     journal.fields = {{kAt, {static_cast<std::uint8_t>(bytes[kAt] + 1)}, {static_cast<std::uint8_t>(bytes[kAt] + 2)}}};
     std::string error;
-    ASSERT_TRUE(savestate::writeJournal(journal, savestate::diskStore(), error)) << error;
+    ASSERT_TRUE(safekeeping::writeJournal(journal, safekeeping::diskStore(), error)) << error;
 }
 
 TEST(Check, ListsTheJournalsKeptAsideForTheFile)
@@ -107,7 +107,7 @@ TEST(Check, ListsTheJournalsKeptAsideForTheFile)
     const auto path = folder.write("game.zst", partySaveState());
     const auto other = folder.write("other.zst", partySaveState());
     const Bytes before = readFile(path);
-    const std::string aside = savestate::journalPathOf(path).string() + ".stale";
+    const std::string aside = safekeeping::journalPathOf(path).string() + ".stale";
 
     const auto clean = runCommand({"check", path.string()});
     EXPECT_EQ(clean.out.find("kept aside"), std::string::npos) << clean.out;
@@ -132,8 +132,8 @@ TEST(Check, ListsTheJournalsKeptAsideForTheFile)
     EXPECT_EQ(heading[1], "  " + aside);
     EXPECT_EQ(heading[2], "  " + aside + "-2");
     EXPECT_TRUE(readFile(path) == before) << "a stale journal was acted on";
-    EXPECT_TRUE(
-        hasLine(runCommand({"check", other.string()}).out, "  " + savestate::journalPathOf(other).string() + ".stale"));
+    EXPECT_TRUE(hasLine(runCommand({"check", other.string()}).out,
+                        "  " + safekeeping::journalPathOf(other).string() + ".stale"));
 }
 
 TEST(Check, ReportsValuesNotShownAsStored)
@@ -179,7 +179,7 @@ TEST(Check, CleanFileAndOtherVersion)
 TEST(Check, AStateOfRandomMemoryEndsWithItsOwnStatusAndNamesTheFirstValues)
 {
     TemporaryFolder folder;
-    Bytes wram(savestate::kWorkMemorySize);
+    Bytes wram(storage::kWorkMemorySize);
     std::mt19937 random(38);
     for (auto& byte : wram) byte = static_cast<std::uint8_t>(random());
     const auto other = folder.write("other.000", formats::testing::gzipFile(formats::testing::snes9xStream(wram)));
@@ -321,12 +321,12 @@ TEST(Check, ReadingNeverCreatesTheFile)
 {
     TemporaryFolder folder;
     const auto gone = folder.file("gone.zst");
-    savestate::SaveStateFile file;
-    EXPECT_FALSE(file.open(gone, savestate::OpenPurpose::Read));
+    safekeeping::SaveStateFile file;
+    EXPECT_FALSE(file.open(gone, storage::OpenPurpose::Read));
     EXPECT_FALSE(std::filesystem::exists(gone));
 
     const auto game = folder.write("game.zst", partySaveState());
-    ASSERT_TRUE(file.open(game, savestate::OpenPurpose::Read));
+    ASSERT_TRUE(file.open(game, storage::OpenPurpose::Read));
     EXPECT_TRUE(file.isReadOnly());
 }
 

@@ -1,9 +1,9 @@
 #include "items/InventoryContent.h"
-#include "savestate/Messages.h"
-#include "savestate/ProgramNames.h"
+#include "opensave/Messages.h"
+#include "opensave/ProgramNames.h"
 #include "tests/support/ContentEditor.h"
 #include "tests/support/FailAtOffset.h"
-#include "tests/support/RecordingWorkflowUi.h"
+#include "tests/support/RecordingFrontEnd.h"
 #include "tests/support/SaveStateFixture.h"
 
 #include <gtest/gtest.h>
@@ -29,9 +29,7 @@ void putSlot(Bytes& bytes, int slot, std::uint8_t itemByte, std::uint8_t quantit
 
 // The item editor's model driven through File > Open and File > Save.
 struct ItemEditor : support::ContentEditor<InventoryRecord, InventoryContent> {
-    ItemEditor() : ContentEditor({std::string(savestate::kItemProgramName), savestate::messages::itemSaveSucceeded()})
-    {
-    }
+    ItemEditor() : ContentEditor({std::string(opensave::kItemProgramName), opensave::messages::itemSaveSucceeded()}) {}
 
     InventoryRecord& inventory = record;
     SlotRecord& slot(int n) { return inventory.slot(n); }
@@ -108,10 +106,10 @@ TEST(InventoryContent, ASaveWithoutChangesLeavesEveryByteAsItWas)
     ItemEditor editor;
     editor.open(path);
 
-    EXPECT_EQ(editor.save(), savestate::SaveResult::Saved);
-    EXPECT_EQ(editor.ui.messages, std::vector<savestate::Message>{savestate::messages::itemSaveSucceeded()});
+    EXPECT_EQ(editor.save(), opensave::SaveResult::Saved);
+    EXPECT_EQ(editor.ui.messages, std::vector<opensave::Message>{opensave::messages::itemSaveSucceeded()});
     expectSameFile(bytes, path);
-    EXPECT_EQ(editor.save(), savestate::SaveResult::Saved);
+    EXPECT_EQ(editor.save(), opensave::SaveResult::Saved);
     expectSameFile(bytes, path);
 }
 
@@ -126,7 +124,7 @@ TEST(InventoryContent, ASaveWritesBackEverySlotItReadAndNoOtherByte)
     editor.open(path);
     support::writeFile(path, changedMeanwhile);
 
-    EXPECT_EQ(editor.save(), savestate::SaveResult::Saved);
+    EXPECT_EQ(editor.save(), opensave::SaveResult::Saved);
     Bytes expected = changedMeanwhile;
     for (std::uint32_t offset = 0x8BF4; offset <= 0x8FF3; ++offset) expected[offset] = opened[offset];
     expectSameFile(expected, path);
@@ -152,7 +150,7 @@ TEST(InventoryContent, ChangedSlotsAreEncodedAndUnchangedUnrecognisedSlotsKeepTh
     editor.inventory.setItemCode(511, 256);
     editor.inventory.setItemCode(512, 511);
     editor.inventory.setQuantityText(512, "20");
-    EXPECT_EQ(editor.save(), savestate::SaveResult::Saved);
+    EXPECT_EQ(editor.save(), opensave::SaveResult::Saved);
 
     Bytes expected = before;
     putSlot(expected, 1, 0x2C, 0x05);
@@ -183,10 +181,10 @@ TEST(InventoryContent, AQuantityThatCannotBeStoredAsksAndKeepsTheSlot)
 
     editor.inventory.setQuantityText(2, "x");
     editor.inventory.setQuantityText(9, "21");
-    EXPECT_EQ(editor.save({true, true}), savestate::SaveResult::Saved);
-    EXPECT_EQ(editor.ui.questions, (std::vector<savestate::Message>{savestate::messages::saveQuestion(),
-                                                                    savestate::messages::saveErrorQuestion(),
-                                                                    savestate::messages::saveErrorQuestion()}));
+    EXPECT_EQ(editor.save({true, true}), opensave::SaveResult::Saved);
+    EXPECT_EQ(editor.ui.questions, (std::vector<opensave::Message>{opensave::messages::saveQuestion(),
+                                                                   opensave::messages::saveErrorQuestion(),
+                                                                   opensave::messages::saveErrorQuestion()}));
     expectSameFile(before, path);
 }
 
@@ -198,17 +196,17 @@ TEST(InventoryContent, ASlotWhoseReadFailedShowsTheBlankFillAndKeepsItsBytes)
     support::TemporaryFolder folder;
     const auto path = folder.write("game.zs1", before);
     ItemEditor editor;
-    support::FailAtOffset faults(savestate::FileOperation::Read, {itemAt(6), itemAt(7), quantityAt(7)});
+    support::FailAtOffset faults(storage::FileOperation::Read, {itemAt(6), itemAt(7), quantityAt(7)});
     editor.workflow.setFaultInjector(&faults);
     editor.ui.answers = {true, true, true};
-    ASSERT_EQ(editor.workflow.openSaveState(path).result, savestate::OpenResult::Loaded);
+    ASSERT_EQ(editor.workflow.openSaveState(path).result, opensave::OpenResult::Loaded);
     editor.workflow.setFaultInjector(nullptr);
 
     for (int n : {6, 7}) {
         EXPECT_EQ(shown(editor.slot(n)), (Shown{0, "0", false})) << "slot " << n;
         EXPECT_TRUE(editor.slot(n).keepsUnrecognisedBytes()) << "slot " << n;
     }
-    EXPECT_EQ(editor.save(), savestate::SaveResult::Saved);
+    EXPECT_EQ(editor.save(), opensave::SaveResult::Saved);
     expectSameFile(before, path);
 }
 
@@ -221,16 +219,16 @@ TEST(InventoryContent, SlotsAnOpenNeverReachedAreNotWritten)
 
     ItemEditor editor;
     editor.open(first);
-    support::FailAtOffset stop(savestate::FileOperation::Read, itemAt(100));
+    support::FailAtOffset stop(storage::FileOperation::Read, itemAt(100));
     editor.workflow.setFaultInjector(&stop);
     editor.ui.answers = {false};
-    ASSERT_EQ(editor.workflow.openSaveState(second).result, savestate::OpenResult::Stopped);
+    ASSERT_EQ(editor.workflow.openSaveState(second).result, opensave::OpenResult::Stopped);
     editor.workflow.setFaultInjector(nullptr);
     EXPECT_FALSE(editor.slot(100).keepsUnrecognisedBytes());
 
     editor.inventory.setItemCode(1, 1);
     editor.inventory.setQuantityText(1, "1");
-    EXPECT_EQ(editor.save(), savestate::SaveResult::Saved);
+    EXPECT_EQ(editor.save(), opensave::SaveResult::Saved);
     Bytes expected = secondBytes;
     putSlot(expected, 1, 0x01, 0x01);
     expectSameFile(expected, second);
@@ -255,14 +253,14 @@ TEST(InventoryContent, AShortFileSavesUnchangedWithoutQuestionsAndNeverGrows)
     EXPECT_EQ(editor.slot(512).itemCode, bytes[itemAt(512)]);
     EXPECT_EQ(editor.slot(512).quantityText, "0");
 
-    EXPECT_EQ(editor.save(), savestate::SaveResult::Saved);
+    EXPECT_EQ(editor.save(), opensave::SaveResult::Saved);
     EXPECT_EQ(editor.ui.questions.size(), 1u);  // only "Are you sure"
     EXPECT_EQ(support::readFile(path), bytes);
 
     // A changed slot whose quantity byte lies past the end: its item byte is
     // written, its quantity byte cannot be without growing the file.
     editor.inventory.setItemCode(300, bytes[itemAt(300)] == 7 ? 8 : 7);
-    EXPECT_EQ(editor.save({true}), savestate::SaveResult::Saved);
+    EXPECT_EQ(editor.save({true}), opensave::SaveResult::Saved);
     EXPECT_EQ(editor.ui.questions.size(), 2u);  // "Are you sure", then the quantity byte
     Bytes expected = bytes;
     expected[itemAt(300)] = bytes[itemAt(300)] == 7 ? 8 : 7;
@@ -283,9 +281,9 @@ TEST(InventoryContent, AnyChangedFollowsSetsOpensAndSaves)
 
     editor.inventory.setItemCode(2, editor.slot(2).itemCode);  // the same code: no change
     EXPECT_FALSE(editor.inventory.anyChanged());
-    editor.inventory.setQuantityText(3, editor.slot(3).quantityText, savestate::SetMode::Always);
+    editor.inventory.setQuantityText(3, editor.slot(3).quantityText, opensave::SetMode::Always);
     EXPECT_TRUE(editor.inventory.anyChanged());
-    EXPECT_EQ(editor.save(), savestate::SaveResult::Saved);
+    EXPECT_EQ(editor.save(), opensave::SaveResult::Saved);
     EXPECT_FALSE(editor.inventory.anyChanged());
 
     editor.inventory.setItemCode(7, editor.slot(7).itemCode + 1);
@@ -295,7 +293,7 @@ TEST(InventoryContent, AnyChangedFollowsSetsOpensAndSaves)
     EXPECT_FALSE(editor.inventory.anyChanged());
 
     editor.inventory.setQuantityText(8, "21");  // no quantity a slot can hold: the save skips it
-    EXPECT_EQ(editor.save({true}), savestate::SaveResult::Saved);
+    EXPECT_EQ(editor.save({true}), opensave::SaveResult::Saved);
     EXPECT_TRUE(editor.inventory.anyChanged());
 }
 

@@ -148,13 +148,13 @@ TEST(ItemSearchCatalogue, AWholeLabelTypedInAnyCaseShowsItsItemCode)
 TEST(ItemSearchMessages, WarningsAndErrorReadAsTheUserSeesThem)
 {
     EXPECT_EQ(searchNotFoundMessage(),
-              (savestate::Message{"The specified word(s) to be searched could not be found.", "Search Failed",
-                                  savestate::MessageIcon::Warning, savestate::MessageButtons::Ok}));
+              (opensave::Message{"The specified word(s) to be searched could not be found.", "Search Failed",
+                                 opensave::MessageIcon::Warning, opensave::MessageButtons::Ok}));
     EXPECT_EQ(searchNoMoreMessage(),
-              (savestate::Message{"There are no more word(s) that was specified to be found.", "Search Failed",
-                                  savestate::MessageIcon::Warning, savestate::MessageButtons::Ok}));
-    EXPECT_EQ(searchErrorMessage(), (savestate::Message{"An error has occured while trying to search.", "Error",
-                                                        savestate::MessageIcon::Error, savestate::MessageButtons::Ok}));
+              (opensave::Message{"There are no more word(s) that was specified to be found.", "Search Failed",
+                                 opensave::MessageIcon::Warning, opensave::MessageButtons::Ok}));
+    EXPECT_EQ(searchErrorMessage(), (opensave::Message{"An error has occured while trying to search.", "Error",
+                                                       opensave::MessageIcon::Error, opensave::MessageButtons::Ok}));
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include "items/window/ItemSearchDialog.h"
 #include "items/window/QuantityBox.h"
 #include "items/window/SlotControls.h"
-#include "savestate/Messages.h"
-#include "savestate/ProgramNames.h"
+#include "opensave/Messages.h"
+#include "opensave/ProgramNames.h"
 #include "shell/BackupsDialog.h"
 
 #include <QAction>
@@ -26,14 +26,14 @@ namespace quillmoor::items {
 
 QString ItemWindow::programName()
 {
-    return QString::fromUtf8(savestate::kItemProgramName.data(),
-                             static_cast<qsizetype>(savestate::kItemProgramName.size()));
+    return QString::fromUtf8(opensave::kItemProgramName.data(),
+                             static_cast<qsizetype>(opensave::kItemProgramName.size()));
 }
 
 ItemWindow::ItemWindow(toolkit::Toolkit& toolkit, QWidget* parent, shell::ShellEnvironment environment)
     : QMainWindow(parent),
       toolkit_(toolkit),
-      fileCommands_(toolkit, *this, {programName().toStdString(), savestate::messages::itemSaveSucceeded()}, content_,
+      fileCommands_(toolkit, *this, {programName().toStdString(), opensave::messages::itemSaveSucceeded()}, content_,
                     {QStringLiteral("Open"), [this] { enableEditing(); }, [this] { pages_->showRecord(); },
                      [this] { return inventory_.anyChanged(); }})
 {

@@ -2,7 +2,7 @@
 
 #include "items/InventoryContent.h"
 #include "items/InventoryRecord.h"
-#include "savestate/OpenSaveWorkflow.h"
+#include "opensave/OpenSaveWorkflow.h"
 #include "shell/EditorMenus.h"
 #include "toolkit/WindowPlacement.h"
 #include "toolkit/WindowWorkflow.h"
@@ -26,7 +26,7 @@ public:
     static QString programName();
 
     // Tests make file operations fail through the workflow.
-    savestate::OpenSaveWorkflow& workflow() { return fileCommands_.workflow(); }
+    opensave::OpenSaveWorkflow& workflow() { return fileCommands_.workflow(); }
     // File > Open, drops, recent files, the file given at start, unsaved edits.
     toolkit::WindowWorkflow& fileCommands() { return fileCommands_; }
     const shell::EditorMenus& menus() const { return menus_; }

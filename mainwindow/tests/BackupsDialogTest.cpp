@@ -2,8 +2,8 @@
 // of the main editor's values differ from the file, the chosen one's values
 // beside the file's, and Restore putting one back and the window showing it.
 #include "mainwindow/tests/MainWindowHarness.h"
-#include "savestate/Backups.h"
-#include "savestate/Messages.h"
+#include "opensave/Messages.h"
+#include "safekeeping/Backups.h"
 
 #include <QAction>
 #include <QDialog>
@@ -41,7 +41,7 @@ protected:
         editor.save({Answer::Yes});
         editor.retype(editor.control<QLineEdit>(QStringLiteral("txtFol")), QStringLiteral("4321"));
         editor.save({Answer::Yes});
-        ASSERT_EQ(savestate::listBackups(path).size(), 3u);
+        ASSERT_EQ(safekeeping::listBackups(path).size(), 3u);
     }
 
     QDialog* openDialog()
@@ -82,7 +82,7 @@ protected:
 
 TEST_F(BackupsDialog, ListsTheThreeBackupsNewestFirstWithTheValuesThatDiffer)
 {
-    const auto backups = savestate::listBackups(path);
+    const auto backups = safekeeping::listBackups(path);
     QDialog* dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
     auto* list = dialog->findChild<QTableWidget*>(QStringLiteral("tblBackups"));
@@ -129,10 +129,10 @@ TEST_F(BackupsDialog, RestorePutsTheOldestBackBackAndTheWindowShowsIt)
     const std::size_t asked = indexOfRestoreQuestion();
     ASSERT_LT(asked, editor.scripted().shownMessages.size());
     EXPECT_EQ(editor.scripted().shownMessages[asked].text,
-              "Put the backup of " + savestate::listBackups(path).back().time + " back into " + path.string() +
+              "Put the backup of " + safekeeping::listBackups(path).back().time + " back into " + path.string() +
                   "? The file as it is now is kept as a backup first.");
-    EXPECT_EQ(savestate::listBackups(path).size(), 4u) << "the file as it was is kept first";
-    EXPECT_EQ(editor.scripted().shownMessages.back(), savestate::messages::openSucceeded()) << "read again";
+    EXPECT_EQ(safekeeping::listBackups(path).size(), 4u) << "the file as it was is kept first";
+    EXPECT_EQ(editor.scripted().shownMessages.back(), opensave::messages::openSucceeded()) << "read again";
 }
 
 TEST_F(BackupsDialog, NoToTheRestoreQuestionLeavesTheFile)

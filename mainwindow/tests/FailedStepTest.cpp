@@ -2,8 +2,8 @@
 // leave behind.
 
 #include "mainwindow/tests/MainWindowHarness.h"
-#include "savestate/FaultInjector.h"
-#include "savestate/Messages.h"
+#include "opensave/Messages.h"
+#include "storage/FaultInjector.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -37,13 +37,13 @@ Bytes partyOfOne()
 TEST(FailedStep, NoAtAFailedReadStopsTheOpenWithTheWindowPartlyFilled)
 {
     MainWindowHarness harness;
-    savestate::FailNthOperation faults(kReadOfFirstHP);
+    storage::FailNthOperation faults(kReadOfFirstHP);
     harness.window().workflow().setFaultInjector(&faults);
     harness.scripted().answer({Answer::No});
     harness.open(harness.write("state.zst", partyOfOne()));
 
     EXPECT_EQ(harness.scripted().shownMessages,
-              (std::vector<savestate::Message>{savestate::messages::loadErrorQuestion()}));
+              (std::vector<opensave::Message>{opensave::messages::loadErrorQuestion()}));
     EXPECT_EQ(harness.field(QStringLiteral("txtName"), 0)->text(), QStringLiteral("AB"));
     EXPECT_TRUE(harness.field(QStringLiteral("txtHP"), 0)->text().isEmpty());
     EXPECT_TRUE(harness.field(QStringLiteral("txtLevel"), 0)->text().isEmpty());
@@ -56,7 +56,7 @@ TEST(FailedStep, NoAtAFailedReadStopsTheOpenWithTheWindowPartlyFilled)
 TEST(FailedStep, YesAtAFailedReadSkipsThatValueAndNeverWritesOverIt)
 {
     MainWindowHarness harness;
-    savestate::FailNthOperation faults(kReadOfFirstHP);
+    storage::FailNthOperation faults(kReadOfFirstHP);
     harness.window().workflow().setFaultInjector(&faults);
     harness.scripted().answer({Answer::Yes});
     const Bytes original = partyOfOne();
@@ -66,8 +66,8 @@ TEST(FailedStep, YesAtAFailedReadSkipsThatValueAndNeverWritesOverIt)
     EXPECT_EQ(harness.field(QStringLiteral("txtHP"), 0)->text(), QStringLiteral("0"));
     EXPECT_EQ(harness.field(QStringLiteral("txtLevel"), 0)->text(), QStringLiteral("7"));
     EXPECT_EQ(harness.scripted().shownMessages,
-              (std::vector<savestate::Message>{savestate::messages::loadErrorQuestion(),
-                                               savestate::messages::openFinishedWithFailures({"Character 5, HP"})}));
+              (std::vector<opensave::Message>{opensave::messages::loadErrorQuestion(),
+                                              opensave::messages::openFinishedWithFailures({"Character 5, HP"})}));
     EXPECT_EQ(harness.scripted().shownDetails.front(), "Character 5, HP: Input/output error");
     EXPECT_EQ(harness.window().windowTitle(), QStringLiteral("Quillmoor Save State Editor - Main - state.zst"));
 
@@ -81,21 +81,21 @@ TEST(FailedStep, AFileThatCannotBeOpenedAsksAndThenReportsItEmpty)
     struct Case {
         const char* name;
         std::vector<Answer> answers;
-        std::vector<savestate::Message> messages;
+        std::vector<opensave::Message> messages;
     };
     MainWindowHarness probe;  // for the path the messages name
     const auto path = probe.write("locked.zst", partyOfOne());
     const std::vector<Case> cases{
-        {"No", {Answer::No}, {savestate::messages::loadErrorQuestion()}},
+        {"No", {Answer::No}, {opensave::messages::loadErrorQuestion()}},
         {"Yes twice",
          {Answer::Yes, Answer::Yes},
-         {savestate::messages::loadErrorQuestion(), savestate::messages::loadErrorQuestion(),
-          savestate::messages::emptyFile(path.string())}},
+         {opensave::messages::loadErrorQuestion(), opensave::messages::loadErrorQuestion(),
+          opensave::messages::emptyFile(path.string())}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MainWindowHarness harness;
-        savestate::FailNthOperation faults(0);
+        storage::FailNthOperation faults(0);
         harness.window().workflow().setFaultInjector(&faults);
         for (Answer answer : c.answers) harness.scripted().answer({answer});
         harness.open(path);
@@ -116,11 +116,11 @@ TEST(FailedStep, AtAFailedWriteYesKeepsThoseBytesAndNoStopsTheSave)
         const char* name;
         Answer answer;
         std::uint8_t levelAfter;
-        savestate::Message lastMessage;
+        opensave::Message lastMessage;
     };
     const std::vector<Case> cases{
-        {"Yes", Answer::Yes, 9, savestate::messages::saveFinishedWithFailures({"Character 5, HP"})},
-        {"No", Answer::No, 7, savestate::messages::saveErrorQuestion()},
+        {"Yes", Answer::Yes, 9, opensave::messages::saveFinishedWithFailures({"Character 5, HP"})},
+        {"No", Answer::No, 7, opensave::messages::saveErrorQuestion()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,7 +132,7 @@ TEST(FailedStep, AtAFailedWriteYesKeepsThoseBytesAndNoStopsTheSave)
         harness.retype(harness.field(QStringLiteral("txtHP"), 0), QStringLiteral("1234"));
         harness.retype(harness.field(QStringLiteral("txtLevel"), 0), QStringLiteral("9"));
 
-        savestate::FailNthOperation faults(kWriteOfFirstHP);
+        storage::FailNthOperation faults(kWriteOfFirstHP);
         harness.window().workflow().setFaultInjector(&faults);
         harness.save({Answer::Yes, c.answer});
 

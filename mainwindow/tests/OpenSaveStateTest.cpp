@@ -5,7 +5,7 @@
 #include "character/StatusCodes.h"
 #include "character/Talents.h"
 #include "mainwindow/tests/MainWindowHarness.h"
-#include "savestate/Messages.h"
+#include "opensave/Messages.h"
 
 #include <sys/stat.h>
 
@@ -243,7 +243,7 @@ TEST(OpenSaveState, ShowsEveryKindOfFieldOnAllEightPages)
     for (int c = 0; c < kCharacterCount; ++c) expectShown(harness, c, party[static_cast<std::size_t>(c)].shown);
     EXPECT_EQ(harness.control<QLineEdit>(QStringLiteral("txtFol"))->text(), QStringLiteral("1234567"));
     EXPECT_EQ(harness.control<QLineEdit>(QStringLiteral("txtEncounters"))->text(), QStringLiteral("40000"));
-    EXPECT_EQ(harness.scripted().shownMessages.back(), savestate::messages::openSucceeded());
+    EXPECT_EQ(harness.scripted().shownMessages.back(), opensave::messages::openSucceeded());
 }
 
 TEST(OpenSaveState, StartsEmptyAndDisabledOnThePageOfCharacterIndexFour)
@@ -294,7 +294,7 @@ TEST(OpenSaveState, EnablesEditingNamesTheFileAndLeavesThePageAlone)
     EXPECT_EQ(scripted.openDialogRequests[0].filterDescription,
               QStringLiteral("All Save State Files (*.zs, *.000-*.009, *.frz, *.state, *.bst, *.mss)"));
     EXPECT_EQ(scripted.pointerChanges, (std::vector<bool>{true, false}));
-    EXPECT_EQ(scripted.shownMessages, (std::vector<savestate::Message>{savestate::messages::openSucceeded()}));
+    EXPECT_EQ(scripted.shownMessages, (std::vector<opensave::Message>{opensave::messages::openSucceeded()}));
 }
 
 // The dialog starts on the entry for every save state: a folder of other
@@ -379,7 +379,7 @@ TEST(OpenSaveState, ANamedPipeIsRefusedAtOnceWithAMessage)
 
     EXPECT_EQ(
         harness.scripted().shownMessages,
-        (std::vector<savestate::Message>{savestate::messages::notARegularFile(pipe.string(), "a named pipe (FIFO)")}));
+        (std::vector<opensave::Message>{opensave::messages::notARegularFile(pipe.string(), "a named pipe (FIFO)")}));
     EXPECT_FALSE(harness.window().menus().fileSave->isEnabled());
     EXPECT_TRUE(harness.scripted().pointerChanges.empty());
 }

@@ -4,7 +4,7 @@
 #include "character/CharacterLayout.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/tests/MainWindowHarness.h"
-#include "savestate/Messages.h"
+#include "opensave/Messages.h"
 #include "tests/support/SaveStateFixture.h"
 #include "toolkit/testing/ScriptedToolkit.h"
 
@@ -132,7 +132,7 @@ TEST_F(OpeningWays, UnsavedEditsAreAskedAboutOnExitCloseAndOpen)
                       QStringLiteral("Save the changes to game.zst first?"));
         }
         const bool saved = c.changed && c.choice == SaveChoice::Save;
-        EXPECT_EQ(editor.scripted.showed(savestate::messages::saveQuestion().text), saved);
+        EXPECT_EQ(editor.scripted.showed(opensave::messages::saveQuestion().text), saved);
         EXPECT_EQ(quillmoor::testing::readFile(file) != before, saved);
     }
 }
@@ -185,7 +185,7 @@ TEST_F(OpeningWays, FileGivenAtStartOpensLikeFileOpen)
     {
         Editor editor(settings.path());
         editor.window->fileCommands().openStartFile(QStringLiteral("start.zst"));  // relative to the current folder
-        EXPECT_TRUE(editor.scripted.showed(savestate::messages::openSucceeded().text));
+        EXPECT_TRUE(editor.scripted.showed(opensave::messages::openSucceeded().text));
         EXPECT_EQ(editor.caption(), kProgram + " - start.zst");
         EXPECT_EQ(editor.window->workflow().saveTarget(), good);
         EXPECT_TRUE(editor.scripted.openDialogRequests.empty());
@@ -193,7 +193,7 @@ TEST_F(OpeningWays, FileGivenAtStartOpensLikeFileOpen)
     {
         Editor editor(settings.path());
         editor.window->fileCommands().openStartFile(QStringLiteral("bad.zst"));
-        EXPECT_TRUE(editor.scripted.showed(savestate::messages::notASaveState(bad.string()).text));
+        EXPECT_TRUE(editor.scripted.showed(opensave::messages::notASaveState(bad.string()).text));
         EXPECT_EQ(editor.caption(), QStringLiteral("Main"));
         EXPECT_FALSE(editor.window->workflow().hasSaveTarget());
     }
@@ -201,7 +201,7 @@ TEST_F(OpeningWays, FileGivenAtStartOpensLikeFileOpen)
         Editor editor(settings.path());
         editor.window->fileCommands().openStartFile(QStringLiteral("missing.zst"));
         EXPECT_FALSE(editor.scripted.shownMessages.empty());
-        EXPECT_FALSE(editor.scripted.showed(savestate::messages::openSucceeded().text));
+        EXPECT_FALSE(editor.scripted.showed(opensave::messages::openSucceeded().text));
         EXPECT_FALSE(editor.window->workflow().hasSaveTarget());
     }
     QDir::setCurrent(previous);

@@ -2,8 +2,8 @@
 
 #include "MainWindowHarness.h"
 #include "formats/tests/EmulatorFiles.h"
-#include "savestate/Messages.h"
-#include "savestate/WorkMemory.h"
+#include "opensave/Messages.h"
+#include "storage/WorkMemory.h"
 #include "tests/support/SaveStateFixture.h"
 
 #include <QAction>
@@ -23,7 +23,7 @@ using toolkit::Answer;
 // moment the party is not in memory.
 Bytes snes9xOfRandomMemory()
 {
-    Bytes wram(savestate::kWorkMemorySize);
+    Bytes wram(storage::kWorkMemorySize);
     std::mt19937 random(2026);
     for (auto& byte : wram) byte = static_cast<std::uint8_t>(random());
     return files::gzipFile(files::snes9xStream(wram));
@@ -35,11 +35,11 @@ Bytes snes9xOfThisGame()
     Bytes zsnes = quillmoor::testing::realisticSaveState();
     quillmoor::testing::putU16(zsnes, character::numberOffset(character::NumberField::MaxHP, 4), 950);
     quillmoor::testing::putS32(zsnes, character::kFolOffset, 123456);
-    const Bytes wram(zsnes.begin() + savestate::kZsnesWorkMemoryOffset, zsnes.begin() + savestate::kWorkMemoryEnd);
+    const Bytes wram(zsnes.begin() + storage::kZsnesWorkMemoryOffset, zsnes.begin() + storage::kWorkMemoryEnd);
     return files::gzipFile(files::snes9xStream(wram));
 }
 
-bool isPlausibilityQuestion(const savestate::Message& message) { return message.title == "Another Game's Save State?"; }
+bool isPlausibilityQuestion(const opensave::Message& message) { return message.title == "Another Game's Save State?"; }
 
 TEST(PlausibilityQuestion, ARandomMemoryStateAsksWithTheCountAndNoLeavesTheWindowAsItWas)
 {
@@ -47,7 +47,7 @@ TEST(PlausibilityQuestion, ARandomMemoryStateAsksWithTheCountAndNoLeavesTheWindo
     const auto game = harness.write("game.000", snes9xOfThisGame());
     harness.open(game);
     for (const auto& message : harness.scripted().shownMessages) EXPECT_FALSE(isPlausibilityQuestion(message));
-    EXPECT_EQ(harness.scripted().shownMessages.back(), savestate::messages::openSucceeded());
+    EXPECT_EQ(harness.scripted().shownMessages.back(), opensave::messages::openSucceeded());
     const QString caption = harness.window().windowTitle();
     EXPECT_EQ(harness.field(QStringLiteral("txtMaxHP"), 4)->text(), QStringLiteral("950"));
 
@@ -56,11 +56,11 @@ TEST(PlausibilityQuestion, ARandomMemoryStateAsksWithTheCountAndNoLeavesTheWindo
     harness.scripted().answer({Answer::No});
     harness.open(other);
     ASSERT_EQ(harness.scripted().shownMessages.size(), 1u) << "the question only, before any success";
-    const savestate::Message asked = harness.scripted().shownMessages[0];
+    const opensave::Message asked = harness.scripted().shownMessages[0];
     EXPECT_TRUE(isPlausibilityQuestion(asked));
-    EXPECT_EQ(asked.icon, savestate::MessageIcon::Warning);
-    EXPECT_EQ(asked.buttons, savestate::MessageButtons::YesNo);
-    EXPECT_EQ(asked.defaultButton, savestate::DefaultButton::No);
+    EXPECT_EQ(asked.icon, opensave::MessageIcon::Warning);
+    EXPECT_EQ(asked.buttons, opensave::MessageButtons::YesNo);
+    EXPECT_EQ(asked.defaultButton, opensave::DefaultButton::No);
     EXPECT_NE(asked.text.find("values that Quillmoor never writes, among them:\nCharacter 1 (index 4) "),
               std::string::npos)
         << asked.text;
@@ -71,7 +71,7 @@ TEST(PlausibilityQuestion, ARandomMemoryStateAsksWithTheCountAndNoLeavesTheWindo
     harness.scripted().shownMessages.clear();
     harness.scripted().answer({Answer::Yes});
     harness.open(other);
-    EXPECT_EQ(harness.scripted().shownMessages.back(), savestate::messages::openSucceeded());
+    EXPECT_EQ(harness.scripted().shownMessages.back(), opensave::messages::openSucceeded());
     EXPECT_TRUE(harness.window().windowTitle().contains(QStringLiteral("other.000")));
     EXPECT_NE(harness.field(QStringLiteral("txtMaxHP"), 4)->text(), QStringLiteral("950"));
 

@@ -4,7 +4,7 @@
 #include "character/CharacterLayout.h"
 #include "mainwindow/tests/MainWindowHarness.h"
 #include "retroarch/testing/FakeRetroArch.h"
-#include "savestate/WorkMemory.h"
+#include "storage/WorkMemory.h"
 #include "tests/support/SaveStateFixture.h"
 
 #include <QAction>
@@ -24,7 +24,7 @@ using toolkit::Answer;
 
 constexpr int kShown = 4;  // the page shown at start
 const std::uint32_t kLevel = character::numberOffset(character::NumberField::Level, kShown);
-const std::uint32_t kLevelAddress = savestate::workMemoryAddress(kLevel);
+const std::uint32_t kLevelAddress = storage::workMemoryAddress(kLevel);
 
 void trigger(MainWindowHarness& editor, const char* action)
 {
@@ -119,7 +119,7 @@ TEST(RunningGameWindow, AsksBeforeOverwritingWhatTheGameChanged)
     peer.stop();
     const auto& asked = editor.scripted().shownMessages;
     EXPECT_TRUE(
-        std::any_of(asked.begin(), asked.end(), [](const savestate::Message& m) { return m.title == "File Changed"; }));
+        std::any_of(asked.begin(), asked.end(), [](const opensave::Message& m) { return m.title == "File Changed"; }));
     EXPECT_EQ(fake.memory[kLevelAddress], 13);  // the game's value stays
     EXPECT_EQ(editor.field(QStringLiteral("txtLevel"), kShown)->text(), QStringLiteral("50"));
 }

@@ -2,8 +2,8 @@
 
 #include "character/EquipmentCode.h"
 #include "mainwindow/tests/MainWindowHarness.h"
-#include "savestate/Backups.h"
-#include "savestate/Messages.h"
+#include "opensave/Messages.h"
+#include "safekeeping/Backups.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,12 +21,12 @@ using toolkit::Answer;
 // above 1000 that the open clamped.
 // The success message a window shows after a save that kept a backup: the
 // newest backup of the file named on its second line.
-savestate::Message savedWithBackup(const std::filesystem::path& file)
+opensave::Message savedWithBackup(const std::filesystem::path& file)
 {
-    const auto backups = savestate::listBackups(file);
+    const auto backups = safekeeping::listBackups(file);
     EXPECT_FALSE(backups.empty());
-    if (backups.empty()) return savestate::messages::mainSaveSucceeded();
-    return savestate::messages::withBackupLine(savestate::messages::mainSaveSucceeded(), backups.front().path.string());
+    if (backups.empty()) return opensave::messages::mainSaveSucceeded();
+    return opensave::messages::withBackupLine(opensave::messages::mainSaveSucceeded(), backups.front().path.string());
 }
 
 Bytes withOpenClamps(Bytes bytes)
@@ -131,7 +131,7 @@ TEST(SaveChanges, IsUnavailableUntilAnOpenPassesTheChecks)
     const auto junk = harness.write("junk.zst", Bytes(300, 'x'));
     harness.open(junk);
     EXPECT_EQ(harness.scripted().shownMessages,
-              (std::vector<savestate::Message>{savestate::messages::notASaveState(junk.string())}));
+              (std::vector<opensave::Message>{opensave::messages::notASaveState(junk.string())}));
     EXPECT_FALSE(harness.window().menus().fileSave->isEnabled());
     QTest::keyClick(&harness.window(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(harness.scripted().shownMessages.size(), 1U);
@@ -149,8 +149,8 @@ TEST(SaveChanges, CtrlSSavesFromInsideATextField)
     harness.scripted().answer({Answer::Yes});
     QTest::keyClick(hp, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(harness.scripted().shownMessages,
-              (std::vector<savestate::Message>{savestate::messages::openSucceeded(),
-                                               savestate::messages::saveQuestion(), savedWithBackup(path)}));
+              (std::vector<opensave::Message>{opensave::messages::openSucceeded(), opensave::messages::saveQuestion(),
+                                              savedWithBackup(path)}));
     EXPECT_EQ(hp->text(), QStringLiteral("77"));
     EXPECT_EQ(harness.scripted().beeps, 0);
     EXPECT_EQ(numberAt(quillmoor::testing::readFile(path), 0x8042, character::Encoding::Signed16), 77);
@@ -168,7 +168,7 @@ TEST(SaveChanges, NoToTheQuestionWritesNothingAndShowsNoBusyPointer)
     harness.save({Answer::No});
     EXPECT_EQ(quillmoor::testing::readFile(path), original);
     EXPECT_EQ(harness.scripted().pointerChanges, pointerChanges);
-    EXPECT_EQ(harness.scripted().shownMessages.back(), savestate::messages::saveQuestion());
+    EXPECT_EQ(harness.scripted().shownMessages.back(), opensave::messages::saveQuestion());
 }
 
 TEST(SaveChanges, ARejectedOpenLeavesTheFirstFileAsTheSaveTarget)
@@ -181,7 +181,7 @@ TEST(SaveChanges, ARejectedOpenLeavesTheFirstFileAsTheSaveTarget)
     const Bytes notASaveState(1000, 0x20);
     const auto second = harness.write("second.zst", notASaveState);
     harness.open(second);
-    EXPECT_EQ(harness.scripted().shownMessages.back(), savestate::messages::notASaveState(second.string()));
+    EXPECT_EQ(harness.scripted().shownMessages.back(), opensave::messages::notASaveState(second.string()));
     // The edit is still there, unsaved: the caption keeps its mark.
     EXPECT_EQ(harness.window().windowTitle(), QStringLiteral("Quillmoor Save State Editor - Main - first.zst*"));
     EXPECT_EQ(harness.field(QStringLiteral("txtLevel"), 4)->text(), QStringLiteral("9"));

@@ -222,8 +222,8 @@ TEST_F(Reload, TheFileChangedQuestionsReloadShowsTheFileAndWritesNothing)
     for (const auto& message : editor.scripted().shownMessages) {
         if (message.title == "File Changed") {
             askedFileChanged = true;
-            EXPECT_EQ(message.buttons, savestate::MessageButtons::SaveMineOverwriteReload);
-            EXPECT_EQ(message.defaultButton, savestate::DefaultButton::Yes);
+            EXPECT_EQ(message.buttons, opensave::MessageButtons::SaveMineOverwriteReload);
+            EXPECT_EQ(message.defaultButton, opensave::DefaultButton::Yes);
         }
     }
     EXPECT_TRUE(askedFileChanged);

@@ -2,13 +2,13 @@
 // as a file, over a RetroArch in memory.
 #include "retroarch/RetroArchGame.h"
 #include "retroarch/testing/FakeRetroArch.h"
-#include "savestate/Backups.h"
-#include "savestate/GameBackups.h"
-#include "savestate/GameMemoryStore.h"
-#include "savestate/WorkMemory.h"
+#include "safekeeping/Backups.h"
+#include "safekeeping/GameBackups.h"
+#include "safekeeping/GameMemoryStore.h"
 #include "state/EditPlan.h"
 #include "state/SaveStateSession.h"
 #include "state/StateError.h"
+#include "storage/WorkMemory.h"
 #include "tests/support/SaveStateFixture.h"
 
 #include <gtest/gtest.h>
@@ -38,14 +38,14 @@ private:
 struct Game {
     FakeRetroArch peer;
     retroarch::RetroArchGame game{std::make_unique<Forward>(peer), retroarch::Endpoint{}, std::chrono::milliseconds(0)};
-    savestate::GameMemoryStore store{game, kPlace};
+    safekeeping::GameMemoryStore store{game, kPlace};
 
     Game()
     {
         const auto state = quillmoor::testing::randomSaveState(11);
-        std::copy_n(state.begin() + savestate::kZsnesWorkMemoryOffset, savestate::kWorkMemorySize, peer.memory.begin());
+        std::copy_n(state.begin() + storage::kZsnesWorkMemoryOffset, storage::kWorkMemorySize, peer.memory.begin());
     }
-    std::uint8_t& at(std::uint32_t offset) { return peer.memory[savestate::workMemoryAddress(offset)]; }
+    std::uint8_t& at(std::uint32_t offset) { return peer.memory[storage::workMemoryAddress(offset)]; }
 };
 
 state::EditOutcome setLevel(state::SaveStateSession& session, const std::string& level)
@@ -71,36 +71,36 @@ TEST(GameMemoryStore, WritesOnlyTheChangedFieldIntoTheGameAfterKeepingItsMemory)
     EXPECT_EQ(report.fieldsWritten, 1u);
     EXPECT_EQ(game.peer.writes(), 1u);
     EXPECT_EQ(quillmoor::testing::differingOffsets(before, game.peer.memory),
-              std::vector<std::uint32_t>{savestate::workMemoryAddress(kLevelOfIndex0)});
+              std::vector<std::uint32_t>{storage::workMemoryAddress(kLevelOfIndex0)});
     EXPECT_EQ(game.at(kLevelOfIndex0), 50);
 
     ASSERT_TRUE(report.backup.has_value());
     std::string error;
-    EXPECT_EQ(savestate::readGameMemoryBackup(*report.backup, error), before) << error;
-    const auto listed = savestate::listGameBackups({"Quillmoor", 0x1a2b3c4d, "super_nes"});
+    EXPECT_EQ(safekeeping::readGameMemoryBackup(*report.backup, error), before) << error;
+    const auto listed = safekeeping::listGameBackups({"Quillmoor", 0x1a2b3c4d, "super_nes"});
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0].from, kPlace.string());
 }
 
 TEST(GameBackups, KeepTheFirstAndTheNewestOfEachGame)
 {
-    const savestate::GameIdentity game{"Quillmoor", 7, "super_nes"};
-    const savestate::GameIdentity other{"Quillmoor", 8, "super_nes"};
+    const storage::GameIdentity game{"Quillmoor", 7, "super_nes"};
+    const storage::GameIdentity other{"Quillmoor", 8, "super_nes"};
     std::string error;
-    std::vector<std::uint8_t> memory(savestate::kWorkMemorySize);
+    std::vector<std::uint8_t> memory(storage::kWorkMemorySize);
     const std::time_t start = 1800000000;
-    ASSERT_TRUE(savestate::keepGameMemory(other, "retroarch:127.0.0.1:55355", memory, start, error)) << error;
+    ASSERT_TRUE(safekeeping::keepGameMemory(other, "retroarch:127.0.0.1:55355", memory, start, error)) << error;
     for (int i = 0; i < 25; ++i) {
         memory[0] = static_cast<std::uint8_t>(i);
-        ASSERT_TRUE(savestate::keepGameMemory(game, "retroarch:127.0.0.1:55355", memory, start + i * 60, error))
+        ASSERT_TRUE(safekeeping::keepGameMemory(game, "retroarch:127.0.0.1:55355", memory, start + i * 60, error))
             << error;
     }
-    const auto kept = savestate::listGameBackups(game);
-    ASSERT_EQ(kept.size(), savestate::kBackupsKept + 1);
-    EXPECT_EQ(savestate::readGameMemoryBackup(kept.front().path, error)->front(), 24);
-    EXPECT_EQ(savestate::readGameMemoryBackup(kept[savestate::kBackupsKept - 1].path, error)->front(), 5);
-    EXPECT_EQ(savestate::readGameMemoryBackup(kept.back().path, error)->front(), 0);
-    EXPECT_EQ(savestate::listGameBackups(other).size(), 1u);  // another game's are its own
+    const auto kept = safekeeping::listGameBackups(game);
+    ASSERT_EQ(kept.size(), safekeeping::kBackupsKept + 1);
+    EXPECT_EQ(safekeeping::readGameMemoryBackup(kept.front().path, error)->front(), 24);
+    EXPECT_EQ(safekeeping::readGameMemoryBackup(kept[safekeeping::kBackupsKept - 1].path, error)->front(), 5);
+    EXPECT_EQ(safekeeping::readGameMemoryBackup(kept.back().path, error)->front(), 0);
+    EXPECT_EQ(safekeeping::listGameBackups(other).size(), 1u);  // another game's are its own
 }
 
 TEST(GameMemoryStore, RefusesWhenTheGameChangedSinceTheRead)
@@ -151,7 +151,7 @@ TEST(GameMemoryStore, OpensOnlyAnEditableGame)
         game.peer.status = c.status;
         game.peer.hasCoreRam = c.coreRam;
         bool readOnly = false;
-        const auto file = game.store.open(kPlace, savestate::OpenPurpose::Read, readOnly);
+        const auto file = game.store.open(kPlace, storage::OpenPurpose::Read, readOnly);
         if (*c.says == '\0') {
             EXPECT_NE(file, nullptr) << c.name << ": " << game.store.lastError();
         } else {
@@ -164,7 +164,7 @@ TEST(GameMemoryStore, OpensOnlyAnEditableGame)
     Game small;
     small.peer.memory.resize(0x8000);
     bool readOnly = false;
-    EXPECT_EQ(small.store.open(kPlace, savestate::OpenPurpose::Read, readOnly), nullptr);
+    EXPECT_EQ(small.store.open(kPlace, storage::OpenPurpose::Read, readOnly), nullptr);
     EXPECT_NE(small.store.lastError().find("128 KiB"), std::string::npos) << small.store.lastError();
 }
 

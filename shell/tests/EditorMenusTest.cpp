@@ -278,8 +278,8 @@ TEST_F(EditorMenusTest, HelpAndEditorsOpenTheirFileFromTheProgramFolderOrSayItIs
             EXPECT_TRUE(desktop.shownMessages.empty());
         } else {
             ASSERT_EQ(desktop.shownMessages.size(), 1u);
-            EXPECT_EQ(desktop.shownMessages[0], (savestate::Message{c.message, "Error", savestate::MessageIcon::Error,
-                                                                    savestate::MessageButtons::Ok}));
+            EXPECT_EQ(desktop.shownMessages[0], (opensave::Message{c.message, "Error", opensave::MessageIcon::Error,
+                                                                   opensave::MessageButtons::Ok}));
         }
     }
 }

@@ -2,7 +2,7 @@
 // values that editor shows.
 #include "character/CharacterLayout.h"
 #include "items/InventoryLayout.h"
-#include "savestate/Backups.h"
+#include "safekeeping/Backups.h"
 #include "state/BackupComparison.h"
 #include "tests/support/SaveStateFixture.h"
 
@@ -20,7 +20,7 @@ TEST(BackupComparison, KeepsEachEditorToItsOwnValuesNewestFirst)
     quillmoor::testing::TemporaryFolder folder;
     Bytes bytes = quillmoor::testing::realisticSaveState();
     const auto file = folder.write("game.zst", bytes);
-    ASSERT_TRUE(savestate::createBackup(file).made());  // the oldest: the file as written first
+    ASSERT_TRUE(safekeeping::createBackup(file).made());  // the oldest: the file as written first
 
     // Fol and two slots change before the second backup.
     quillmoor::testing::putU8(bytes, character::kFolOffset,
@@ -28,7 +28,7 @@ TEST(BackupComparison, KeepsEachEditorToItsOwnValuesNewestFirst)
     quillmoor::testing::putU8(bytes, items::quantityByteOffset(3), 7);
     quillmoor::testing::putU8(bytes, items::quantityByteOffset(9), 2);
     quillmoor::testing::writeFile(file, bytes);
-    ASSERT_TRUE(savestate::createBackup(file).made());
+    ASSERT_TRUE(safekeeping::createBackup(file).made());
     // And then the encounters, as the file is now.
     quillmoor::testing::putU8(bytes, character::kEncountersOffset,
                               static_cast<std::uint8_t>(bytes[character::kEncountersOffset] ^ 1));
@@ -49,14 +49,14 @@ TEST(BackupComparison, KeepsEachEditorToItsOwnValuesNewestFirst)
     for (const auto& value : inventory[1].values) EXPECT_EQ(value.target.kind, EditTarget::Kind::Slot);
     for (const auto& value : party[1].values) EXPECT_EQ(value.target.kind, EditTarget::Kind::Party);
     EXPECT_EQ(inventory[1].values[0].target.number, 3);
-    EXPECT_EQ(party[0].backup.path, savestate::listBackups(file).front().path);
+    EXPECT_EQ(party[0].backup.path, safekeeping::listBackups(file).front().path);
 }
 
 TEST(BackupComparison, AnUnreadableBackupIsListedWithWhy)
 {
     quillmoor::testing::TemporaryFolder folder;
     const auto file = folder.write("game.zst", quillmoor::testing::realisticSaveState());
-    const auto made = savestate::createBackup(file);
+    const auto made = safekeeping::createBackup(file);
     ASSERT_TRUE(made.made());
     quillmoor::testing::writeFile(made.backup, Bytes{});  // emptied since
 

@@ -4,23 +4,23 @@
 #include "character/PartyRecord.h"
 #include "items/InventoryContent.h"
 #include "items/InventoryRecord.h"
-#include "savestate/WorkMemory.h"
+#include "storage/WorkMemory.h"
 
 #include <gtest/gtest.h>
 
 namespace quillmoor::state {
 namespace {
 
-void expectOwnedBytesInWorkMemory(const savestate::SaveStateContent& content)
+void expectOwnedBytesInWorkMemory(const opensave::SaveStateContent& content)
 {
     int owned = 0;
-    for (std::uint32_t offset = 0; offset < savestate::kWorkMemoryEnd + 0x100; ++offset) {
+    for (std::uint32_t offset = 0; offset < storage::kWorkMemoryEnd + 0x100; ++offset) {
         if (content.labelOf(offset).empty()) continue;
         ++owned;
-        EXPECT_TRUE(savestate::inWorkMemory(offset)) << offset;
+        EXPECT_TRUE(storage::inWorkMemory(offset)) << offset;
     }
     EXPECT_GT(owned, 0);
-    EXPECT_LE(content.extent(), savestate::kWorkMemoryEnd);
+    EXPECT_LE(content.extent(), storage::kWorkMemoryEnd);
 }
 
 TEST(WorkMemory, EveryByteEitherEditorOwnsLiesInIt)

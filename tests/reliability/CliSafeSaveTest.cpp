@@ -4,9 +4,9 @@
 
 #include "formats/tests/EmulatorFiles.h"
 #include "items/InventoryLayout.h"
-#include "savestate/Backups.h"
-#include "savestate/Journal.h"
-#include "savestate/SaveStateFile.h"
+#include "safekeeping/Backups.h"
+#include "safekeeping/Journal.h"
+#include "safekeeping/SaveStateFile.h"
 #include "state/EditPlan.h"
 #include "state/Fields.h"
 #include "state/SaveStateSession.h"
@@ -73,9 +73,9 @@ state::WriteReport setAndSave(const fs::path& path, const state::WriteOptions& o
 }
 
 // Records every file operation and fails none.
-struct StepRecorder final : savestate::FaultInjector {
-    std::vector<savestate::FileStep> steps;
-    bool shouldFail(const savestate::FileStep& step) override
+struct StepRecorder final : storage::FaultInjector {
+    std::vector<storage::FileStep> steps;
+    bool shouldFail(const storage::FileStep& step) override
     {
         steps.push_back(step);
         return false;
@@ -99,7 +99,7 @@ protected:
 
     // Every byte as it was or as the save makes it, each field whole: the
     // fields a save writes are the runs of bytes its write steps cover.
-    void expectEachFieldOldOrNew(const Bytes& actual, const std::vector<savestate::FileStep>& writes)
+    void expectEachFieldOldOrNew(const Bytes& actual, const std::vector<storage::FileStep>& writes)
     {
         Bytes rest = actual;
         for (const auto& write : writes) {
@@ -120,7 +120,7 @@ protected:
     fs::path path;
 };
 
-std::vector<savestate::FileStep> recordedSteps(const fs::path& path, const Bytes& original)
+std::vector<storage::FileStep> recordedSteps(const fs::path& path, const Bytes& original)
 {
     testing::writeFile(path, original);
     StepRecorder recorder;
@@ -128,11 +128,11 @@ std::vector<savestate::FileStep> recordedSteps(const fs::path& path, const Bytes
     return recorder.steps;
 }
 
-std::vector<savestate::FileStep> writesOf(const std::vector<savestate::FileStep>& steps)
+std::vector<storage::FileStep> writesOf(const std::vector<storage::FileStep>& steps)
 {
-    std::vector<savestate::FileStep> writes;
+    std::vector<storage::FileStep> writes;
     for (const auto& step : steps) {
-        if (step.operation == savestate::FileOperation::Write) writes.push_back(step);
+        if (step.operation == storage::FileOperation::Write) writes.push_back(step);
     }
     return writes;
 }
@@ -145,11 +145,11 @@ TEST_F(CliSafeSave, WritesEachChangedFieldOnceAndWhole)
     EXPECT_EQ(writes[0].offset, 0x0E86u);  // Fol, four bytes at once
     EXPECT_EQ(writes[0].width, 4);
     const auto name =
-        std::find_if(writes.begin(), writes.end(), [](const savestate::FileStep& s) { return s.width == 8; });
+        std::find_if(writes.begin(), writes.end(), [](const storage::FileStep& s) { return s.width == 8; });
     EXPECT_NE(name, writes.end()) << "a name is written in one write";
     // The slot's item byte and its quantity byte, which lie apart, one right after the other.
     const auto item = std::find_if(writes.begin(), writes.end(),
-                                   [](const savestate::FileStep& s) { return s.offset == items::itemByteOffset(3); });
+                                   [](const storage::FileStep& s) { return s.offset == items::itemByteOffset(3); });
     ASSERT_NE(item, writes.end());
     ASSERT_NE(item + 1, writes.end());
     EXPECT_EQ((item + 1)->offset, items::quantityByteOffset(3));
@@ -161,15 +161,15 @@ TEST_F(CliSafeSave, AFailureAtAnyStepIsNeverReportedAsSuccess)
     const auto steps = recordedSteps(path, original);
     const auto firstWrite =
         std::find_if(steps.begin(), steps.end(),
-                     [](const savestate::FileStep& s) { return s.operation == savestate::FileOperation::Write; }) -
+                     [](const storage::FileStep& s) { return s.operation == storage::FileOperation::Write; }) -
         steps.begin();
-    ASSERT_EQ(steps[steps.size() - 2].operation, savestate::FileOperation::Flush);
-    ASSERT_EQ(steps.back().operation, savestate::FileOperation::ReadBack);
+    ASSERT_EQ(steps[steps.size() - 2].operation, storage::FileOperation::Flush);
+    ASSERT_EQ(steps.back().operation, storage::FileOperation::ReadBack);
 
     for (int n = 0; n < static_cast<int>(steps.size()); ++n) {
         SCOPED_TRACE("step " + std::to_string(n));
         testing::writeFile(path, original);
-        savestate::FailNthOperation failure(n);
+        storage::FailNthOperation failure(n);
         std::string message;
         try {
             setAndSave(path, {false, &failure});
@@ -181,7 +181,7 @@ TEST_F(CliSafeSave, AFailureAtAnyStepIsNeverReportedAsSuccess)
         // Before the first write nothing is written; a write, flush or
         // read-back that fails after it puts back what was written, and says so.
         EXPECT_TRUE(testing::readFile(path) == original);
-        EXPECT_FALSE(savestate::journalPending(path));
+        EXPECT_FALSE(safekeeping::journalPending(path));
         if (n > firstWrite) {
             EXPECT_NE(message.find("; no field holds a new value: the fields written ("), std::string::npos) << message;
             EXPECT_NE(message.find(") were put back"), std::string::npos) << message;
@@ -199,13 +199,13 @@ TEST_F(CliSafeSave, AKillAtEachWriteLeavesEveryFieldOldOrNew)
         ASSERT_GE(child, 0);
         if (child == 0) {
             // The process dies by SIGKILL as its k-th write is about to run.
-            struct KillAtWrite final : savestate::FaultInjector {
+            struct KillAtWrite final : storage::FaultInjector {
                 std::size_t target;
                 std::size_t seen = 0;
                 explicit KillAtWrite(std::size_t k) : target(k) {}
-                bool shouldFail(const savestate::FileStep& step) override
+                bool shouldFail(const storage::FileStep& step) override
                 {
-                    if (step.operation == savestate::FileOperation::Write && seen++ == target) ::raise(SIGKILL);
+                    if (step.operation == storage::FileOperation::Write && seen++ == target) ::raise(SIGKILL);
                     return false;
                 }
             } killer(k);
@@ -231,10 +231,10 @@ TEST_F(CliSafeSave, AKillAtEachWriteLeavesEveryFieldOldOrNew)
             std::ostringstream err;
             state::SaveStateSession next(path, err);
             next.open();
-            EXPECT_EQ(next.recovery().result, savestate::Recovery::Result::PutBack);
+            EXPECT_EQ(next.recovery().result, safekeeping::Recovery::Result::PutBack);
             EXPECT_EQ(err.str(), state::interruptedSaveWarning(path.string()));
             EXPECT_TRUE(testing::readFile(path) == original);
-            EXPECT_FALSE(savestate::journalPending(path));
+            EXPECT_FALSE(safekeeping::journalPending(path));
         } else {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
             EXPECT_TRUE(actual == saved);
@@ -316,7 +316,7 @@ TEST_F(CliSafeSave, TheBackupHoldsTheBytesFromBeforeTheFirstWrite)
     const auto report = setAndSave(path, {true, nullptr});
     ASSERT_TRUE(report.backup.has_value());
     EXPECT_TRUE(testing::readFile(*report.backup) == original);
-    EXPECT_EQ(savestate::originOfBackup(*report.backup), fs::absolute(path).lexically_normal());
+    EXPECT_EQ(safekeeping::originOfBackup(*report.backup), fs::absolute(path).lexically_normal());
     EXPECT_TRUE(testing::readFile(path) == saved);
 }
 
@@ -399,7 +399,7 @@ TEST_F(CliSafeSave, TwoProgramsWritingOneFileAtOnceLoseNothingSilently)
     // Different fields never stand in each other's way.
     EXPECT_EQ(bothWritten, 50);
     // 100 saves of one file within a day keep its first and its newest 20 backups.
-    EXPECT_EQ(savestate::listBackups(path).size(), savestate::kBackupsKept + 1);
+    EXPECT_EQ(safekeeping::listBackups(path).size(), safekeeping::kBackupsKept + 1);
 }
 
 // A compressed state is renamed over at each save: the second command waits
@@ -421,11 +421,11 @@ TEST_F(CliSafeSave, TwoCommandsOnACompressedStateBothSucceedOneAfterTheOther)
         ASSERT_GT(b, 0);
         EXPECT_EQ(exitStatusOf(a), 0);
         EXPECT_EQ(exitStatusOf(b), 0);
-        savestate::SaveStateFile view;
-        ASSERT_TRUE(view.open(compressed, savestate::OpenPurpose::Read));
+        safekeeping::SaveStateFile view;
+        ASSERT_TRUE(view.open(compressed, storage::OpenPurpose::Read));
         EXPECT_EQ(view.readS32(0x0E86), fol) << "the first command's change was lost";
         EXPECT_EQ(view.readU16(hpOffset), hp) << "the second command's change was lost";
-        EXPECT_FALSE(savestate::journalPending(compressed));
+        EXPECT_FALSE(safekeeping::journalPending(compressed));
     }
 }
 

@@ -22,7 +22,7 @@ TYPED_TEST_SUITE(FailureSweep, Editors);
 
 // The steps a sweep fails: all of them, or every `stride`-th plus the
 // landmarks every sweep fails.
-std::vector<int> sweptSteps(const std::vector<savestate::FileStep>& steps, int stride, int ends)
+std::vector<int> sweptSteps(const std::vector<storage::FileStep>& steps, int stride, int ends)
 {
     std::set<int> chosen = landmarkSteps(steps, ends);
     for (int n = 0; n < static_cast<int>(steps.size()); n += stride) chosen.insert(n);
@@ -51,7 +51,7 @@ TYPED_TEST(FailureSweep, EveryStepOfASave)
     const auto path = folder.write("state.zs3", original);
 
     Session<Editor> session;
-    ASSERT_EQ(session.open(path), savestate::OpenResult::Loaded);
+    ASSERT_EQ(session.open(path), opensave::OpenResult::Loaded);
     runWindowRulesAfterOpen<Editor>(session.record);
     EditScript<Editor> script(original, session.record);
     std::mt19937 random(77);
@@ -72,16 +72,16 @@ TYPED_TEST(FailureSweep, EveryStepOfASave)
     Bytes fullySaved = target;
     for (std::uint32_t offset : ownedOffsets<Editor>()) fullySaved[offset] = saved[offset];
 
-    const auto steps = recordSteps([&](savestate::FaultInjector* faults) {
+    const auto steps = recordSteps([&](storage::FaultInjector* faults) {
         overwrite(path, target);
-        ASSERT_EQ(session.save(faults), savestate::SaveResult::Saved);
+        ASSERT_EQ(session.save(faults), opensave::SaveResult::Saved);
     });
     ASSERT_TRUE(readWhole(path) == fullySaved);
-    ASSERT_EQ(steps.front().operation, savestate::FileOperation::Open);
+    ASSERT_EQ(steps.front().operation, storage::FileOperation::Open);
     // The save writes each owned byte exactly once and nothing else.
     std::vector<std::uint32_t> written;
     for (std::size_t n = 1; n < steps.size(); ++n) {
-        ASSERT_EQ(steps[n].operation, savestate::FileOperation::Write) << n;
+        ASSERT_EQ(steps[n].operation, storage::FileOperation::Write) << n;
         for (int i = 0; i < steps[n].width; ++i) written.push_back(steps[n].offset + static_cast<std::uint32_t>(i));
     }
     std::sort(written.begin(), written.end());
@@ -97,9 +97,9 @@ TYPED_TEST(FailureSweep, EveryStepOfASave)
             overwrite(path, target);
             session.ui.clear();
             session.ui.answerErrorQuestions = yes;
-            savestate::FailNthOperation failure(n);
+            storage::FailNthOperation failure(n);
 
-            const savestate::SaveResult result = session.save(&failure);
+            const opensave::SaveResult result = session.save(&failure);
 
             expected = target;
             if (yes) {
@@ -110,7 +110,7 @@ TYPED_TEST(FailureSweep, EveryStepOfASave)
                     for (int i = 0; i < steps[n].width; ++i)
                         expected[steps[n].offset + i] = target[steps[n].offset + i];
                 }
-                EXPECT_EQ(result, savestate::SaveResult::Saved);
+                EXPECT_EQ(result, opensave::SaveResult::Saved);
                 EXPECT_EQ(session.ui.errorQuestions, n == 0 ? count : 1);
                 EXPECT_FALSE(session.ui.showed(Editor::identity().saveSucceeded));
                 EXPECT_TRUE(session.ui.endedNamingFailures());
@@ -120,10 +120,10 @@ TYPED_TEST(FailureSweep, EveryStepOfASave)
                     const auto& step = steps[static_cast<std::size_t>(before)];
                     for (int i = 0; i < step.width; ++i) expected[step.offset + i] = fullySaved[step.offset + i];
                 }
-                EXPECT_EQ(result, savestate::SaveResult::Stopped);
+                EXPECT_EQ(result, opensave::SaveResult::Stopped);
                 EXPECT_EQ(session.ui.errorQuestions, 1);
                 EXPECT_FALSE(session.ui.showed(Editor::identity().saveSucceeded));
-                EXPECT_TRUE(session.ui.endedWith(savestate::messages::saveErrorQuestion()));
+                EXPECT_TRUE(session.ui.endedWith(opensave::messages::saveErrorQuestion()));
             }
             readInto(path, actual);
             ASSERT_TRUE(actual == expected) << testing::differingOffsets(expected, actual).size() << " bytes differ";
@@ -146,15 +146,15 @@ TYPED_TEST(FailureSweep, EveryStepOfAnOpen)
     typename Editor::Record earlier;
     {
         Session<Editor> session;
-        ASSERT_EQ(session.open(earlierPath), savestate::OpenResult::Loaded);
+        ASSERT_EQ(session.open(earlierPath), opensave::OpenResult::Loaded);
         earlier = session.record;
     }
     const auto earlierShown = shownValues<Editor>(earlier);
     const auto fileShown = decodedValues<Editor>(file);
 
-    const auto steps = recordSteps([&](savestate::FaultInjector* faults) {
+    const auto steps = recordSteps([&](storage::FaultInjector* faults) {
         Session<Editor> session;
-        ASSERT_EQ(session.open(path, faults), savestate::OpenResult::Loaded);
+        ASSERT_EQ(session.open(path, faults), opensave::OpenResult::Loaded);
     });
     const int count = static_cast<int>(steps.size());
     // The step after which each field is shown in full.
@@ -162,7 +162,7 @@ TYPED_TEST(FailureSweep, EveryStepOfAnOpen)
     for (std::size_t f = 0; f < fields.size(); ++f) {
         for (int n = 0; n < count; ++n) {
             for (const auto& range : fields[f].ranges) {
-                if (steps[static_cast<std::size_t>(n)].operation == savestate::FileOperation::Read &&
+                if (steps[static_cast<std::size_t>(n)].operation == storage::FileOperation::Read &&
                     overlaps(steps[static_cast<std::size_t>(n)], range)) {
                     lastRead[f] = std::max(lastRead[f], n);
                 }
@@ -175,45 +175,45 @@ TYPED_TEST(FailureSweep, EveryStepOfAnOpen)
     const auto swept = sweptSteps(steps, sweepStride<Editor>(), 6);
     Bytes actual;
     for (int n : swept) {
-        const savestate::FileStep& step = steps[static_cast<std::size_t>(n)];
-        const bool checking = step.operation != savestate::FileOperation::Read || step.offset < 26;
+        const storage::FileStep& step = steps[static_cast<std::size_t>(n)];
+        const bool checking = step.operation != storage::FileOperation::Read || step.offset < 26;
         for (bool yes : {true, false}) {
             SCOPED_TRACE(std::string(Editor::kName) + " open, step " + std::to_string(n) + (yes ? ", Yes" : ", No"));
             Session<Editor> session;
             if (checking) {
                 // The opening checks decide the save target: start from an opened file.
-                ASSERT_EQ(session.open(earlierPath), savestate::OpenResult::Loaded);
+                ASSERT_EQ(session.open(earlierPath), opensave::OpenResult::Loaded);
             } else {
                 session.record = earlier;
             }
             session.ui.clear();
             session.ui.answerErrorQuestions = yes;
-            savestate::FailNthOperation failure(n);
+            storage::FailNthOperation failure(n);
 
-            const savestate::OpenResult result = session.open(path, &failure);
+            const opensave::OpenResult result = session.open(path, &failure);
 
             EXPECT_FALSE(session.ui.busy);
             EXPECT_EQ(filesLeftOpen(path), std::vector<std::string>{}) << "the open left a file open";
             const auto shown = shownValues<Editor>(session.record);
-            const bool loadedAnyway = yes && step.operation == savestate::FileOperation::Read && step.offset >= 21;
+            const bool loadedAnyway = yes && step.operation == storage::FileOperation::Read && step.offset >= 21;
             if (checking && !loadedAnyway) {
                 // Stopped by the user or by the checks: the window and the save
                 // target stay as the earlier open left them.
                 EXPECT_EQ(session.workflow.saveTarget(), earlierPath);
                 EXPECT_EQ(shown, earlierShown);
                 EXPECT_TRUE(session.ui.captions.empty());
-                EXPECT_FALSE(session.ui.showed(savestate::messages::openSucceeded()));
+                EXPECT_FALSE(session.ui.showed(opensave::messages::openSucceeded()));
                 if (!yes) {
-                    EXPECT_EQ(result, savestate::OpenResult::Stopped);
+                    EXPECT_EQ(result, opensave::OpenResult::Stopped);
                     EXPECT_EQ(session.ui.errorQuestions, 1);
-                } else if (step.operation == savestate::FileOperation::Read) {
-                    EXPECT_EQ(result, savestate::OpenResult::NotASaveState);
-                    EXPECT_TRUE(session.ui.endedWith(savestate::messages::notASaveState(path.string())));
+                } else if (step.operation == storage::FileOperation::Read) {
+                    EXPECT_EQ(result, opensave::OpenResult::NotASaveState);
+                    EXPECT_TRUE(session.ui.endedWith(opensave::messages::notASaveState(path.string())));
                 } else {
                     // A failed open goes on to its length, which fails as well.
-                    EXPECT_EQ(result, savestate::OpenResult::Empty);
-                    EXPECT_EQ(session.ui.errorQuestions, step.operation == savestate::FileOperation::Open ? 2 : 1);
-                    EXPECT_TRUE(session.ui.endedWith(savestate::messages::emptyFile(path.string())));
+                    EXPECT_EQ(result, opensave::OpenResult::Empty);
+                    EXPECT_EQ(session.ui.errorQuestions, step.operation == storage::FileOperation::Open ? 2 : 1);
+                    EXPECT_TRUE(session.ui.endedWith(opensave::messages::emptyFile(path.string())));
                     EXPECT_FALSE(session.ui.everBusy);
                 }
                 continue;
@@ -223,12 +223,12 @@ TYPED_TEST(FailureSweep, EveryStepOfAnOpen)
             EXPECT_EQ(session.ui.errorQuestions, 1);
             if (yes) {
                 // Only the value of the failed read is not the file's.
-                EXPECT_EQ(result, savestate::OpenResult::Loaded);
-                EXPECT_FALSE(session.ui.showed(savestate::messages::openSucceeded()));
+                EXPECT_EQ(result, opensave::OpenResult::Loaded);
+                EXPECT_FALSE(session.ui.showed(opensave::messages::openSucceeded()));
                 EXPECT_TRUE(session.ui.endedNamingFailures());
                 EXPECT_EQ(session.ui.captions, std::vector<std::string>{caption});
                 if (step.offset < 26) {
-                    EXPECT_TRUE(session.ui.showed(savestate::messages::otherVersion(path.string())));
+                    EXPECT_TRUE(session.ui.showed(opensave::messages::otherVersion(path.string())));
                 }
                 for (std::size_t f = 0; f < fields.size(); ++f) {
                     if (!fields[f].owns(step.offset)) {
@@ -237,15 +237,15 @@ TYPED_TEST(FailureSweep, EveryStepOfAnOpen)
                 }
             } else {
                 // Exactly the reads before it reached the window; nothing is undone.
-                EXPECT_EQ(result, savestate::OpenResult::Stopped);
-                EXPECT_FALSE(session.ui.showed(savestate::messages::openSucceeded()));
+                EXPECT_EQ(result, opensave::OpenResult::Stopped);
+                EXPECT_FALSE(session.ui.showed(opensave::messages::openSucceeded()));
                 EXPECT_TRUE(session.ui.captions.empty());
                 for (std::size_t f = 0; f < fields.size(); ++f) {
                     EXPECT_EQ(shown[f], lastRead[f] < n ? fileShown[f] : earlierShown[f]) << fields[f].label;
                 }
             }
             // Whatever the open could not read, a save must leave as it is.
-            ASSERT_EQ(session.save(), savestate::SaveResult::Saved);
+            ASSERT_EQ(session.save(), opensave::SaveResult::Saved);
             readInto(path, actual);
             ASSERT_TRUE(actual == file) << testing::differingOffsets(file, actual).size()
                                         << " bytes changed by a save after the open";

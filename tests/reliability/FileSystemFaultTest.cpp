@@ -77,7 +77,7 @@ struct EditedSaveState {
     {
         original = Editor::variedSaveState(seed);
         testing::writeFile(path, original);
-        EXPECT_EQ(session.open(path), savestate::OpenResult::Loaded);
+        EXPECT_EQ(session.open(path), opensave::OpenResult::Loaded);
         EXPECT_EQ(shownValues<Editor>(session.record), decodedValues<Editor>(original));
         EditScript<Editor> script(original, session.record);
         std::mt19937 random(seed);
@@ -119,24 +119,24 @@ struct EditedSaveState {
 
 // The steps a save makes, recorded on a copy so the file itself is untouched.
 template <typename Editor>
-std::vector<savestate::FileStep> saveSteps(Session<Editor>& session, const fs::path& path)
+std::vector<storage::FileStep> saveSteps(Session<Editor>& session, const fs::path& path)
 {
     const Bytes before = readWhole(path);
     StepRecorder recorder;
-    EXPECT_EQ(session.save(&recorder), savestate::SaveResult::Saved);
+    EXPECT_EQ(session.save(&recorder), opensave::SaveResult::Saved);
     overwrite(path, before);
     return recorder.steps;
 }
 
 // What a save that cannot write at or beyond `limit` leaves: every write that
 // ends below it done, the others (also one that straddles it) not at all.
-Bytes expectedBelowLimit(const std::vector<savestate::FileStep>& steps, const Bytes& before, const Bytes& saved,
+Bytes expectedBelowLimit(const std::vector<storage::FileStep>& steps, const Bytes& before, const Bytes& saved,
                          std::uint32_t limit, bool stopAtFirstFailure, int* failures)
 {
     Bytes expected(before.begin(), before.begin() + std::min<std::size_t>(limit, before.size()));
     *failures = 0;
     for (const auto& step : steps) {
-        if (step.operation != savestate::FileOperation::Write) continue;
+        if (step.operation != storage::FileOperation::Write) continue;
         if (step.offset + static_cast<std::uint32_t>(step.width) > limit) {
             ++*failures;
             if (stopAtFirstFailure) break;
@@ -162,9 +162,9 @@ TYPED_TEST(FileSystemFault, ReadOnlySaveStateOpensForViewingAndRefusesTheSave)
     }
 
     Session<Editor> session;
-    ASSERT_EQ(session.open(path), savestate::OpenResult::Loaded);
+    ASSERT_EQ(session.open(path), opensave::OpenResult::Loaded);
     EXPECT_EQ(session.ui.errorQuestions, 0);
-    EXPECT_TRUE(session.ui.endedWith(savestate::messages::openSucceeded()));
+    EXPECT_TRUE(session.ui.endedWith(opensave::messages::openSucceeded()));
     EXPECT_EQ(shownValues<Editor>(session.record), decodedValues<Editor>(original));
     std::mt19937 random(31);
     EditScript<Editor> script(original, session.record);
@@ -177,13 +177,13 @@ TYPED_TEST(FileSystemFault, ReadOnlySaveStateOpensForViewingAndRefusesTheSave)
         SCOPED_TRACE(yes ? "Yes" : "No");
         session.ui.clear();
         session.ui.answerErrorQuestions = yes;
-        savestate::CountOperations operations;
-        const savestate::SaveResult result = session.save(&operations);
+        storage::CountOperations operations;
+        const opensave::SaveResult result = session.save(&operations);
         // It fails at its open step; going on, every write fails in turn.
         ASSERT_FALSE(session.ui.shown.empty());
-        EXPECT_EQ(session.ui.shown[1], savestate::messages::saveErrorQuestion())
+        EXPECT_EQ(session.ui.shown[1], opensave::messages::saveErrorQuestion())
             << "the first thing after the save question";
-        EXPECT_EQ(result, yes ? savestate::SaveResult::Saved : savestate::SaveResult::Stopped);
+        EXPECT_EQ(result, yes ? opensave::SaveResult::Saved : opensave::SaveResult::Stopped);
         // (and so does each value that is no number the field can hold)
         EXPECT_EQ(session.ui.errorQuestions, yes ? operations.operationsSeen() + unwritable : 1);
         EXPECT_FALSE(session.ui.busy);
@@ -202,14 +202,14 @@ TYPED_TEST(FileSystemFault, FolderChosenAsTheFile)
     for (bool yes : {false, true}) {
         SCOPED_TRACE(yes ? "Yes" : "No");
         Session<Editor> session;
-        ASSERT_EQ(session.open(earlier), savestate::OpenResult::Loaded);
+        ASSERT_EQ(session.open(earlier), opensave::OpenResult::Loaded);
         const auto shownBefore = shownValues<Editor>(session.record);
         session.ui.clear();
         session.ui.answerErrorQuestions = yes;
         // Refused for what it is, before any question.
-        EXPECT_EQ(session.open(chosen), savestate::OpenResult::NotAFile);
+        EXPECT_EQ(session.open(chosen), opensave::OpenResult::NotAFile);
         EXPECT_EQ(session.ui.errorQuestions, 0);
-        EXPECT_TRUE(session.ui.endedWith(savestate::messages::notARegularFile(chosen.string(), "a folder")));
+        EXPECT_TRUE(session.ui.endedWith(opensave::messages::notARegularFile(chosen.string(), "a folder")));
         EXPECT_EQ(session.workflow.saveTarget(), earlier);
         EXPECT_EQ(shownValues<Editor>(session.record), shownBefore);
         EXPECT_FALSE(session.ui.busy);
@@ -240,11 +240,11 @@ TYPED_TEST(FileSystemFault, SaveTargetGoneAfterTheOpenIsNeverCreated)
             auto& session = state.session;
             session.ui.clear();
             session.ui.answerErrorQuestions = yes;
-            savestate::CountOperations operations;
+            storage::CountOperations operations;
             // Refused before anything is opened, saying what the path names now.
-            EXPECT_EQ(session.save(&operations), savestate::SaveResult::ChangedOnDisk);
+            EXPECT_EQ(session.save(&operations), opensave::SaveResult::ChangedOnDisk);
             EXPECT_EQ(session.ui.errorQuestions, 0);
-            EXPECT_TRUE(session.ui.endedWith(savestate::messages::saveTargetNoLongerASaveState(
+            EXPECT_TRUE(session.ui.endedWith(opensave::messages::saveTargetNoLongerASaveState(
                 path.string(), how == Gone::ReplacedByFolder ? "a folder" : "nothing: the file is gone")));
             EXPECT_FALSE(session.ui.busy);
             if (how == Gone::ReplacedByFolder) {
@@ -278,7 +278,7 @@ TYPED_TEST(FileSystemFault, FileShrunkBelowTheFieldsAfterTheOpenIsNotGrown)
         ASSERT_GT(failures, 0);
         state.session.ui.clear();
         state.session.ui.answerErrorQuestions = yes;
-        EXPECT_EQ(state.session.save(), yes ? savestate::SaveResult::Saved : savestate::SaveResult::Stopped);
+        EXPECT_EQ(state.session.save(), yes ? opensave::SaveResult::Saved : opensave::SaveResult::Stopped);
         EXPECT_EQ(state.session.ui.errorQuestions, yes ? failures : 1);
         const Bytes saved = readWhole(path);
         ASSERT_EQ(saved.size(), cut) << "the save changed the file's length";
@@ -330,13 +330,13 @@ TYPED_TEST(FileSystemFault, SystemRefusingTheWriteLeavesEachFieldWholeOrUntouche
         ASSERT_GT(failures, 0);
         state.session.ui.clear();
         state.session.ui.answerErrorQuestions = yes;
-        savestate::SaveResult result;
+        opensave::SaveResult result;
         {
             FileSizeLimit refusal(limit);
             ASSERT_TRUE(refusal.active());
             result = state.session.save();
         }
-        EXPECT_EQ(result, yes ? savestate::SaveResult::Saved : savestate::SaveResult::Stopped);
+        EXPECT_EQ(result, yes ? opensave::SaveResult::Saved : opensave::SaveResult::Stopped);
         EXPECT_EQ(state.session.ui.errorQuestions, yes ? failures : 1);
         const Bytes saved = readWhole(path);
         ASSERT_TRUE(saved == expected) << testing::differingOffsets(expected, saved).size()
@@ -362,7 +362,7 @@ TYPED_TEST(FileSystemFault, PathsWithSpacesOtherScriptsAndThreeHundredCharacters
         fs::create_directories(path.parent_path());
         EditedSaveState<Editor> state(path);
         EXPECT_EQ(state.session.ui.captions.back(), Editor::identity().name + " - " + path.filename().string());
-        ASSERT_EQ(state.session.save(), savestate::SaveResult::Saved);
+        ASSERT_EQ(state.session.save(), opensave::SaveResult::Saved);
         EXPECT_TRUE(readWhole(path) == state.expected);
         EXPECT_EQ(fs::directory_iterator(path.parent_path())->path(), path) << "the save made another file";
 
@@ -370,8 +370,8 @@ TYPED_TEST(FileSystemFault, PathsWithSpacesOtherScriptsAndThreeHundredCharacters
         const auto empty = path.parent_path() / "empty.zs4";
         testing::writeFile(empty, {});
         state.session.ui.clear();
-        EXPECT_EQ(state.session.open(empty), savestate::OpenResult::Empty);
-        EXPECT_TRUE(state.session.ui.endedWith(savestate::messages::emptyFile(empty.string())));
+        EXPECT_EQ(state.session.open(empty), opensave::OpenResult::Empty);
+        EXPECT_TRUE(state.session.ui.endedWith(opensave::messages::emptyFile(empty.string())));
     }
 }
 

@@ -3,10 +3,10 @@
 // A program's data model and workflow without its window, with a window
 // double that answers the questions and records what the user would see.
 
-#include "savestate/Backups.h"
-#include "savestate/FaultInjector.h"
-#include "savestate/Messages.h"
-#include "savestate/OpenSaveWorkflow.h"
+#include "opensave/Messages.h"
+#include "opensave/OpenSaveWorkflow.h"
+#include "safekeeping/Backups.h"
+#include "storage/FaultInjector.h"
 #include "tests/reliability/Oracle.h"
 #include "tests/support/OpenFiles.h"
 
@@ -22,25 +22,25 @@
 
 namespace quillmoor::reliability {
 
-class RecordingUi final : public savestate::WorkflowUi {
+class RecordingUi final : public opensave::FrontEnd {
 public:
     bool answerSaveQuestion = true;
     bool answerErrorQuestions = true;
 
-    std::vector<savestate::Message> shown;  // every message and question, in order
+    std::vector<opensave::Message> shown;  // every message and question, in order
     int errorQuestions = 0;
     bool busy = false;
     bool everBusy = false;
     std::vector<std::string> captions;
 
-    void showMessage(const savestate::Message& message) override { shown.push_back(message); }
-    bool askYesNo(const savestate::Message& asked) override
+    void showMessage(const opensave::Message& message) override { shown.push_back(message); }
+    bool askYesNo(const opensave::Message& asked) override
     {
         // The details (which value failed and why) are checked elsewhere.
-        savestate::Message message = asked;
+        opensave::Message message = asked;
         message.informativeText.clear();
         shown.push_back(message);
-        if (message == savestate::messages::saveQuestion()) return answerSaveQuestion;
+        if (message == opensave::messages::saveQuestion()) return answerSaveQuestion;
         ++errorQuestions;
         return answerErrorQuestions;
     }
@@ -53,11 +53,11 @@ public:
     void setCaption(const std::string& caption) override { captions.push_back(caption); }
     void refreshView() override {}
 
-    bool showed(const savestate::Message& message) const
+    bool showed(const opensave::Message& message) const
     {
         return std::find(shown.begin(), shown.end(), message) != shown.end();
     }
-    bool endedWith(const savestate::Message& message) const { return !shown.empty() && shown.back() == message; }
+    bool endedWith(const opensave::Message& message) const { return !shown.empty() && shown.back() == message; }
     // The closing message of a run with skipped steps: never the success message.
     bool endedNamingFailures() const
     {
@@ -73,21 +73,21 @@ public:
 };
 
 // Records every file operation of a run without failing any.
-class StepRecorder final : public savestate::FaultInjector {
+class StepRecorder final : public storage::FaultInjector {
 public:
-    bool shouldFail(const savestate::FileStep& step) override
+    bool shouldFail(const storage::FileStep& step) override
     {
         steps.push_back(step);
         return false;
     }
-    std::vector<savestate::FileStep> steps;
+    std::vector<storage::FileStep> steps;
 };
 
 // Fails nothing: every step of a clean run, for the count and the offsets.
 template <typename Run>
-std::vector<savestate::FileStep> recordSteps(Run run)
+std::vector<storage::FileStep> recordSteps(Run run)
 {
-    savestate::CountOperations counter;
+    storage::CountOperations counter;
     run(&counter);
     StepRecorder recorder;
     run(&recorder);
@@ -95,7 +95,7 @@ std::vector<savestate::FileStep> recordSteps(Run run)
     return recorder.steps;
 }
 
-inline bool overlaps(const savestate::FileStep& step, const ByteRange& range)
+inline bool overlaps(const storage::FileStep& step, const ByteRange& range)
 {
     const std::uint32_t end = step.offset + static_cast<std::uint32_t>(step.width);
     return step.offset < range.offset + static_cast<std::uint32_t>(range.width) && range.offset < end;
@@ -103,24 +103,24 @@ inline bool overlaps(const savestate::FileStep& step, const ByteRange& range)
 
 // An operation of the opening checks: the file's open, its length, or a read
 // of the signature or the version.
-inline bool isOpeningCheck(const savestate::FileStep& step)
+inline bool isOpeningCheck(const storage::FileStep& step)
 {
-    return step.operation == savestate::FileOperation::Open || step.operation == savestate::FileOperation::Length ||
-           (step.operation == savestate::FileOperation::Read && step.offset < 26);
+    return step.operation == storage::FileOperation::Open || step.operation == storage::FileOperation::Length ||
+           (step.operation == storage::FileOperation::Read && step.offset < 26);
 }
 
 // The steps every sweep fails, however few it can afford: every opening
 // check, the first and last `ends` steps, and the first and last step of
 // each kind of operation.
-inline std::set<int> landmarkSteps(const std::vector<savestate::FileStep>& steps, int ends)
+inline std::set<int> landmarkSteps(const std::vector<storage::FileStep>& steps, int ends)
 {
     std::set<int> chosen;
     const int count = static_cast<int>(steps.size());
     for (int n = 0; n < count; ++n) {
         if (n < ends || n >= count - ends || isOpeningCheck(steps[static_cast<std::size_t>(n)])) chosen.insert(n);
     }
-    for (auto kind : {savestate::FileOperation::Open, savestate::FileOperation::Length, savestate::FileOperation::Read,
-                      savestate::FileOperation::Write}) {
+    for (auto kind : {storage::FileOperation::Open, storage::FileOperation::Length, storage::FileOperation::Read,
+                      storage::FileOperation::Write}) {
         for (int n = 0; n < count; ++n) {
             if (steps[static_cast<std::size_t>(n)].operation == kind) {
                 chosen.insert(n);
@@ -169,7 +169,7 @@ inline void overwrite(const std::filesystem::path& path, const Bytes& bytes)
 // backups, its journal).
 inline std::vector<std::string> filesLeftOpen(const std::filesystem::path& file)
 {
-    return testing::descriptorsInto({file.parent_path(), savestate::backupFolder().parent_path()});
+    return testing::descriptorsInto({file.parent_path(), safekeeping::backupFolder().parent_path()});
 }
 
 template <typename Editor>
@@ -177,14 +177,14 @@ struct Session {
     typename Editor::Record record;
     typename Editor::Content content{record};
     RecordingUi ui;
-    savestate::OpenSaveWorkflow workflow{Editor::identity(), ui, content};
+    opensave::OpenSaveWorkflow workflow{Editor::identity(), ui, content};
 
-    savestate::OpenResult open(const std::filesystem::path& path, savestate::FaultInjector* faults = nullptr)
+    opensave::OpenResult open(const std::filesystem::path& path, storage::FaultInjector* faults = nullptr)
     {
         workflow.setFaultInjector(faults);
         return workflow.openSaveState(path).result;
     }
-    savestate::SaveResult save(savestate::FaultInjector* faults = nullptr)
+    opensave::SaveResult save(storage::FaultInjector* faults = nullptr)
     {
         workflow.setFaultInjector(faults);
         return workflow.saveChanges().result;

@@ -3,8 +3,8 @@
 // every field holds what it held before, and the user is told. The file and
 // its journal live in a memory store, so every point is tried in moments.
 
-#include "savestate/Journal.h"
-#include "savestate/MemoryFileStore.h"
+#include "safekeeping/Journal.h"
+#include "safekeeping/MemoryFileStore.h"
 #include "tests/reliability/Harness.h"
 
 #include <gtest/gtest.h>
@@ -25,12 +25,12 @@ const std::string kPath = "/memory/state.zs3";
 struct Killed {};
 
 // Kills the program as its k-th write (counted from 0) is about to run.
-class KillAtWrite final : public savestate::FaultInjector {
+class KillAtWrite final : public storage::FaultInjector {
 public:
     explicit KillAtWrite(int target) : target_(target) {}
-    bool shouldFail(const savestate::FileStep& step) override
+    bool shouldFail(const storage::FileStep& step) override
     {
-        if (step.operation == savestate::FileOperation::Write && seen_++ == target_) throw Killed{};
+        if (step.operation == storage::FileOperation::Write && seen_++ == target_) throw Killed{};
         return false;
     }
     int writesSeen() const { return seen_; }
@@ -43,11 +43,11 @@ private:
 // Opens the store's file in a new session with safe saving and makes the
 // same forty edits each time.
 template <typename Editor>
-void openAndEdit(Session<Editor>& session, savestate::MemoryFileStore& store, const Bytes& original)
+void openAndEdit(Session<Editor>& session, safekeeping::MemoryFileStore& store, const Bytes& original)
 {
     session.workflow.setFileStore(store);
     session.workflow.setSafeSaving(true);
-    ASSERT_EQ(session.open(kPath), savestate::OpenResult::Loaded);
+    ASSERT_EQ(session.open(kPath), opensave::OpenResult::Loaded);
     runWindowRulesAfterOpen<Editor>(session.record);
     EditScript<Editor> script(original, session.record);
     std::mt19937 random(5);
@@ -58,18 +58,18 @@ TYPED_TEST(InterruptedSave, AKillAtAnyWriteIsPutBackAtTheNextOpen)
 {
     using Editor = TypeParam;
     const Bytes original = Editor::variedSaveState(31);
-    savestate::MemoryFileStore store;
+    safekeeping::MemoryFileStore store;
     store.put(kPath, original);
 
     KillAtWrite never(-1);
     {
         Session<Editor> session;
         openAndEdit(session, store, original);
-        ASSERT_EQ(session.save(&never), savestate::SaveResult::Saved);
+        ASSERT_EQ(session.save(&never), opensave::SaveResult::Saved);
     }
     const Bytes saved = store.bytes(kPath);
     ASSERT_NE(saved, original);
-    EXPECT_FALSE(savestate::journalPending(kPath, store)) << "a completed save leaves no journal";
+    EXPECT_FALSE(safekeeping::journalPending(kPath, store)) << "a completed save leaves no journal";
     ASSERT_GT(never.writesSeen(), 1);
 
     for (int k = 0; k <= never.writesSeen(); ++k) {
@@ -89,9 +89,9 @@ TYPED_TEST(InterruptedSave, AKillAtAnyWriteIsPutBackAtTheNextOpen)
 
         Session<Editor> next;
         next.workflow.setFileStore(store);
-        ASSERT_EQ(next.open(kPath), savestate::OpenResult::Loaded);
-        const bool told = next.ui.showed(savestate::messages::interruptedSaveUndone(kPath));
-        EXPECT_FALSE(savestate::journalPending(kPath, store));
+        ASSERT_EQ(next.open(kPath), opensave::OpenResult::Loaded);
+        const bool told = next.ui.showed(opensave::messages::interruptedSaveUndone(kPath));
+        EXPECT_FALSE(safekeeping::journalPending(kPath, store));
         if (died) {
             EXPECT_TRUE(told);
             const auto differing = testing::differingOffsets(original, store.bytes(kPath));
@@ -108,14 +108,14 @@ TYPED_TEST(InterruptedSave, AFailedStepTheUserStopsAtLeavesTheFileAsItWas)
 {
     using Editor = TypeParam;
     const Bytes original = Editor::variedSaveState(32);
-    savestate::MemoryFileStore store;
+    safekeeping::MemoryFileStore store;
     store.put(kPath, original);
 
-    savestate::CountOperations counter;
+    storage::CountOperations counter;
     {
         Session<Editor> session;
         openAndEdit(session, store, original);
-        ASSERT_EQ(session.save(&counter), savestate::SaveResult::Saved);
+        ASSERT_EQ(session.save(&counter), opensave::SaveResult::Saved);
     }
     // Every write, the flush and the read-back (the open is step 0).
     for (int n = 1; n < counter.operationsSeen(); ++n) {
@@ -124,41 +124,38 @@ TYPED_TEST(InterruptedSave, AFailedStepTheUserStopsAtLeavesTheFileAsItWas)
         Session<Editor> session;
         openAndEdit(session, store, original);
         session.ui.answerErrorQuestions = false;
-        savestate::FailNthOperation failure(n);
-        EXPECT_EQ(session.save(&failure), savestate::SaveResult::Stopped);
+        storage::FailNthOperation failure(n);
+        EXPECT_EQ(session.save(&failure), opensave::SaveResult::Stopped);
         // Stopping puts back what the save wrote; when that fails too (the
         // failure fell on the put-back), the next open does it.
-        if (savestate::journalPending(kPath, store)) {
+        if (safekeeping::journalPending(kPath, store)) {
             Session<Editor> next;
             next.workflow.setFileStore(store);
-            ASSERT_EQ(next.open(kPath), savestate::OpenResult::Loaded);
+            ASSERT_EQ(next.open(kPath), opensave::OpenResult::Loaded);
         }
         EXPECT_TRUE(store.bytes(kPath) == original);
-        EXPECT_FALSE(savestate::journalPending(kPath, store));
+        EXPECT_FALSE(safekeeping::journalPending(kPath, store));
     }
 }
 
 // Fails every write, as a disk that has turned read-only does.
-class FailEveryWrite final : public savestate::FaultInjector {
+class FailEveryWrite final : public storage::FaultInjector {
 public:
-    bool shouldFail(const savestate::FileStep& step) override
-    {
-        return step.operation == savestate::FileOperation::Write;
-    }
+    bool shouldFail(const storage::FileStep& step) override { return step.operation == storage::FileOperation::Write; }
 };
 
 TYPED_TEST(InterruptedSave, APutBackThatFailsIsSaidAndTriedAgainAtTheNextOpen)
 {
     using Editor = TypeParam;
     const Bytes original = Editor::variedSaveState(35);
-    savestate::MemoryFileStore store;
+    safekeeping::MemoryFileStore store;
     store.put(kPath, original);
     // Killed at its last write, when all but one field hold new values.
     KillAtWrite count(-1);
     {
         Session<Editor> whole;
         openAndEdit(whole, store, original);
-        ASSERT_EQ(whole.save(&count), savestate::SaveResult::Saved);
+        ASSERT_EQ(whole.save(&count), opensave::SaveResult::Saved);
         store.put(kPath, original);
     }
     Session<Editor> session;
@@ -171,7 +168,7 @@ TYPED_TEST(InterruptedSave, APutBackThatFailsIsSaidAndTriedAgainAtTheNextOpen)
     Session<Editor> failing;
     failing.workflow.setFileStore(store);
     FailEveryWrite noWrites;
-    ASSERT_EQ(failing.open(kPath, &noWrites), savestate::OpenResult::Loaded);
+    ASSERT_EQ(failing.open(kPath, &noWrites), opensave::OpenResult::Loaded);
     const auto told = std::find_if(failing.ui.shown.begin(), failing.ui.shown.end(), [](const auto& message) {
         return message.text.starts_with("The last save of " + kPath +
                                         " was interrupted, and the values it was writing could not be put back "
@@ -179,13 +176,13 @@ TYPED_TEST(InterruptedSave, APutBackThatFailsIsSaidAndTriedAgainAtTheNextOpen)
                message.text.ends_with("). The values shown may be partly from that save.");
     });
     EXPECT_NE(told, failing.ui.shown.end()) << "a failed put-back is said";
-    EXPECT_FALSE(failing.ui.showed(savestate::messages::interruptedSaveUndone(kPath)));
-    EXPECT_TRUE(savestate::journalPending(kPath, store)) << "kept for the next try";
+    EXPECT_FALSE(failing.ui.showed(opensave::messages::interruptedSaveUndone(kPath)));
+    EXPECT_TRUE(safekeeping::journalPending(kPath, store)) << "kept for the next try";
 
     Session<Editor> next;
     next.workflow.setFileStore(store);
-    ASSERT_EQ(next.open(kPath), savestate::OpenResult::Loaded);
-    EXPECT_TRUE(next.ui.showed(savestate::messages::interruptedSaveUndone(kPath)));
+    ASSERT_EQ(next.open(kPath), opensave::OpenResult::Loaded);
+    EXPECT_TRUE(next.ui.showed(opensave::messages::interruptedSaveUndone(kPath)));
     EXPECT_TRUE(store.bytes(kPath) == original);
 }
 
@@ -193,28 +190,28 @@ TYPED_TEST(InterruptedSave, AJournalOfAnotherFileAtThePathIsDroppedUnused)
 {
     using Editor = TypeParam;
     const Bytes original = Editor::variedSaveState(33);
-    savestate::MemoryFileStore store;
+    safekeeping::MemoryFileStore store;
     store.put(kPath, original);
     Session<Editor> session;
     openAndEdit(session, store, original);
     KillAtWrite kill(1);
     EXPECT_THROW(session.save(&kill), Killed);
-    ASSERT_TRUE(savestate::journalPending(kPath, store));
+    ASSERT_TRUE(safekeeping::journalPending(kPath, store));
 
     // Another file renamed over the path since: its bytes are not the ones
     // the journal remembers, and nothing is written into it.
     const Bytes other = Editor::variedSaveState(34);
     const std::string journal = *store.journalOf(kPath);
-    savestate::MemoryFileStore elsewhere;
+    safekeeping::MemoryFileStore elsewhere;
     elsewhere.put("/memory/taken-first", other);  // so the file at the path is another inode
     elsewhere.put(kPath, other);
     elsewhere.putJournal(kPath, journal);
     Session<Editor> next;
     next.workflow.setFileStore(elsewhere);
-    ASSERT_EQ(next.open(kPath), savestate::OpenResult::Loaded);
-    EXPECT_FALSE(next.ui.showed(savestate::messages::interruptedSaveUndone(kPath)));
+    ASSERT_EQ(next.open(kPath), opensave::OpenResult::Loaded);
+    EXPECT_FALSE(next.ui.showed(opensave::messages::interruptedSaveUndone(kPath)));
     EXPECT_TRUE(elsewhere.bytes(kPath) == other);
-    EXPECT_FALSE(savestate::journalPending(kPath, elsewhere));
+    EXPECT_FALSE(safekeeping::journalPending(kPath, elsewhere));
 }
 
 }  // namespace

@@ -3,16 +3,16 @@
 // it describes, and one of a save that was done is never undone.
 
 #include "formats/tests/EmulatorFiles.h"
-#include "savestate/Backups.h"
-#include "savestate/Journal.h"
-#include "savestate/MemoryFileStore.h"
-#include "savestate/Messages.h"
-#include "savestate/ReplaceFile.h"
-#include "savestate/SaveStateFile.h"
+#include "opensave/Messages.h"
+#include "safekeeping/Backups.h"
+#include "safekeeping/Journal.h"
+#include "safekeeping/MemoryFileStore.h"
+#include "safekeeping/SaveStateFile.h"
 #include "state/EditPlan.h"
 #include "state/Fields.h"
 #include "state/SaveStateSession.h"
 #include "state/StateError.h"
+#include "storage/ReplaceFile.h"
 #include "tests/support/DataHome.h"
 #include "tests/support/SaveStateFixture.h"
 
@@ -40,7 +40,7 @@ std::vector<EditRequest> slotEdits()
 }
 
 // A command's set of twelve slots, in `store` (the disk when null).
-std::string setSlots(const fs::path& path, savestate::FileStore& store, savestate::FaultInjector* faults = nullptr)
+std::string setSlots(const fs::path& path, storage::FileStore& store, storage::FaultInjector* faults = nullptr)
 {
     std::ostringstream err;
     state::SaveStateSession session(path, err, &store);
@@ -56,11 +56,11 @@ std::string setSlots(const fs::path& path, savestate::FileStore& store, savestat
 
 // The n-th write of the file fails, and so does every write after it, as a
 // disk that went away; the journal stays, as a kill would leave it.
-struct DiskGone final : savestate::FaultInjector {
+struct DiskGone final : storage::FaultInjector {
     explicit DiskGone(int n) : from(n) {}
-    bool shouldFail(const savestate::FileStep& step) override
+    bool shouldFail(const storage::FileStep& step) override
     {
-        return step.operation == savestate::FileOperation::Write && seen++ >= from;
+        return step.operation == storage::FileOperation::Write && seen++ >= from;
     }
     int from;
     int seen = 0;
@@ -86,16 +86,16 @@ TEST(ManyWriters, AJournalOfAFileWrittenSinceIsKeptAsideAndNothingIsPutBack)
         const fs::path path = folder.write("party.zs1", original);
         if (restore) {
             testing::writeFile(path, testing::randomSaveState(13, 275000));
-            const auto backup = savestate::createBackup(path).backup;
+            const auto backup = safekeeping::createBackup(path).backup;
             testing::writeFile(path, original);
             DiskGone gone(3);
-            ASSERT_EQ(savestate::restoreBackup(path, backup, false, &gone).outcome,
-                      savestate::RestoreOutcome::WriteFailed);
+            ASSERT_EQ(safekeeping::restoreBackup(path, backup, false, &gone).outcome,
+                      safekeeping::RestoreOutcome::WriteFailed);
         } else {
             DiskGone gone(3);
-            ASSERT_NE(setSlots(path, savestate::diskStore(), &gone), "");
+            ASSERT_NE(setSlots(path, safekeeping::diskStore(), &gone), "");
         }
-        const auto journal = savestate::decodeJournal(*savestate::readJournalText(path));
+        const auto journal = safekeeping::decodeJournal(*safekeeping::readJournalText(path));
         ASSERT_TRUE(journal.has_value()) << "the cut save left its journal";
 
         // The emulator saves in place: a journalled byte now holds neither
@@ -113,9 +113,9 @@ TEST(ManyWriters, AJournalOfAFileWrittenSinceIsKeptAsideAndNothingIsPutBack)
         std::ostringstream err;
         state::SaveStateSession next(path, err);
         next.open();
-        EXPECT_EQ(next.recovery().result, savestate::Recovery::Result::Stale);
+        EXPECT_EQ(next.recovery().result, safekeeping::Recovery::Result::Stale);
         EXPECT_TRUE(testing::readFile(path) == emulated) << "the emulator's save was undone";
-        EXPECT_FALSE(savestate::journalPending(path));
+        EXPECT_FALSE(safekeeping::journalPending(path));
         EXPECT_TRUE(fs::is_regular_file(next.recovery().keptAside)) << next.recovery().keptAside;
         EXPECT_NE(err.str().find("another program has written the file since: nothing was put back"), std::string::npos)
             << err.str();
@@ -124,23 +124,23 @@ TEST(ManyWriters, AJournalOfAFileWrittenSinceIsKeptAsideAndNothingIsPutBack)
 
 TEST(ManyWriters, ASaveWhoseJournalCannotBeRemovedIsNeverUndone)
 {
-    savestate::MemoryFileStore store;
+    safekeeping::MemoryFileStore store;
     const Bytes original = testing::randomSaveState(14, 275000);
     store.put(kPath, original);
     store.failJournalRemoval(true);
     EXPECT_EQ(setSlots(kPath, store), "");
     const Bytes saved = store.bytes(kPath);
     ASSERT_NE(saved, original);
-    ASSERT_TRUE(savestate::journalPending(kPath, store)) << "the journal was removed after all";
+    ASSERT_TRUE(safekeeping::journalPending(kPath, store)) << "the journal was removed after all";
 
     // The next command finds the journal of a save that was done.
     store.failJournalRemoval(false);
     std::ostringstream err;
     state::SaveStateSession next(kPath, err, &store);
     next.open();
-    EXPECT_EQ(next.recovery().result, savestate::Recovery::Result::Discarded);
+    EXPECT_EQ(next.recovery().result, safekeeping::Recovery::Result::Discarded);
     EXPECT_TRUE(store.bytes(kPath) == saved) << "a completed save was undone";
-    EXPECT_FALSE(savestate::journalPending(kPath, store));
+    EXPECT_FALSE(safekeeping::journalPending(kPath, store));
 }
 
 // A writer that opened the file before another one renamed a new file over
@@ -151,16 +151,16 @@ TEST(ManyWriters, TheWriteLockOutlivesARenameOverTheFile)
     testing::ScopedDataHome home{folder.file("data")};
     const Bytes original = testing::randomSaveState(15, 4000);
     const fs::path path = folder.write("party.zs1", original);
-    savestate::SaveStateFile waiting;
+    safekeeping::SaveStateFile waiting;
     ASSERT_TRUE(waiting.openBytes(path));
-    savestate::SaveStateFile saving;
+    safekeeping::SaveStateFile saving;
     ASSERT_TRUE(saving.openBytes(path));
-    ASSERT_EQ(saving.lockForWriting(std::chrono::milliseconds(0)), savestate::LockResult::Locked);
+    ASSERT_EQ(saving.lockForWriting(std::chrono::milliseconds(0)), storage::LockResult::Locked);
     ASSERT_TRUE(saving.replaceWhole(testing::randomSaveState(16, 4000)));
-    EXPECT_NE(savestate::identityOf(path), waiting.identity()) << "not renamed over";
-    EXPECT_EQ(waiting.lockForWriting(std::chrono::milliseconds(0)), savestate::LockResult::Busy);
+    EXPECT_NE(storage::identityOf(path), waiting.identity()) << "not renamed over";
+    EXPECT_EQ(waiting.lockForWriting(std::chrono::milliseconds(0)), storage::LockResult::Busy);
     saving.close();
-    EXPECT_EQ(waiting.lockForWriting(std::chrono::milliseconds(0)), savestate::LockResult::Locked);
+    EXPECT_EQ(waiting.lockForWriting(std::chrono::milliseconds(0)), storage::LockResult::Locked);
 }
 
 // Another program's save between the read a whole file is made from and the
@@ -172,7 +172,7 @@ TEST(ManyWriters, AFileChangedJustBeforeTheRenameIsNotReplaced)
         testing::TemporaryFolder folder;
         testing::ScopedDataHome home{folder.file("data")};
         const fs::path path = folder.write("game.state", testing::randomSaveState(17, 4000));
-        savestate::SaveStateFile file;
+        safekeeping::SaveStateFile file;
         ASSERT_TRUE(file.openBytes(path));
         ASSERT_TRUE(file.wholeFile().has_value());
         const Bytes emulator = testing::randomSaveState(18, 4100);
@@ -183,7 +183,7 @@ TEST(ManyWriters, AFileChangedJustBeforeTheRenameIsNotReplaced)
             testing::writeFile(path, emulator);
         }
         EXPECT_FALSE(file.replaceWhole(testing::randomSaveState(19, 4000)));
-        EXPECT_EQ(file.lastError(), savestate::kChangedSinceRead);
+        EXPECT_EQ(file.lastError(), storage::kChangedSinceRead);
         EXPECT_TRUE(testing::readFile(path) == emulator) << "the emulator's save was replaced";
     }
 }
@@ -193,7 +193,7 @@ TEST(ManyWriters, AFileChangedJustBeforeTheRenameIsNotReplaced)
 TEST(ManyWriters, AFullDiskOnACompressedStateReportsNothingWritten)
 {
     namespace emu = formats::testing;
-    savestate::MemoryFileStore store;
+    safekeeping::MemoryFileStore store;
     const Bytes state = emu::rzipFile(emu::rastateFile(emu::snes9xStream(emu::sampleWram(8))));
     store.put(kPath, state);
     store.limitBytesPerWrite(64);
@@ -201,7 +201,7 @@ TEST(ManyWriters, AFullDiskOnACompressedStateReportsNothingWritten)
     EXPECT_NE(said.find("; nothing written"), std::string::npos) << said;
     EXPECT_EQ(said.find("hold new values"), std::string::npos) << said;
     EXPECT_TRUE(store.bytes(kPath) == state);
-    EXPECT_FALSE(savestate::journalPending(kPath, store));
+    EXPECT_FALSE(safekeeping::journalPending(kPath, store));
     // Space again: the next command writes, and nothing is put back first.
     store.limitBytesPerWrite(std::nullopt);
     EXPECT_EQ(setSlots(kPath, store), "");
@@ -220,7 +220,7 @@ TEST(ManyWriters, AbandonedCopiesBesideTheFileAreRemoved)
     const fs::path named = folder.write(".game.state.notes.tmp", {1, 2, 3});
     const auto hoursAgo = fs::file_time_type::clock::now() - std::chrono::hours(2);
     for (const auto& file : {old, other, named}) fs::last_write_time(file, hoursAgo);
-    savestate::removeAbandonedCopies(path);
+    storage::removeAbandonedCopies(path);
     EXPECT_FALSE(fs::exists(old));
     EXPECT_TRUE(fs::exists(fresh)) << "a save may still be writing it";
     EXPECT_TRUE(fs::exists(other)) << "another file's copy";

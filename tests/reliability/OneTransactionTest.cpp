@@ -4,10 +4,10 @@
 // writer makes it, and once the next open has run no journal is left.
 
 #include "formats/tests/EmulatorFiles.h"
-#include "savestate/Backups.h"
-#include "savestate/Journal.h"
-#include "savestate/Messages.h"
-#include "savestate/OpenSaveWorkflow.h"
+#include "opensave/Messages.h"
+#include "opensave/OpenSaveWorkflow.h"
+#include "safekeeping/Backups.h"
+#include "safekeeping/Journal.h"
 #include "state/EditPlan.h"
 #include "state/Fields.h"
 #include "state/SaveStateSession.h"
@@ -27,9 +27,9 @@ namespace quillmoor::reliability {
 namespace {
 
 namespace fs = std::filesystem;
-using savestate::FileOperation;
 using state::EditRequest;
 using state::EditTarget;
+using storage::FileOperation;
 using testing::Bytes;
 
 std::vector<EditRequest> edits()
@@ -50,10 +50,10 @@ enum class Writer { WindowSave, Command, Restore };
 enum class Fault { Backup, Journal, Write, Flush, ReadBack };
 
 // Fails the n-th operation of one kind (from 0), and counts them.
-class FailNthOf final : public savestate::FaultInjector {
+class FailNthOf final : public storage::FaultInjector {
 public:
     FailNthOf(FileOperation operation, int n) : operation_(operation), target_(n) {}
-    bool shouldFail(const savestate::FileStep& step) override
+    bool shouldFail(const storage::FileStep& step) override
     {
         return step.operation == operation_ && seen_++ == target_;
     }
@@ -78,7 +78,7 @@ protected:
         ASSERT_NE(after, before);
         // The restore's backup, kept outside the data folder each case breaks.
         testing::writeFile(path, after);
-        const auto made = savestate::createBackup(path);
+        const auto made = safekeeping::createBackup(path);
         ASSERT_TRUE(made.made()) << made.error;
         fs::create_directories(folder.file("kept"));
         restoredFrom = folder.file("kept") / made.backup.filename();
@@ -88,7 +88,7 @@ protected:
     }
 
     // Runs a writer with `faults`; what it reported, empty for success.
-    std::string write(Writer writer, savestate::FaultInjector* faults)
+    std::string write(Writer writer, storage::FaultInjector* faults)
     {
         testing::writeFile(path, before);
         switch (writer) {
@@ -110,18 +110,18 @@ protected:
             state::WholeStateContent content(party, inventory);
             RecordingUi ui;
             ui.answerErrorQuestions = false;  // every question after a fault: No
-            savestate::OpenSaveWorkflow workflow({"test", savestate::messages::mainSaveSucceeded()}, ui, content);
+            opensave::OpenSaveWorkflow workflow({"test", opensave::messages::mainSaveSucceeded()}, ui, content);
             workflow.setSafeSaving(true);
-            if (workflow.openSaveState(path).result != savestate::OpenResult::Loaded) return "not opened";
+            if (workflow.openSaveState(path).result != opensave::OpenResult::Loaded) return "not opened";
             state::applyEdits(edits(), party, inventory);
             workflow.setFaultInjector(faults);
             const auto saved = workflow.saveChanges();
-            return saved.result == savestate::SaveResult::Saved && saved.failedSteps == 0 ? "" : "stopped";
+            return saved.result == opensave::SaveResult::Saved && saved.failedSteps == 0 ? "" : "stopped";
         }
         case Writer::Restore: {
             // The backup holds the edited file; the restore puts it over the file as it was.
-            const auto restored = savestate::restoreBackup(path, restoredFrom, false, faults);
-            return restored.outcome == savestate::RestoreOutcome::Restored ? "" : restored.detail;
+            const auto restored = safekeeping::restoreBackup(path, restoredFrom, false, faults);
+            return restored.outcome == safekeeping::RestoreOutcome::Restored ? "" : restored.detail;
         }
         }
         return "no such writer";
@@ -197,16 +197,16 @@ TEST_F(OneTransaction, AFaultAtEachStepOfEachWriterLeavesTheFileOldOrNewAndNoJou
                 EXPECT_TRUE(left == before) << "written without its backup or journal";
             }
             if (writer != Writer::Restore) {
-                EXPECT_FALSE(savestate::journalPending(path));
+                EXPECT_FALSE(safekeeping::journalPending(path));
             }
 
             // The next open puts back what a cut restore left to it.
             if (c.fault == Fault::Journal) fs::remove(folder.file("data") / "quillmoor" / "journal");
-            const auto recovery = savestate::recoverInterruptedSave(path);
-            EXPECT_NE(recovery.result, savestate::Recovery::Result::Failed) << recovery.error;
+            const auto recovery = safekeeping::recoverInterruptedSave(path);
+            EXPECT_NE(recovery.result, safekeeping::Recovery::Result::Failed) << recovery.error;
             const Bytes recovered = testing::readFile(path);
             EXPECT_TRUE(recovered == before || recovered == after);
-            EXPECT_FALSE(savestate::journalPending(path));
+            EXPECT_FALSE(safekeeping::journalPending(path));
         }
     }
 }
@@ -232,10 +232,10 @@ TEST_F(OneTransaction, ACompressedStateSavedThroughALinkKeepsTheLink)
             ASSERT_EQ(write(writer, nullptr), "");
             EXPECT_TRUE(fs::is_symlink(link)) << "the link was replaced by a file";
             EXPECT_TRUE(testing::readFile(real) != state) << "the file the link names kept its old values";
-            EXPECT_FALSE(savestate::journalPending(real));
-            EXPECT_FALSE(savestate::journalPending(link));
-            EXPECT_EQ(savestate::listBackups(link).size(), savestate::listBackups(real).size());
-            EXPECT_FALSE(savestate::listBackups(real).empty());
+            EXPECT_FALSE(safekeeping::journalPending(real));
+            EXPECT_FALSE(safekeeping::journalPending(link));
+            EXPECT_EQ(safekeeping::listBackups(link).size(), safekeeping::listBackups(real).size());
+            EXPECT_FALSE(safekeeping::listBackups(real).empty());
             fs::remove_all(folder.file("data"));
         }
     }

@@ -75,7 +75,7 @@ std::string typedDigits(std::mt19937& random, int maxLength)
 template <typename Record>
 OwnedField<Record> numberField(std::string label, std::uint32_t offset, int width, bool isSigned,
                                const character::TextFieldRule& windowRule,
-                               std::function<savestate::Tracked<std::string, std::int64_t>&(Record&)> value,
+                               std::function<opensave::Tracked<std::string, std::int64_t>&(Record&)> value,
                                std::function<void(Record&, const std::string&)> set)
 {
     OwnedField<Record> field;
@@ -243,7 +243,7 @@ void addCharacter(std::vector<OwnedField<PartyRecord>>& fields, int c)
         const auto which = static_cast<character::NumberField>(i);
         fields.push_back(numberField<PartyRecord>(
             who(number.label), at(number.offsetForIndex0, c), number.width, number.isSigned, character::ruleOf(which),
-            [character, which](PartyRecord& party) -> savestate::Tracked<std::string, std::int64_t>& {
+            [character, which](PartyRecord& party) -> opensave::Tracked<std::string, std::int64_t>& {
                 return character(party).number(which);
             },
             [character, which](PartyRecord& party, const std::string& text) {
@@ -381,12 +381,12 @@ std::vector<OwnedField<PartyRecord>> buildPartyFields()
     for (int c = 0; c < 8; ++c) addCharacter(fields, c);
     fields.push_back(numberField<PartyRecord>(
         "Fol", kFol, 4, true, character::kFolRule,
-        [](PartyRecord& party) -> savestate::Tracked<std::string, std::int64_t>& { return party.fol; },
+        [](PartyRecord& party) -> opensave::Tracked<std::string, std::int64_t>& { return party.fol; },
         [](PartyRecord& party, const std::string& text) { party.setFol(text); }));
     // Read and written unsigned, so that every value the field takes reads back the same.
     fields.push_back(numberField<PartyRecord>(
         "Encounters", kEncounters, 2, false, character::kEncountersRule,
-        [](PartyRecord& party) -> savestate::Tracked<std::string, std::int64_t>& { return party.encounters; },
+        [](PartyRecord& party) -> opensave::Tracked<std::string, std::int64_t>& { return party.encounters; },
         [](PartyRecord& party, const std::string& text) { party.setEncounters(text); }));
     return fields;
 }

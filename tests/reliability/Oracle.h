@@ -10,8 +10,8 @@
 #include "character/PartyRecord.h"
 #include "items/InventoryContent.h"
 #include "items/InventoryRecord.h"
-#include "savestate/Messages.h"
-#include "savestate/OpenSaveWorkflow.h"
+#include "opensave/Messages.h"
+#include "opensave/OpenSaveWorkflow.h"
 #include "tests/support/SaveStateFixture.h"
 
 #include <algorithm>
@@ -64,9 +64,9 @@ struct PartyEditor {
     using Record = character::PartyRecord;
     using Content = character::PartyContent;
     static constexpr const char* kName = "party";
-    static savestate::ProgramIdentity identity()
+    static opensave::ProgramIdentity identity()
     {
-        return {"Quillmoor Save State Editor - Main", savestate::messages::mainSaveSucceeded()};
+        return {"Quillmoor Save State Editor - Main", opensave::messages::mainSaveSucceeded()};
     }
     static const std::vector<OwnedField<Record>>& fields();
     // Random bytes with the party's fields biased to the values that matter:
@@ -79,9 +79,9 @@ struct InventoryEditor {
     using Record = items::InventoryRecord;
     using Content = items::InventoryContent;
     static constexpr const char* kName = "inventory";
-    static savestate::ProgramIdentity identity()
+    static opensave::ProgramIdentity identity()
     {
-        return {"Quillmoor Save State Editor - Item", savestate::messages::itemSaveSucceeded()};
+        return {"Quillmoor Save State Editor - Item", opensave::messages::itemSaveSucceeded()};
     }
     static const std::vector<OwnedField<Record>>& fields();
     // Random bytes with slots of the first section, the second section and

@@ -55,7 +55,7 @@ TYPED_TEST(SaveProperty, RandomEditsChangeExactlyTheBytesTheyOwn)
             // A second open after a first, with unsaved edits, must not carry
             // anything of the first file into the second.
             const auto earlier = folder.write("earlier.zst", Editor::variedSaveState(seed + 100000));
-            ASSERT_EQ(session.open(earlier), savestate::OpenResult::Loaded);
+            ASSERT_EQ(session.open(earlier), opensave::OpenResult::Loaded);
             EditScript<Editor> discarded(readWhole(earlier), session.record);
             for (int i = 0; i < 30; ++i) discarded.edit(session.record, random() % fieldCount, random);
         }
@@ -63,7 +63,7 @@ TYPED_TEST(SaveProperty, RandomEditsChangeExactlyTheBytesTheyOwn)
         Bytes original = Editor::variedSaveState(seed);
         if (seed % 5 == 0) original[25] = '5';  // another version: a warning, then the same load
         const auto path = folder.write("state.zs1", original);
-        ASSERT_EQ(session.open(path), savestate::OpenResult::Loaded);
+        ASSERT_EQ(session.open(path), opensave::OpenResult::Loaded);
         ASSERT_EQ(shownValues<Editor>(session.record), decodedValues<Editor>(original));
 
         runWindowRulesAfterOpen<Editor>(session.record);
@@ -75,7 +75,7 @@ TYPED_TEST(SaveProperty, RandomEditsChangeExactlyTheBytesTheyOwn)
         int unwritable = 0;
         const Bytes expected = script.expectedFile(&unwritable);
         session.ui.clear();
-        ASSERT_EQ(session.save(), savestate::SaveResult::Saved);
+        ASSERT_EQ(session.save(), opensave::SaveResult::Saved);
         const Bytes saved = readWhole(path);
         ASSERT_TRUE(saved == expected) << describeDifferences<Editor>(expected, saved);
         EXPECT_EQ(session.ui.errorQuestions, unwritable) << "one question for each value that cannot be written";
@@ -86,9 +86,9 @@ TYPED_TEST(SaveProperty, RandomEditsChangeExactlyTheBytesTheyOwn)
         }
 
         // Saving again writes the same bytes; opening again shows what was saved.
-        ASSERT_EQ(session.save(), savestate::SaveResult::Saved);
+        ASSERT_EQ(session.save(), opensave::SaveResult::Saved);
         ASSERT_TRUE(readWhole(path) == expected) << "a second save changed the file";
-        ASSERT_EQ(session.open(path), savestate::OpenResult::Loaded);
+        ASSERT_EQ(session.open(path), opensave::OpenResult::Loaded);
         EXPECT_EQ(shownValues<Editor>(session.record), decodedValues<Editor>(expected));
     }
     std::cout << Editor::kName << ": " << kStates << " states, " << totalEdits << " edits\n";
@@ -104,9 +104,9 @@ TYPED_TEST(SaveProperty, OpenThenSaveWithoutEditKeepsEveryByteButTheClamped)
         const Bytes original = Editor::variedSaveState(seed);
         const auto path = folder.write("state.zs1", original);
         Session<Editor> session;
-        ASSERT_EQ(session.open(path), savestate::OpenResult::Loaded);
+        ASSERT_EQ(session.open(path), opensave::OpenResult::Loaded);
         runWindowRulesAfterOpen<Editor>(session.record);
-        ASSERT_EQ(session.save(), savestate::SaveResult::Saved);
+        ASSERT_EQ(session.save(), opensave::SaveResult::Saved);
 
         const Bytes saved = readWhole(path);
         ASSERT_EQ(saved.size(), original.size());

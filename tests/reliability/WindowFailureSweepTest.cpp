@@ -6,8 +6,8 @@
 #include "items/window/ItemWindow.h"
 #include "items/window/SlotPlacement.h"
 #include "mainwindow/MainWindow.h"
-#include "savestate/FileIdentity.h"
-#include "savestate/Journal.h"
+#include "safekeeping/Journal.h"
+#include "storage/FileIdentity.h"
 #include "tests/reliability/Harness.h"
 #include "tests/support/DataHome.h"
 #include "tests/support/Waits.h"
@@ -178,10 +178,10 @@ public:
     }
 
     Window& window() { return *window_; }
-    savestate::OpenSaveWorkflow& workflow() { return window_->workflow(); }
+    opensave::OpenSaveWorkflow& workflow() { return window_->workflow(); }
 
     // File > Open with the file chosen in the dialog.
-    void open(const std::filesystem::path& path, savestate::FaultInjector* faults, const std::vector<Answer>& answers)
+    void open(const std::filesystem::path& path, storage::FaultInjector* faults, const std::vector<Answer>& answers)
     {
         script(answers);
         scripted.chooseFiles({QString::fromStdString(path.string())});
@@ -191,7 +191,7 @@ public:
     }
 
     // File > Save, Yes to the save question, then the given answers.
-    void save(savestate::FaultInjector* faults, std::vector<Answer> answers = {})
+    void save(storage::FaultInjector* faults, std::vector<Answer> answers = {})
     {
         answers.insert(answers.begin(), Answer::Yes);
         script(answers);
@@ -209,14 +209,14 @@ public:
         scripted.unscriptedQuestions = 0;
     }
 
-    int count(const savestate::Message& message) const
+    int count(const opensave::Message& message) const
     {
         return static_cast<int>(std::count(scripted.shownMessages.begin(), scripted.shownMessages.end(), message));
     }
-    bool endedWith(const savestate::Message& message) const
+    bool endedWith(const opensave::Message& message) const
     {
         if (scripted.shownMessages.empty()) return false;
-        const savestate::Message& last = scripted.shownMessages.back();
+        const opensave::Message& last = scripted.shownMessages.back();
         // A window's save success names the backup it kept on a second line.
         return last == message || (last.title == message.title &&
                                    last.text.starts_with(message.text + "\nA copy of the file as it was is kept as "));
@@ -256,7 +256,7 @@ private:
 // The landmarks, then a seeded random sample of the rest up to `wanted`: the
 // windows redraw before every question, too slow (under the sanitizers above
 // all) to fail every step, and the core sweep already does that.
-std::vector<int> sampledSteps(const std::vector<savestate::FileStep>& steps, std::size_t wanted, std::uint32_t seed)
+std::vector<int> sampledSteps(const std::vector<storage::FileStep>& steps, std::size_t wanted, std::uint32_t seed)
 {
     std::set<int> chosen = landmarkSteps(steps, 6);
     std::mt19937 random(seed);
@@ -279,7 +279,7 @@ std::string differences(const Bytes& expected, const Bytes& actual)
     return out.str();
 }
 
-std::string describe(const savestate::FileStep& step)
+std::string describe(const storage::FileStep& step)
 {
     static const char* const kinds[] = {"open", "length", "read", "write", "flush", "read back"};
     return std::string(kinds[static_cast<int>(step.operation)]) + " at " + std::to_string(step.offset);
@@ -305,7 +305,7 @@ TYPED_TEST(WindowFailureSweep, AnInterruptedSaveIsPutBackWhenTheFileIsOpened)
 
     // What a save killed between its writes leaves: its journal, and the
     // fields it got to holding new bytes.
-    savestate::Journal journal{path, *savestate::identityOf(path), {}, {}};
+    safekeeping::Journal journal{path, *storage::identityOf(path), {}, {}};
     Bytes torn = original;
     for (std::size_t f = 0; f < 3; ++f) {
         for (const auto& range : Editor::fields()[f].ranges) {
@@ -316,15 +316,15 @@ TYPED_TEST(WindowFailureSweep, AnInterruptedSaveIsPutBackWhenTheFileIsOpened)
     }
     testing::writeFile(path, torn);  // in place: the same file
     std::string error;
-    ASSERT_TRUE(savestate::writeJournal(journal, savestate::diskStore(), error)) << error;
+    ASSERT_TRUE(safekeeping::writeJournal(journal, safekeeping::diskStore(), error)) << error;
 
     WindowSession<Kind> session;
     session.open(path, nullptr, {});
     // The warning box, titled "Error", before the open's own message.
-    EXPECT_EQ(session.count(savestate::messages::interruptedSaveUndone(path.string())), 1);
-    EXPECT_TRUE(session.endedWith(savestate::messages::openSucceeded()));
+    EXPECT_EQ(session.count(opensave::messages::interruptedSaveUndone(path.string())), 1);
+    EXPECT_TRUE(session.endedWith(opensave::messages::openSucceeded()));
     EXPECT_TRUE(testing::readFile(path) == original);
-    EXPECT_FALSE(savestate::journalPending(path));
+    EXPECT_FALSE(safekeeping::journalPending(path));
     session.expectSettled();
 }
 
@@ -340,14 +340,14 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfASave)
 
     WindowSession<Kind> session;
     session.open(path, nullptr, {});
-    ASSERT_TRUE(session.endedWith(savestate::messages::openSucceeded()));
+    ASSERT_TRUE(session.endedWith(opensave::messages::openSucceeded()));
 
     // What the save must write, from the oracle: the file as opened, with the
     // values the window's rules corrected.
     Bytes saved;
     {
         Session<Editor> core;
-        ASSERT_EQ(core.open(path), savestate::OpenResult::Loaded);
+        ASSERT_EQ(core.open(path), opensave::OpenResult::Loaded);
         runWindowRulesAfterOpen<Editor>(core.record);
         saved = EditScript<Editor>(original, core.record).expectedFile();
     }
@@ -360,13 +360,13 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfASave)
 
     // The target is written behind the window's back, so every save that
     // gets the file open first asks about the changed file: Yes.
-    const auto steps = recordSteps([&](savestate::FaultInjector* faults) {
+    const auto steps = recordSteps([&](storage::FaultInjector* faults) {
         overwrite(path, target);
         session.save(faults, {Answer::Yes});
     });
     ASSERT_TRUE(readWhole(path) == fullySaved)
         << "the window's save is not the oracle's:" << differences(fullySaved, readWhole(path));
-    ASSERT_EQ(steps.front().operation, savestate::FileOperation::Open);
+    ASSERT_EQ(steps.front().operation, storage::FileOperation::Open);
     // After that complete save nothing is unsaved: no failed save brings the mark back.
     const std::string caption = session.caption();
 
@@ -375,18 +375,18 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfASave)
     Bytes expected;
     Bytes actual;
     for (int n : swept) {
-        const savestate::FileStep& step = steps[static_cast<std::size_t>(n)];
+        const storage::FileStep& step = steps[static_cast<std::size_t>(n)];
         for (bool yes : {true, false}) {
             SCOPED_TRACE("save, step " + std::to_string(n) + " (" + describe(step) + "), " + (yes ? "Yes" : "No"));
             overwrite(path, target);
             session.clear();
-            savestate::FailNthOperation failure(n);
+            storage::FailNthOperation failure(n);
 
             // A failed open makes every write after it fail and ask as well.
             // A failed open makes every write fail and ask; nothing is then
             // flushed or read back.
             const int writes = static_cast<int>(std::count_if(steps.begin(), steps.end(), [](const auto& s) {
-                return s.operation == savestate::FileOperation::Write;
+                return s.operation == storage::FileOperation::Write;
             }));
             const int questions = yes && n == 0 ? 1 + writes : 1;
             std::vector<Answer> answers(static_cast<std::size_t>(questions), yes ? Answer::Yes : Answer::No);
@@ -405,9 +405,9 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfASave)
                 // failed step: the file is as it was.
                 expected = target;
                 EXPECT_EQ(session.count(Editor::identity().saveSucceeded), 0);
-                EXPECT_TRUE(session.endedWith(savestate::messages::saveErrorQuestion()));
+                EXPECT_TRUE(session.endedWith(opensave::messages::saveErrorQuestion()));
             }
-            EXPECT_EQ(session.count(savestate::messages::saveErrorQuestion()), questions);
+            EXPECT_EQ(session.count(opensave::messages::saveErrorQuestion()), questions);
             readInto(path, actual);
             ASSERT_TRUE(actual == expected) << differences(expected, actual);
             EXPECT_EQ(session.caption(), caption);
@@ -440,19 +440,19 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfAnOpen)
     std::vector<std::size_t> spotFields;
     for (const auto& spot : spots) spotFields.push_back(fieldIndex<Editor>(spot.field));
 
-    const auto steps = recordSteps([&](savestate::FaultInjector* faults) {
+    const auto steps = recordSteps([&](storage::FaultInjector* faults) {
         WindowSession<Kind> session;
         session.open(path, faults, {});
-        ASSERT_TRUE(session.endedWith(savestate::messages::openSucceeded()));
+        ASSERT_TRUE(session.endedWith(opensave::messages::openSucceeded()));
     });
     const int count = static_cast<int>(steps.size());
     // The step after which each field is shown in full.
     std::vector<int> lastRead(fields.size(), -1);
     for (std::size_t f = 0; f < fields.size(); ++f) {
         for (int n = 0; n < count; ++n) {
-            const savestate::FileStep& step = steps[static_cast<std::size_t>(n)];
+            const storage::FileStep& step = steps[static_cast<std::size_t>(n)];
             for (const auto& range : fields[f].ranges) {
-                if (step.operation == savestate::FileOperation::Read && overlaps(step, range))
+                if (step.operation == storage::FileOperation::Read && overlaps(step, range))
                     lastRead[f] = std::max(lastRead[f], n);
             }
         }
@@ -469,7 +469,7 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfAnOpen)
     Bytes actual;
     for (std::size_t i = 0; i < swept.size(); ++i) {
         const int n = swept[i];
-        const savestate::FileStep& step = steps[static_cast<std::size_t>(n)];
+        const storage::FileStep& step = steps[static_cast<std::size_t>(n)];
         const bool checking = isOpeningCheck(step);
         for (bool fresh : {false, true}) {
             for (bool yes : {true, false}) {
@@ -483,21 +483,21 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfAnOpen)
                 WindowSession<Kind>& session = fresh ? *freshSession : shown;
                 if (!fresh) {
                     session.open(earlierPath, nullptr, {});
-                    ASSERT_TRUE(session.endedWith(savestate::messages::openSucceeded()));
+                    ASSERT_TRUE(session.endedWith(opensave::messages::openSucceeded()));
                 }
                 const auto& before = fresh ? blankShown : earlierShown;
                 const std::string captionBefore = session.caption();
                 const auto targetBefore = session.workflow().saveTarget();
                 session.clear();
-                savestate::FailNthOperation failure(n);
+                storage::FailNthOperation failure(n);
 
                 // A failed open of the file goes on to its length, which asks again.
-                const int questions = yes && step.operation == savestate::FileOperation::Open ? 2 : 1;
+                const int questions = yes && step.operation == storage::FileOperation::Open ? 2 : 1;
                 session.open(path, &failure,
                              std::vector<Answer>(static_cast<std::size_t>(questions), yes ? Answer::Yes : Answer::No));
 
                 EXPECT_EQ(filesLeftOpen(path), std::vector<std::string>{}) << "the open left a file open";
-                EXPECT_EQ(session.count(savestate::messages::loadErrorQuestion()), questions);
+                EXPECT_EQ(session.count(opensave::messages::loadErrorQuestion()), questions);
                 session.expectSettled();
 
                 std::vector<std::string> expected = fileShown;
@@ -505,7 +505,7 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfAnOpen)
                 // test cannot know: the one of a read that failed and was skipped.
                 std::vector<bool> fromFile(fields.size(), true);
                 std::vector<bool> known(fields.size(), true);
-                const bool loadedAnyway = yes && step.operation == savestate::FileOperation::Read && step.offset >= 21;
+                const bool loadedAnyway = yes && step.operation == storage::FileOperation::Read && step.offset >= 21;
                 if (checking && !loadedAnyway) {
                     // Stopped by the user or by the checks: the window, its
                     // caption and the save target stay as they were.
@@ -513,25 +513,25 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfAnOpen)
                     fromFile.assign(fields.size(), false);
                     EXPECT_EQ(session.workflow().saveTarget(), targetBefore);
                     EXPECT_EQ(session.caption(), captionBefore);
-                    EXPECT_EQ(session.count(savestate::messages::openSucceeded()), 0);
+                    EXPECT_EQ(session.count(opensave::messages::openSucceeded()), 0);
                     if (!yes) {
-                        EXPECT_TRUE(session.endedWith(savestate::messages::loadErrorQuestion()));
-                    } else if (step.operation == savestate::FileOperation::Read) {
-                        EXPECT_TRUE(session.endedWith(savestate::messages::notASaveState(path.string())));
+                        EXPECT_TRUE(session.endedWith(opensave::messages::loadErrorQuestion()));
+                    } else if (step.operation == storage::FileOperation::Read) {
+                        EXPECT_TRUE(session.endedWith(opensave::messages::notASaveState(path.string())));
                     } else {
-                        EXPECT_TRUE(session.endedWith(savestate::messages::emptyFile(path.string())));
+                        EXPECT_TRUE(session.endedWith(opensave::messages::emptyFile(path.string())));
                         EXPECT_TRUE(session.scripted.pointerChanges.empty()) << "busy before the length was known";
                     }
                 } else if (yes) {
                     // Only the value of the failed read is not the file's.
                     EXPECT_EQ(session.workflow().saveTarget(), path);
-                    EXPECT_EQ(session.count(savestate::messages::openSucceeded()), 0);
+                    EXPECT_EQ(session.count(opensave::messages::openSucceeded()), 0);
                     EXPECT_TRUE(session.endedNamingFailures());
                     // A rule may correct the value a skipped read left: then it is unsaved.
                     EXPECT_THAT(session.caption(),
                                 ::testing::AnyOf(program + " - chosen.zs2", program + " - chosen.zs2*"));
                     if (checking) {
-                        EXPECT_EQ(session.count(savestate::messages::otherVersion(path.string())), 1);
+                        EXPECT_EQ(session.count(opensave::messages::otherVersion(path.string())), 1);
                     }
                     for (std::size_t f = 0; f < fields.size(); ++f) {
                         known[f] = fromFile[f] = !fields[f].owns(step.offset);
@@ -540,8 +540,8 @@ TYPED_TEST(WindowFailureSweep, SampledStepsOfAnOpen)
                     // Exactly the reads before it reached the window, which has
                     // already made the file its save target; the caption stays.
                     EXPECT_EQ(session.workflow().saveTarget(), path);
-                    EXPECT_TRUE(session.endedWith(savestate::messages::loadErrorQuestion()));
-                    EXPECT_EQ(session.count(savestate::messages::openSucceeded()), 0);
+                    EXPECT_TRUE(session.endedWith(opensave::messages::loadErrorQuestion()));
+                    EXPECT_EQ(session.count(opensave::messages::openSucceeded()), 0);
                     // The name stays; the unsaved mark follows what the window now holds.
                     const auto unmarked = [](std::string caption) {
                         if (!caption.empty() && caption.back() == '*') caption.pop_back();

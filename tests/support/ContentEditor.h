@@ -3,8 +3,8 @@
 // A program's data model driven through File > Open and File > Save, with a
 // recording window that answers the questions a test scripts.
 
-#include "savestate/OpenSaveWorkflow.h"
-#include "tests/support/RecordingWorkflowUi.h"
+#include "opensave/OpenSaveWorkflow.h"
+#include "tests/support/RecordingFrontEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -15,21 +15,21 @@ namespace quillmoor::testing {
 
 template <typename Record, typename Content>
 struct ContentEditor {
-    explicit ContentEditor(savestate::ProgramIdentity program) : workflow{std::move(program), ui, content} {}
+    explicit ContentEditor(opensave::ProgramIdentity program) : workflow{std::move(program), ui, content} {}
 
     Record record;
-    RecordingWorkflowUi ui;
+    RecordingFrontEnd ui;
     Content content{record};
-    savestate::OpenSaveWorkflow workflow;
+    opensave::OpenSaveWorkflow workflow;
 
     void open(const std::filesystem::path& path)
     {
-        ASSERT_EQ(workflow.openSaveState(path).result, savestate::OpenResult::Loaded);
+        ASSERT_EQ(workflow.openSaveState(path).result, opensave::OpenResult::Loaded);
         ASSERT_TRUE(ui.questions.empty());
     }
 
     // Yes to the save question, then the given answers to error questions.
-    savestate::SaveResult save(std::deque<bool> errorAnswers = {})
+    opensave::SaveResult save(std::deque<bool> errorAnswers = {})
     {
         ui.clear();
         ui.answers = std::move(errorAnswers);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "savestate/FaultInjector.h"
+#include "storage/FaultInjector.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,22 +11,22 @@ namespace quillmoor::testing {
 
 // Makes every read, or every write, at the given offsets fail, as a bad
 // sector would.
-class FailAtOffset final : public savestate::FaultInjector {
+class FailAtOffset final : public storage::FaultInjector {
 public:
-    FailAtOffset(savestate::FileOperation operation, std::initializer_list<std::uint32_t> offsets)
+    FailAtOffset(storage::FileOperation operation, std::initializer_list<std::uint32_t> offsets)
         : operation_(operation), offsets_(offsets)
     {
     }
-    FailAtOffset(savestate::FileOperation operation, std::uint32_t offset) : FailAtOffset(operation, {offset}) {}
+    FailAtOffset(storage::FileOperation operation, std::uint32_t offset) : FailAtOffset(operation, {offset}) {}
 
-    bool shouldFail(const savestate::FileStep& step) override
+    bool shouldFail(const storage::FileStep& step) override
     {
         return step.operation == operation_ &&
                std::find(offsets_.begin(), offsets_.end(), step.offset) != offsets_.end();
     }
 
 private:
-    savestate::FileOperation operation_;
+    storage::FileOperation operation_;
     std::vector<std::uint32_t> offsets_;
 };
 

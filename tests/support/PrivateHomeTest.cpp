@@ -1,4 +1,4 @@
-#include "savestate/Backups.h"
+#include "safekeeping/Backups.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ TEST_P(PrivateHomeTest, EachTestFindsAnEmptyDataFolderOfItsOwnWhereTheBackupsGo)
     const char* home = std::getenv("HOME");
     ASSERT_NE(home, nullptr);
     EXPECT_TRUE(isWithin(home, fs::temp_directory_path())) << home;
-    const fs::path backups = savestate::backupFolder();
+    const fs::path backups = safekeeping::backupFolder();
     EXPECT_TRUE(isWithin(backups, home)) << backups;
 
     const fs::path data = backups.parent_path().parent_path();

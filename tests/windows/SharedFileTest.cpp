@@ -9,8 +9,8 @@
 #include "items/InventoryLayout.h"
 #include "items/window/ItemWindow.h"
 #include "mainwindow/tests/MainWindowHarness.h"
-#include "savestate/FaultInjector.h"
-#include "savestate/WorkMemory.h"
+#include "storage/FaultInjector.h"
+#include "storage/WorkMemory.h"
 #include "tests/support/DataHome.h"
 #include "tests/support/SaveStateFixture.h"
 #include "toolkit/SystemToolkit.h"
@@ -47,7 +47,7 @@ using toolkit::Answer;
 
 constexpr int kShown = 4;  // the character whose page the main editor shows at start
 // A byte of the work memory that neither editor owns.
-constexpr std::uint32_t kUnowned = savestate::kZsnesWorkMemoryOffset + 0x10;
+constexpr std::uint32_t kUnowned = storage::kZsnesWorkMemoryOffset + 0x10;
 
 // One kind of save state, made from the fields as a ZSNES file holds them.
 struct Form {
@@ -60,7 +60,7 @@ const Form kForms[] = {
     {"ZSNES", "game.zst",
      [](const Bytes& wram) {
          Bytes bytes = realisticSaveState();
-         std::copy(wram.begin(), wram.end(), bytes.begin() + savestate::kZsnesWorkMemoryOffset);
+         std::copy(wram.begin(), wram.end(), bytes.begin() + storage::kZsnesWorkMemoryOffset);
          return bytes;
      }},
     {"Snes9x gzip", "game.000", [](const Bytes& wram) { return files::gzipFile(files::snes9xStream(wram)); }},
@@ -84,13 +84,13 @@ std::string testName(const ::testing::TestParamInfo<Form>& info)
 bool showedStart(const toolkit::ScriptedToolkit& scripted, const std::string& text)
 {
     return std::any_of(scripted.shownMessages.begin(), scripted.shownMessages.end(),
-                       [&](const savestate::Message& message) { return message.text.starts_with(text); });
+                       [&](const opensave::Message& message) { return message.text.starts_with(text); });
 }
 
 Bytes wramOf(const Bytes& fields)
 {
-    const auto begin = fields.begin() + savestate::kZsnesWorkMemoryOffset;
-    return Bytes(begin, begin + savestate::kWorkMemorySize);
+    const auto begin = fields.begin() + storage::kZsnesWorkMemoryOffset;
+    return Bytes(begin, begin + storage::kWorkMemorySize);
 }
 
 // The fields of any of the forms, at their offsets in a ZSNES file.
@@ -99,7 +99,7 @@ Bytes fieldsOf(const Bytes& file)
     auto decoded = formats::decodeSaveState(file);
     Bytes fields = realisticSaveState();
     if (auto* state = std::get_if<formats::Decoded>(&decoded)) {
-        std::copy(state->wram().begin(), state->wram().end(), fields.begin() + savestate::kZsnesWorkMemoryOffset);
+        std::copy(state->wram().begin(), state->wram().end(), fields.begin() + storage::kZsnesWorkMemoryOffset);
         return fields;
     }
     return file;
@@ -114,12 +114,12 @@ Bytes besideTheFields(const Bytes& file)
         const auto core = state->coreData();
         Bytes rest(core.begin(), core.end());
         rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(state->wramOffset),
-                   rest.begin() + static_cast<std::ptrdiff_t>(state->wramOffset + savestate::kWorkMemorySize));
+                   rest.begin() + static_cast<std::ptrdiff_t>(state->wramOffset + storage::kWorkMemorySize));
         rest.push_back(static_cast<std::uint8_t>(state->framing.size()));
         return rest;
     }
     Bytes rest = file;
-    rest.erase(rest.begin() + savestate::kZsnesWorkMemoryOffset, rest.begin() + savestate::kWorkMemoryEnd);
+    rest.erase(rest.begin() + storage::kZsnesWorkMemoryOffset, rest.begin() + storage::kWorkMemoryEnd);
     return rest;
 }
 
@@ -213,7 +213,7 @@ protected:
     std::string title() { return main.window().windowTitle().toStdString(); }
     QLineEdit* field(const char* name) { return main.field(QString::fromLatin1(name), kShown); }
     QLineEdit* fol() { return main.control<QLineEdit>(QStringLiteral("txtFol")); }
-    const savestate::Message* fileChangedQuestion()
+    const opensave::Message* fileChangedQuestion()
     {
         for (const auto& message : main.scripted().shownMessages) {
             if (message.title == "File Changed") return &message;
@@ -291,9 +291,9 @@ TEST_P(SharedFile, TheChangedFileQuestionWritesWhatItsAnswerSays)
 
         main.scripted().shownMessages.clear();
         main.save({Answer::Yes, a.answer});
-        const savestate::Message* asked = fileChangedQuestion();
+        const opensave::Message* asked = fileChangedQuestion();
         ASSERT_NE(asked, nullptr);
-        EXPECT_EQ(asked->buttons, savestate::MessageButtons::SaveMineOverwriteReload);
+        EXPECT_EQ(asked->buttons, opensave::MessageButtons::SaveMineOverwriteReload);
         const std::string character = "Character " + std::to_string(character::tabOfCharacterIndex(kShown)) + ", ";
         EXPECT_NE(asked->text.find(character +
                                    "Level: 12 in the file, 50 here (changed here too: Save My Changes writes yours)\n"),
@@ -579,12 +579,12 @@ TEST_P(SharedCompressedFile, SavedAgainAtAnotherSizeIsAChangedFileForEveryWriter
 
 // Kills the program as its k-th write (counted from 0) is about to run.
 struct Killed {};
-class KillAtWrite final : public savestate::FaultInjector {
+class KillAtWrite final : public storage::FaultInjector {
 public:
     explicit KillAtWrite(int target) : target_(target) {}
-    bool shouldFail(const savestate::FileStep& step) override
+    bool shouldFail(const storage::FileStep& step) override
     {
-        if (step.operation == savestate::FileOperation::Write && seen_++ == target_) throw Killed{};
+        if (step.operation == storage::FileOperation::Write && seen_++ == target_) throw Killed{};
         return false;
     }
     int writesSeen() const { return seen_; }

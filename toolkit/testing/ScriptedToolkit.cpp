@@ -77,17 +77,17 @@ std::optional<QString> ScriptedToolkit::askText(QWidget*, const QString& name, c
 bool ScriptedToolkit::showed(const std::string& text) const
 {
     return std::any_of(shownMessages.begin(), shownMessages.end(),
-                       [&](const savestate::Message& message) { return message.text == text; });
+                       [&](const opensave::Message& message) { return message.text == text; });
 }
 
-Answer ScriptedToolkit::show(QWidget*, const savestate::Message& shown)
+Answer ScriptedToolkit::show(QWidget*, const opensave::Message& shown)
 {
     // Kept apart so a test can check the message and what it names.
     shownDetails.push_back(shown.informativeText);
-    savestate::Message message = shown;
+    opensave::Message message = shown;
     message.informativeText.clear();
     shownMessages.push_back(message);
-    if (message.buttons == savestate::MessageButtons::Ok) return Answer::Ok;
+    if (message.buttons == opensave::MessageButtons::Ok) return Answer::Ok;
     if (answers_.empty()) {
         ++unscriptedQuestions;
         return Answer::No;

@@ -44,8 +44,8 @@ public:
     };
     std::vector<TextAsked> textQuestions;
 
-    std::vector<savestate::Message> shownMessages;  // every message box, questions included, without details
-    std::vector<std::string> shownDetails;          // each box's details (which value failed and why), in order
+    std::vector<opensave::Message> shownMessages;  // every message box, questions included, without details
+    std::vector<std::string> shownDetails;         // each box's details (which value failed and why), in order
     int unscriptedQuestions = 0;
     int unscriptedSaveChanges = 0;
     int beeps = 0;
@@ -73,7 +73,7 @@ public:
     bool showed(const std::string& text) const;
 
 private:
-    Answer show(QWidget* parent, const savestate::Message& message) override;
+    Answer show(QWidget* parent, const opensave::Message& message) override;
     SaveChoice askSaveChanges(QWidget* parent, const QString& title, const QString& text) override;
     QString chooseFile(QWidget* parent, const OpenDialogRequest& request) override;
     void setBusy(QWidget* window, bool busy) override;

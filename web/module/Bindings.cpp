@@ -26,71 +26,71 @@ namespace {
 
 using emscripten::val;
 
-const char* openResultName(savestate::OpenResult result)
+const char* openResultName(opensave::OpenResult result)
 {
     switch (result) {
-    case savestate::OpenResult::NotFound: return "NotFound";
-    case savestate::OpenResult::NotAFile: return "NotAFile";
-    case savestate::OpenResult::Empty: return "Empty";
-    case savestate::OpenResult::NotASaveState: return "NotASaveState";
-    case savestate::OpenResult::Unsupported: return "Unsupported";
-    case savestate::OpenResult::Declined: return "Declined";
-    case savestate::OpenResult::Loaded: return "Loaded";
-    case savestate::OpenResult::Stopped: break;
+    case opensave::OpenResult::NotFound: return "NotFound";
+    case opensave::OpenResult::NotAFile: return "NotAFile";
+    case opensave::OpenResult::Empty: return "Empty";
+    case opensave::OpenResult::NotASaveState: return "NotASaveState";
+    case opensave::OpenResult::Unsupported: return "Unsupported";
+    case opensave::OpenResult::Declined: return "Declined";
+    case opensave::OpenResult::Loaded: return "Loaded";
+    case opensave::OpenResult::Stopped: break;
     }
     return "Stopped";
 }
 
-const char* saveResultName(savestate::SaveResult result)
+const char* saveResultName(opensave::SaveResult result)
 {
     switch (result) {
-    case savestate::SaveResult::NoSaveTarget: return "NoSaveTarget";
-    case savestate::SaveResult::Declined: return "Declined";
-    case savestate::SaveResult::ChangedOnDisk: return "ChangedOnDisk";
-    case savestate::SaveResult::Saved: return "Saved";
-    case savestate::SaveResult::Stopped: break;
+    case opensave::SaveResult::NoSaveTarget: return "NoSaveTarget";
+    case opensave::SaveResult::Declined: return "Declined";
+    case opensave::SaveResult::ChangedOnDisk: return "ChangedOnDisk";
+    case opensave::SaveResult::Saved: return "Saved";
+    case opensave::SaveResult::Stopped: break;
     }
     return "Stopped";
 }
 
-const char* iconName(savestate::MessageIcon icon)
+const char* iconName(opensave::MessageIcon icon)
 {
     switch (icon) {
-    case savestate::MessageIcon::Error: return "error";
-    case savestate::MessageIcon::Warning: return "warning";
-    case savestate::MessageIcon::Information: return "information";
-    case savestate::MessageIcon::Question: break;
+    case opensave::MessageIcon::Error: return "error";
+    case opensave::MessageIcon::Warning: return "warning";
+    case opensave::MessageIcon::Information: return "information";
+    case opensave::MessageIcon::Question: break;
     }
     return "question";
 }
 
 // The older Yes/No "File Changed" also offers Reload in the windows; the
 // page never asks it, since it asks the four-way question instead.
-const char* buttonsName(savestate::MessageButtons buttons)
+const char* buttonsName(opensave::MessageButtons buttons)
 {
     switch (buttons) {
-    case savestate::MessageButtons::Ok: return "ok";
-    case savestate::MessageButtons::SaveMineOverwriteReload: return "changedFile";
-    case savestate::MessageButtons::YesNo:
-    case savestate::MessageButtons::YesNoReload: break;
+    case opensave::MessageButtons::Ok: return "ok";
+    case opensave::MessageButtons::SaveMineOverwriteReload: return "changedFile";
+    case opensave::MessageButtons::YesNo:
+    case opensave::MessageButtons::YesNoReload: break;
     }
     return "yesNo";
 }
 
-val toJs(const savestate::Message& message)
+val toJs(const opensave::Message& message)
 {
     val out = val::object();
     out.set("text", message.text);
     out.set("title", message.title);
     out.set("icon", std::string(iconName(message.icon)));
-    out.set("yesNo", message.buttons != savestate::MessageButtons::Ok);
+    out.set("yesNo", message.buttons != opensave::MessageButtons::Ok);
     out.set("buttons", std::string(buttonsName(message.buttons)));
-    out.set("defaultYes", message.defaultButton == savestate::DefaultButton::Yes);
+    out.set("defaultYes", message.defaultButton == opensave::DefaultButton::Yes);
     out.set("details", message.informativeText);
     return out;
 }
 
-val toJs(const std::vector<savestate::Message>& messages)
+val toJs(const std::vector<opensave::Message>& messages)
 {
     val out = val::array();
     for (const auto& message : messages) out.call<void>("push", toJs(message));
@@ -118,10 +118,10 @@ Answer answerFromJs(const val& answer)
 {
     if (answer.isTrue() || answer.isFalse()) return answer.as<bool>();
     const std::string name = answer.isString() ? answer.as<std::string>() : std::string();
-    if (name == "saveMyChanges") return savestate::ChangedFileChoice::SaveMyChanges;
-    if (name == "overwrite") return savestate::ChangedFileChoice::Overwrite;
-    if (name == "reload") return savestate::ChangedFileChoice::Reload;
-    if (name == "cancel") return savestate::ChangedFileChoice::Cancel;
+    if (name == "saveMyChanges") return opensave::ChangedFileChoice::SaveMyChanges;
+    if (name == "overwrite") return opensave::ChangedFileChoice::Overwrite;
+    if (name == "reload") return opensave::ChangedFileChoice::Reload;
+    if (name == "cancel") return opensave::ChangedFileChoice::Cancel;
     throw std::invalid_argument("unknown answer " + name);
 }
 
@@ -323,7 +323,7 @@ public:
         out.set("questions", toJs(report.questions));
         out.set("unanswered", report.unanswered);
         out.set("reload", report.reload);
-        out.set("bytes", report.result == savestate::SaveResult::Saved ? bytesToJs(report.bytes) : val::null());
+        out.set("bytes", report.result == opensave::SaveResult::Saved ? bytesToJs(report.bytes) : val::null());
         return out;
     }
 

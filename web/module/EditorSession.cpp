@@ -4,7 +4,7 @@
 #include "character/CharacterLayout.h"
 #include "character/StatusCodes.h"
 #include "character/Talents.h"
-#include "savestate/Messages.h"
+#include "opensave/Messages.h"
 #include "state/PlausibilityCheck.h"
 #include "state/SavePreview.h"
 #include "state/StateDiff.h"
@@ -23,8 +23,8 @@ constexpr const char* kPageName = "Quillmoor Save State Editor";
 }  // namespace
 
 EditorSession::EditorSession()
-    : workflow_(std::make_unique<savestate::OpenSaveWorkflow>(
-          savestate::ProgramIdentity{kPageName, savestate::messages::mainSaveSucceeded()}, ui_, content_))
+    : workflow_(std::make_unique<opensave::OpenSaveWorkflow>(
+          opensave::ProgramIdentity{kPageName, opensave::messages::mainSaveSucceeded()}, ui_, content_))
 {
     workflow_->setFileStore(store_);
     // The windows' safe save: above all its check that no byte this save
@@ -38,22 +38,22 @@ OpenReport EditorSession::open(const Bytes& bytes, const std::string& fileName, 
     // The store holds one file, under the name the player knows it by, so
     // that the messages name it as the windows name theirs.
     std::string previousPath = std::exchange(path_, fileName.empty() ? std::string("save state") : fileName);
-    savestate::MemoryFileStore previousStore = std::exchange(store_, savestate::MemoryFileStore());
+    safekeeping::MemoryFileStore previousStore = std::exchange(store_, safekeeping::MemoryFileStore());
     store_.put(path_, bytes);
     ui_.start({});
     workflow_->setPlausibilityCheck(askFirst ? state::plausibilityCheck() : nullptr);
     OpenReport report;
-    const savestate::OpenOutcome outcome = workflow_->openSaveState(path_);
+    const opensave::OpenOutcome outcome = workflow_->openSaveState(path_);
     report.result = outcome.result;
     report.messages = ui_.messages();
-    if (outcome.result == savestate::OpenResult::Declined) {
+    if (outcome.result == opensave::OpenResult::Declined) {
         // The question was answered No for now: the page asks it, and the file
         // that was open stays so meanwhile.
         if (!ui_.questions().empty()) report.question = ui_.questions().back();
         path_ = std::move(previousPath);
         store_ = std::move(previousStore);
     }
-    if (outcome.result == savestate::OpenResult::Loaded) {
+    if (outcome.result == opensave::OpenResult::Loaded) {
         std::ostringstream warnings;  // the open's own messages said it all
         openedLook_ = state::readSnapshot(bytes, path_, warnings);
         emulator_ = outcome.emulator;
@@ -63,7 +63,7 @@ OpenReport EditorSession::open(const Bytes& bytes, const std::string& fileName, 
     }
     // An open that read into the page, all the way or until stopped, starts a
     // new history; one that was refused leaves the page and its history.
-    if (outcome.result == savestate::OpenResult::Loaded || outcome.result == savestate::OpenResult::Stopped) {
+    if (outcome.result == opensave::OpenResult::Loaded || outcome.result == opensave::OpenResult::Stopped) {
         history_.clear();
     }
     return report;
@@ -174,15 +174,15 @@ SaveReport EditorSession::save(const std::vector<Answer>& answers)
     // The text being typed is a step of its own before the save.
     history_.seal();
     SaveReport report;
-    const savestate::SaveOutcome saved = workflow_->saveChanges();
+    const opensave::SaveOutcome saved = workflow_->saveChanges();
     report.result = saved.result;
     // Only a save that wrote every value makes the file match the page.
-    if (saved.result == savestate::SaveResult::Saved && saved.failedSteps == 0) history_.markSaved();
+    if (saved.result == opensave::SaveResult::Saved && saved.failedSteps == 0) history_.markSaved();
     report.messages = ui_.messages();
     report.questions = ui_.questions();
     report.unanswered = ui_.unanswered();
     report.reload = ui_.reloadChosen();
-    if (report.result == savestate::SaveResult::Saved) report.bytes = store_.bytes(path_);
+    if (report.result == opensave::SaveResult::Saved) report.bytes = store_.bytes(path_);
     return report;
 }
 

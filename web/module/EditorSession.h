@@ -9,8 +9,8 @@
 #include "character/PartyRecord.h"
 #include "items/InventoryRecord.h"
 #include "items/ItemSearch.h"
-#include "savestate/MemoryFileStore.h"
-#include "savestate/OpenSaveWorkflow.h"
+#include "opensave/OpenSaveWorkflow.h"
+#include "safekeeping/MemoryFileStore.h"
 #include "state/EditHistory.h"
 #include "state/FieldControls.h"
 #include "state/Fields.h"
@@ -29,19 +29,19 @@ namespace quillmoor::web {
 using Bytes = std::vector<std::uint8_t>;
 
 struct OpenReport {
-    savestate::OpenResult result = savestate::OpenResult::Stopped;
-    std::vector<savestate::Message> messages;
+    opensave::OpenResult result = opensave::OpenResult::Stopped;
+    std::vector<opensave::Message> messages;
     std::string caption;
     int beeps = 0;  // values clamped on the way in, as the windows beep for them
     // Declined: the question about values the game never writes, for the page
     // to ask; Yes opens the file again without it.
-    std::optional<savestate::Message> question;
+    std::optional<opensave::Message> question;
 };
 
 struct SaveReport {
-    savestate::SaveResult result = savestate::SaveResult::Stopped;
-    std::vector<savestate::Message> messages;
-    std::vector<savestate::Message> questions;
+    opensave::SaveResult result = opensave::SaveResult::Stopped;
+    std::vector<opensave::Message> messages;
+    std::vector<opensave::Message> questions;
     bool unanswered = false;  // the page has to ask the last question and save again
     bool reload = false;      // the changed-file question was answered Reload: nothing was written
     Bytes bytes;              // the whole file after a completed save
@@ -127,14 +127,14 @@ public:
 private:
     int clampOnOpen();
 
-    savestate::MemoryFileStore store_;
+    safekeeping::MemoryFileStore store_;
     character::PartyRecord party_;
     items::InventoryRecord inventory_;
     state::WholeStateContent content_{party_, inventory_};
     state::EditHistory history_;
     state::FieldControls controls_{party_, inventory_, history_};
     SessionUi ui_;
-    std::unique_ptr<savestate::OpenSaveWorkflow> workflow_;
+    std::unique_ptr<opensave::OpenSaveWorkflow> workflow_;
     std::string path_;
     state::StateSnapshot openedLook_;  // the values as the file held them when opened
     std::string emulator_;

@@ -21,7 +21,7 @@ const Answer* SessionUi::next()
     return nullptr;
 }
 
-bool SessionUi::askYesNo(const savestate::Message& message)
+bool SessionUi::askYesNo(const opensave::Message& message)
 {
     questions_.push_back(message);
     const Answer* answer = next();
@@ -29,17 +29,17 @@ bool SessionUi::askYesNo(const savestate::Message& message)
     return yes != nullptr && *yes;
 }
 
-savestate::ChangedFileChoice SessionUi::askChangedFile(const savestate::ChangedFile& changed)
+opensave::ChangedFileChoice SessionUi::askChangedFile(const opensave::ChangedFile& changed)
 {
-    questions_.push_back(savestate::changedFileQuestion(changed));
+    questions_.push_back(opensave::changedFileQuestion(changed));
     const Answer* answer = next();
-    if (answer == nullptr) return savestate::ChangedFileChoice::Cancel;
+    if (answer == nullptr) return opensave::ChangedFileChoice::Cancel;
     if (const bool* yes = std::get_if<bool>(answer)) {
-        return *yes ? savestate::ChangedFileChoice::Overwrite : savestate::ChangedFileChoice::Cancel;
+        return *yes ? opensave::ChangedFileChoice::Overwrite : opensave::ChangedFileChoice::Cancel;
     }
-    const auto choice = std::get<savestate::ChangedFileChoice>(*answer);
+    const auto choice = std::get<opensave::ChangedFileChoice>(*answer);
     // Reload writes nothing: the page opens the file as it is now afterwards.
-    if (choice == savestate::ChangedFileChoice::Reload) reloadChosen_ = true;
+    if (choice == opensave::ChangedFileChoice::Reload) reloadChosen_ = true;
     return choice;
 }
 

@@ -1,7 +1,7 @@
 #include "ItemWindowHarness.h"
 
-#include "savestate/FaultInjector.h"
-#include "savestate/Messages.h"
+#include "opensave/Messages.h"
+#include "storage/FaultInjector.h"
 #include "tests/support/FailAtOffset.h"
 
 #include <algorithm>
@@ -22,7 +22,7 @@ class OpenSaveItems : public testing::ItemWindowTest {
 protected:
     std::string text(int slot) { return quantity(slot)->text().toStdString(); }
     int code(int slot) { return items(slot)->currentIndex(); }
-    std::size_t messageCount(const savestate::Message& message) const
+    std::size_t messageCount(const opensave::Message& message) const
     {
         return static_cast<std::size_t>(
             std::count(scripted.shownMessages.begin(), scripted.shownMessages.end(), message));
@@ -30,9 +30,9 @@ protected:
     // Success messages of saves, with or without the line naming the backup kept.
     std::size_t savedCount() const
     {
-        const savestate::Message succeeded = savestate::messages::itemSaveSucceeded();
+        const opensave::Message succeeded = opensave::messages::itemSaveSucceeded();
         return static_cast<std::size_t>(std::count_if(
-            scripted.shownMessages.begin(), scripted.shownMessages.end(), [&](const savestate::Message& shown) {
+            scripted.shownMessages.begin(), scripted.shownMessages.end(), [&](const opensave::Message& shown) {
                 return shown == succeeded ||
                        (shown.title == succeeded.title &&
                         shown.text.starts_with(succeeded.text + "\nA copy of the file as it was is kept as "));
@@ -135,12 +135,12 @@ TEST_F(OpenSaveItems, AFailedReadAnsweredYesBlanksItsSlotAndKeepsItsBytes)
     putSlot(bytes, 10, 0x22, 3);
     putSlot(bytes, 11, 0x33, 4);
     const auto path = folder.write("game.zs1", bytes);
-    FailAtOffset failure(savestate::FileOperation::Read, itemByteOffset(10));
+    FailAtOffset failure(storage::FileOperation::Read, itemByteOffset(10));
     window->workflow().setFaultInjector(&failure);
 
     scripted.answer({Answer::Yes});
     open(path);
-    EXPECT_EQ(messageCount(savestate::messages::loadErrorQuestion()), 1u);
+    EXPECT_EQ(messageCount(opensave::messages::loadErrorQuestion()), 1u);
     EXPECT_TRUE(scripted.showed("Opening finished, but 1 value(s) could not be read: Slot 10 item."));
     EXPECT_FALSE(scripted.showed("Opening the file was successful!"));
     EXPECT_EQ((std::pair{code(10), text(10)}), (std::pair{0, std::string("0")}));
@@ -158,7 +158,7 @@ TEST_F(OpenSaveItems, AFailedReadAnsweredNoStopsWhereItWas)
     putSlot(bytes, 9, 0x11, 2);
     putSlot(bytes, 11, 0x33, 4);
     const auto path = folder.write("game.zs1", bytes);
-    FailAtOffset failure(savestate::FileOperation::Read, itemByteOffset(10));
+    FailAtOffset failure(storage::FileOperation::Read, itemByteOffset(10));
     window->workflow().setFaultInjector(&failure);
 
     scripted.answer({Answer::No});
@@ -183,7 +183,7 @@ TEST_F(OpenSaveItems, AFailedWriteIsSkippedWithYesAndEndsTheSaveWithNo)
     items(2)->setCurrentIndex(0x42);
 
     // The file's opening is operation 0; slot 1's item byte is the first write.
-    savestate::FailNthOperation skipped(1);
+    storage::FailNthOperation skipped(1);
     window->workflow().setFaultInjector(&skipped);
     scripted.answer({Answer::Yes, Answer::Yes});
     window->menus().fileSave->trigger();
@@ -191,12 +191,12 @@ TEST_F(OpenSaveItems, AFailedWriteIsSkippedWithYesAndEndsTheSaveWithNo)
     putSlot(expected, 1, 0x01, 9);
     putSlot(expected, 2, 0x42, 2);
     EXPECT_TRUE(readFile(path) == expected);
-    EXPECT_EQ(messageCount(savestate::messages::saveErrorQuestion()), 1u);
+    EXPECT_EQ(messageCount(opensave::messages::saveErrorQuestion()), 1u);
     EXPECT_EQ(savedCount(), 0u);
     EXPECT_TRUE(scripted.showed("Saving finished, but 1 value(s) could not be written: Slot 1 item."));
 
     writeFile(path, bytes);
-    savestate::FailNthOperation stopped(1);
+    storage::FailNthOperation stopped(1);
     window->workflow().setFaultInjector(&stopped);
     scripted.answer({Answer::Yes, Answer::No});
     window->menus().fileSave->trigger();

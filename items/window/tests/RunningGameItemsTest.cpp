@@ -3,7 +3,7 @@
 // quantity bytes into it and no other byte.
 #include "items/window/tests/ItemWindowHarness.h"
 #include "retroarch/testing/FakeRetroArch.h"
-#include "savestate/WorkMemory.h"
+#include "storage/WorkMemory.h"
 
 namespace quillmoor::items::testing {
 namespace {
@@ -17,7 +17,7 @@ TEST_F(RunningGameItems, SavesASlotIntoTheRunningGame)
 {
     FakeRetroArch fake;
     fake.status = "GET_STATUS PAUSED super_nes,Quillmoor,crc32=1a2b3c4d\n";
-    fake.memory[savestate::workMemoryAddress(quantityByteOffset(3))] = 4;
+    fake.memory[storage::workMemoryAddress(quantityByteOffset(3))] = 4;
     const auto before = fake.memory;
     LoopbackPeer peer(fake);
     scripted.typeTexts({QStringLiteral("127.0.0.1:%1").arg(peer.port())});
@@ -29,7 +29,7 @@ TEST_F(RunningGameItems, SavesASlotIntoTheRunningGame)
     save();
     peer.stop();
     auto expected = before;
-    expected[savestate::workMemoryAddress(quantityByteOffset(3))] = 9;
+    expected[storage::workMemoryAddress(quantityByteOffset(3))] = 9;
     EXPECT_EQ(quillmoor::testing::differingOffsets(before, fake.memory),
               quillmoor::testing::differingOffsets(before, expected));
     EXPECT_EQ(fake.memory, expected);

@@ -4,8 +4,8 @@
 #include "character/Techniques.h"
 #include "formats/tests/EmulatorFiles.h"
 #include "items/InventoryLayout.h"
-#include "savestate/Messages.h"
-#include "savestate/WorkMemory.h"
+#include "opensave/Messages.h"
+#include "storage/WorkMemory.h"
 #include "tests/support/SaveStateFixture.h"
 
 #include <gtest/gtest.h>
@@ -33,9 +33,9 @@ TEST(EditorSession, AnOpenClampsAsTheWindowsDoAndTheChangedListNamesIt)
 {
     EditorSession session;
     const OpenReport report = session.open(stateWithStamina(1200), "game.zst");
-    ASSERT_EQ(report.result, savestate::OpenResult::Loaded);
+    ASSERT_EQ(report.result, opensave::OpenResult::Loaded);
     EXPECT_EQ(report.caption, "Quillmoor Save State Editor - game.zst");
-    EXPECT_EQ(report.messages, std::vector{savestate::messages::openSucceeded()});
+    EXPECT_EQ(report.messages, std::vector{opensave::messages::openSucceeded()});
     EXPECT_EQ(report.beeps, 1);
     EXPECT_EQ(session.text(key("character.2.Stamina")), "1000");
 
@@ -49,7 +49,7 @@ TEST(EditorSession, AnOpenClampsAsTheWindowsDoAndTheChangedListNamesIt)
 TEST(EditorSession, TextChangesMeetTheFieldsRulesAndClamps)
 {
     EditorSession session;
-    ASSERT_EQ(session.open(testing::realisticSaveState(), "game.zst").result, savestate::OpenResult::Loaded);
+    ASSERT_EQ(session.open(testing::realisticSaveState(), "game.zst").result, opensave::OpenResult::Loaded);
     const state::FieldId level = key("character.0.Level");
     EXPECT_EQ(session.insert(level, U"12a", 0, false).inserted, U"12");
     EXPECT_TRUE(session.insert(level, U"12a", 0, false).beep);
@@ -73,17 +73,17 @@ TEST(EditorSession, ASaveStopsAtAQuestionWithoutAnAnswerAndWritesOnlyAfterYes)
 {
     EditorSession session;
     const Bytes opened = testing::realisticSaveState();
-    ASSERT_EQ(session.open(opened, "game.zst").result, savestate::OpenResult::Loaded);
+    ASSERT_EQ(session.open(opened, "game.zst").result, opensave::OpenResult::Loaded);
     session.setIndex(key("slot.1.item"), 300);
 
     const SaveReport asked = session.save({});
     EXPECT_TRUE(asked.unanswered);
-    EXPECT_EQ(asked.result, savestate::SaveResult::Declined);
-    EXPECT_EQ(asked.questions, std::vector{savestate::messages::saveQuestion()});
+    EXPECT_EQ(asked.result, opensave::SaveResult::Declined);
+    EXPECT_EQ(asked.questions, std::vector{opensave::messages::saveQuestion()});
     EXPECT_TRUE(asked.bytes.empty());
 
     const SaveReport saved = session.save({true});
-    ASSERT_EQ(saved.result, savestate::SaveResult::Saved);
+    ASSERT_EQ(saved.result, opensave::SaveResult::Saved);
     EXPECT_FALSE(saved.unanswered);
     const auto differ = testing::differingOffsets(opened, saved.bytes);
     EXPECT_EQ(differ, (std::vector<std::uint32_t>{items::itemByteOffset(1), items::quantityByteOffset(1)}));
@@ -94,7 +94,7 @@ TEST(EditorSession, AFileChangedWhereTheSaveWritesAsksBeforeWriting)
 {
     EditorSession session;
     const Bytes opened = testing::realisticSaveState();
-    ASSERT_EQ(session.open(opened, "game.zst").result, savestate::OpenResult::Loaded);
+    ASSERT_EQ(session.open(opened, "game.zst").result, opensave::OpenResult::Loaded);
     session.setIndex(key("slot.1.item"), 300);
 
     Bytes onDisk = opened;
@@ -109,7 +109,7 @@ TEST(EditorSession, AFileChangedWhereTheSaveWritesAsksBeforeWriting)
     EXPECT_NE(refused.questions[1].text.find("Slot 1 item"), std::string::npos) << refused.questions[1].text;
 
     const SaveReport saved = session.save({true, true});
-    ASSERT_EQ(saved.result, savestate::SaveResult::Saved);
+    ASSERT_EQ(saved.result, opensave::SaveResult::Saved);
     EXPECT_EQ(saved.bytes[100], 0x7F) << "the other program's byte stays";
     EXPECT_EQ(testing::differingOffsets(onDisk, saved.bytes),
               (std::vector<std::uint32_t>{items::itemByteOffset(1), items::quantityByteOffset(1)}));
@@ -119,15 +119,15 @@ TEST(EditorSession, AFileChangedWhereTheSaveWritesAsksBeforeWriting)
 // the emulator writes it anew at every save.
 Bytes asRetroArchState(const Bytes& zsnes)
 {
-    const auto wram = zsnes.begin() + savestate::kZsnesWorkMemoryOffset;
-    const Bytes work(wram, wram + savestate::kWorkMemorySize);
+    const auto wram = zsnes.begin() + storage::kZsnesWorkMemoryOffset;
+    const Bytes work(wram, wram + storage::kWorkMemorySize);
     return formats::testing::rzipFile(formats::testing::rastateFile(formats::testing::snes9xStream(work)));
 }
 
 std::string folOf(const Bytes& file, const std::string& name)
 {
     EditorSession look;
-    EXPECT_EQ(look.open(file, name).result, savestate::OpenResult::Loaded);
+    EXPECT_EQ(look.open(file, name).result, opensave::OpenResult::Loaded);
     return look.text(key("party.Fol"));
 }
 
@@ -136,7 +136,7 @@ std::string folOf(const Bytes& file, const std::string& name)
 // compressed state written anew.
 TEST(EditorSession, EachWayOutOfTheChangedFileQuestionWritesWhatItSays)
 {
-    using savestate::ChangedFileChoice;
+    using opensave::ChangedFileChoice;
     const struct {
         const char* what;
         ChangedFileChoice choice;
@@ -165,7 +165,7 @@ TEST(EditorSession, EachWayOutOfTheChangedFileQuestionWritesWhatItSays)
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(file.name) + ": " + c.what);
             EditorSession session;
-            ASSERT_EQ(session.open(file.opened, file.name).result, savestate::OpenResult::Loaded);
+            ASSERT_EQ(session.open(file.opened, file.name).result, opensave::OpenResult::Loaded);
             session.setIndex(key("slot.1.item"), 300);
             if (c.folEditedHere) session.setText(key("party.Fol"), "777");
             session.replaceFile(file.later);
@@ -173,12 +173,12 @@ TEST(EditorSession, EachWayOutOfTheChangedFileQuestionWritesWhatItSays)
             const SaveReport asked = session.save({true});
             ASSERT_TRUE(asked.unanswered);
             ASSERT_EQ(asked.questions.size(), 2u);
-            const savestate::Message& question = asked.questions[1];
+            const opensave::Message& question = asked.questions[1];
             EXPECT_EQ(question.title, "File Changed");
-            EXPECT_EQ(question.buttons, savestate::MessageButtons::SaveMineOverwriteReload);
+            EXPECT_EQ(question.buttons, opensave::MessageButtons::SaveMineOverwriteReload);
             const std::string here = c.folEditedHere ? "777" : "123456";
             const std::string line = "Fol: 555 in the file, " + here + " here";
-            EXPECT_NE(question.text.find(c.folEditedHere ? savestate::messages::changedHereToo(line) : line + "\n"),
+            EXPECT_NE(question.text.find(c.folEditedHere ? opensave::messages::changedHereToo(line) : line + "\n"),
                       std::string::npos)
                 << question.text;
             EXPECT_TRUE(asked.bytes.empty());
@@ -187,12 +187,12 @@ TEST(EditorSession, EachWayOutOfTheChangedFileQuestionWritesWhatItSays)
             EXPECT_FALSE(answered.unanswered);
             EXPECT_EQ(answered.reload, c.choice == ChangedFileChoice::Reload);
             if (c.folAfter == nullptr) {
-                EXPECT_EQ(answered.result, savestate::SaveResult::ChangedOnDisk);
+                EXPECT_EQ(answered.result, opensave::SaveResult::ChangedOnDisk);
                 EXPECT_TRUE(answered.bytes.empty());
                 EXPECT_TRUE(session.unsaved()) << "the edits stay for another try";
                 continue;
             }
-            ASSERT_EQ(answered.result, savestate::SaveResult::Saved);
+            ASSERT_EQ(answered.result, opensave::SaveResult::Saved);
             EXPECT_EQ(folOf(answered.bytes, file.name), c.folAfter);
             EXPECT_EQ(session.text(key("party.Fol")), c.folAfter) << "the page shows what it wrote";
             EXPECT_EQ(session.index(key("slot.1.item")), 300);
@@ -218,13 +218,13 @@ TEST(EditorSession, AFileThatIsNoLongerASaveStateIsRefusedBeforeAnythingIsWritte
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EditorSession session;
-        ASSERT_EQ(session.open(testing::realisticSaveState(), "game.zst").result, savestate::OpenResult::Loaded);
+        ASSERT_EQ(session.open(testing::realisticSaveState(), "game.zst").result, opensave::OpenResult::Loaded);
         session.setIndex(key("slot.1.item"), 300);
         session.replaceFile(c.now);
         const SaveReport refused = session.save({true});
-        EXPECT_EQ(refused.result, savestate::SaveResult::ChangedOnDisk);
+        EXPECT_EQ(refused.result, opensave::SaveResult::ChangedOnDisk);
         EXPECT_FALSE(refused.unanswered);
-        EXPECT_EQ(refused.messages, std::vector{savestate::messages::saveTargetNoLongerASaveState("game.zst", c.what)});
+        EXPECT_EQ(refused.messages, std::vector{opensave::messages::saveTargetNoLongerASaveState("game.zst", c.what)});
         EXPECT_TRUE(refused.bytes.empty());
     }
 }
@@ -233,31 +233,31 @@ TEST(EditorSession, AFileThatIsNotASaveStateLeavesNothingOpen)
 {
     EditorSession session;
     const OpenReport report = session.open(Bytes{'h', 'e', 'l', 'l', 'o'}, "notes.txt");
-    EXPECT_EQ(report.result, savestate::OpenResult::NotASaveState);
-    EXPECT_EQ(report.messages, std::vector{savestate::messages::notASaveState("notes.txt")});
+    EXPECT_EQ(report.result, opensave::OpenResult::NotASaveState);
+    EXPECT_EQ(report.messages, std::vector{opensave::messages::notASaveState("notes.txt")});
     EXPECT_FALSE(session.isOpen());
     EXPECT_TRUE(session.changes().empty());
-    EXPECT_EQ(session.save({true}).result, savestate::SaveResult::NoSaveTarget);
+    EXPECT_EQ(session.save({true}).result, opensave::SaveResult::NoSaveTarget);
 }
 
 TEST(EditorSession, RandomMemoryIsDeclinedWithTheQuestionAndTheFileOpenBeforeStaysOpen)
 {
     EditorSession session;
-    ASSERT_EQ(session.open(stateWithStamina(900), "game.zst").result, savestate::OpenResult::Loaded);
+    ASSERT_EQ(session.open(stateWithStamina(900), "game.zst").result, opensave::OpenResult::Loaded);
     session.setText(key("character.2.Stamina"), "950");
 
     const Bytes other = testing::randomSaveState(3);
     const OpenReport declined = session.open(other, "other.zst");
-    EXPECT_EQ(declined.result, savestate::OpenResult::Declined);
+    EXPECT_EQ(declined.result, opensave::OpenResult::Declined);
     ASSERT_TRUE(declined.question.has_value());
     EXPECT_EQ(declined.question->title, "Another Game's Save State?");
     EXPECT_TRUE(declined.question->text.starts_with("The file, other.zst holds ")) << declined.question->text;
     EXPECT_EQ(session.text(key("character.2.Stamina")), "950") << "the edit is still there";
     const SaveReport saved = session.save({true});
-    EXPECT_EQ(saved.result, savestate::SaveResult::Saved) << "and saves into the file open before";
+    EXPECT_EQ(saved.result, opensave::SaveResult::Saved) << "and saves into the file open before";
 
     const OpenReport anyway = session.open(other, "other.zst", false);
-    EXPECT_EQ(anyway.result, savestate::OpenResult::Loaded);
+    EXPECT_EQ(anyway.result, opensave::OpenResult::Loaded);
     EXPECT_FALSE(anyway.question.has_value());
 }
 
@@ -301,7 +301,7 @@ TEST(EditorSession, AChangeAndItsUndoAreNoChangeToTheSavedBytes)
     for (const auto& edit : edits) {
         SCOPED_TRACE(edit.what);
         EditorSession session;
-        ASSERT_EQ(session.open(opened, "game.zst").result, savestate::OpenResult::Loaded);
+        ASSERT_EQ(session.open(opened, "game.zst").result, opensave::OpenResult::Loaded);
         ASSERT_FALSE(session.canUndo());
         edit.change(session);
         ASSERT_TRUE(session.unsaved());
@@ -310,14 +310,14 @@ TEST(EditorSession, AChangeAndItsUndoAreNoChangeToTheSavedBytes)
         EXPECT_FALSE(session.unsaved());
         EXPECT_TRUE(session.changes().empty());
         const SaveReport saved = session.save({true});
-        ASSERT_EQ(saved.result, savestate::SaveResult::Saved);
+        ASSERT_EQ(saved.result, opensave::SaveResult::Saved);
         EXPECT_EQ(testing::differingOffsets(opened, saved.bytes), std::vector<std::uint32_t>{});
 
         // Redone, the change is written again, and undone after the save it
         // is a change from the file as saved.
         ASSERT_TRUE(session.redo());
         const SaveReport redone = session.save({true});
-        ASSERT_EQ(redone.result, savestate::SaveResult::Saved);
+        ASSERT_EQ(redone.result, opensave::SaveResult::Saved);
         EXPECT_NE(redone.bytes, opened);
         EXPECT_FALSE(session.unsaved());
         ASSERT_TRUE(session.undo());
@@ -329,7 +329,7 @@ TEST(EditorSession, AChangeAndItsUndoAreNoChangeToTheSavedBytes)
 TEST(EditorSession, TypingIsOneStepUntilSealedAndAnOpenStartsANewHistory)
 {
     EditorSession session;
-    ASSERT_EQ(session.open(testing::realisticSaveState(), "game.zst").result, savestate::OpenResult::Loaded);
+    ASSERT_EQ(session.open(testing::realisticSaveState(), "game.zst").result, opensave::OpenResult::Loaded);
     EXPECT_FALSE(session.canUndo()) << "the open's clamps are no step";
     session.setText(key("party.Fol"), "1");
     session.setText(key("party.Fol"), "12");
@@ -353,7 +353,7 @@ TEST(EditorSession, TypingIsOneStepUntilSealedAndAnOpenStartsANewHistory)
     EXPECT_FALSE(session.canUndo());
 
     session.setText(key("party.Fol"), "9");
-    ASSERT_EQ(session.open(testing::realisticSaveState(), "other.zst").result, savestate::OpenResult::Loaded);
+    ASSERT_EQ(session.open(testing::realisticSaveState(), "other.zst").result, opensave::OpenResult::Loaded);
     EXPECT_FALSE(session.canUndo());
     EXPECT_FALSE(session.canRedo());
 }
