@@ -1,4 +1,5 @@
 #include "safekeeping/Backups.h"
+#include "safekeeping/BackupTimes.h"
 
 #include "safekeeping/DiskStore.h"
 #include "safekeeping/Journal.h"
@@ -94,19 +95,6 @@ std::optional<fs::path> writeTemporary(const fs::path& folder, const std::vector
         return std::nullopt;
     }
     return fs::path(name);
-}
-
-std::string formatTime(std::time_t time, const char* format, bool utc)
-{
-    std::tm parts{};
-    if (utc) {
-        gmtime_r(&time, &parts);
-    } else {
-        localtime_r(&time, &parts);
-    }
-    std::array<char, 32> text{};
-    std::strftime(text.data(), text.size(), format, &parts);
-    return text.data();
 }
 
 bool endsWith(std::string_view text, std::string_view end)
@@ -213,14 +201,6 @@ struct Record {
     std::optional<std::time_t> created;  // UTC
     std::optional<std::uint64_t> sequence;
 };
-
-std::optional<std::time_t> parseUtc(const std::string& text)
-{
-    std::tm parts{};
-    const char* end = ::strptime(text.c_str(), "%Y-%m-%dT%H:%M:%SZ", &parts);
-    if (end == nullptr || *end != '\0') return std::nullopt;
-    return ::timegm(&parts);
-}
 
 std::optional<Record> readRecord(const fs::path& backup)
 {

@@ -1,5 +1,6 @@
 #include "safekeeping/GameBackups.h"
 
+#include "safekeeping/BackupTimes.h"
 #include "safekeeping/Backups.h"
 #include "storage/ReplaceFile.h"
 #include "storage/WorkMemory.h"
@@ -37,28 +38,6 @@ std::string namePart(const std::string& content)
     if (part.size() > 100) part.resize(100);
     if (part.empty() || part == "." || part == "..") part = "game";
     return part;
-}
-
-std::string formatTime(std::time_t time, const char* format, bool utc)
-{
-    std::tm parts{};
-    if (utc) {
-        gmtime_r(&time, &parts);
-    } else {
-        localtime_r(&time, &parts);
-    }
-    char text[64];
-    std::strftime(text, sizeof text, format, &parts);
-    return text;
-}
-
-std::optional<std::time_t> parseUtc(const std::string& text)
-{
-    std::tm parts{};
-    std::istringstream in(text);
-    in >> std::get_time(&parts, "%Y-%m-%dT%H:%M:%SZ");
-    if (in.fail()) return std::nullopt;
-    return timegm(&parts);
 }
 
 std::string hex8(std::uint32_t value)
