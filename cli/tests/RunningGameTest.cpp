@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 using namespace quillmoor;
 using namespace quillmoor::testing;
@@ -109,6 +111,41 @@ TEST(RunningGame, EveryCommandOnTheGame)
         EXPECT_TRUE(contains(run.out + run.err, step.says)) << what << ": " << run.out << run.err;
         step.check();
     }
+}
+
+// What the command line writes into the game is in the game itself: a state
+// RetroArch saves afterwards holds the new level, and every other value as
+// the game holds it.
+TEST(RunningGame, AStateRetroArchSavesHoldsTheWrite)
+{
+    REQUIRE_RETROARCH();
+    TemporaryFolder folder;
+    RetroArchProcess game(folder.file("retroarch"), true);
+    putMemory(game, workMemoryOf(partySaveState()));
+    const std::string place = game.place();
+    const auto set = runCommand({"set", place, "--character", "1", "level=50"});
+    ASSERT_EQ(set.exitCode, 0) << set.out << set.err;
+
+    game.saveState();
+    // RetroArch writes the file in a task of its own: it is complete once it
+    // reads as a save state.
+    const std::string state = (game.stateFolder() / "idle.state").string();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    ProgramResult show;
+    do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        show = runCommand({"show", state, "--character", "1"});
+    } while (show.exitCode != 0 && std::chrono::steady_clock::now() < giveUp);
+    if (show.exitCode != 0) {
+        const Bytes log = readFile(folder.file("retroarch") / "retroarch.log");
+        FAIL() << show.err << "RetroArch's log:\n" << std::string(log.begin(), log.end());
+    }
+    EXPECT_TRUE(contains(show.out, "RetroArch save state (RASTATE")) << show.out;
+    EXPECT_TRUE(contains(show.out, "  Level:         50")) << show.out;
+
+    const auto diff = runCommand({"diff", state, place});
+    EXPECT_EQ(diff.exitCode, 0) << diff.out << diff.err;
+    EXPECT_TRUE(contains(diff.out, "no values differ")) << diff.out;
 }
 
 // A game that writes the field between the command's read and its write.

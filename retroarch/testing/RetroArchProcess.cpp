@@ -88,9 +88,10 @@ std::vector<std::uint8_t> idleRom()
     return rom;
 }
 
-RetroArchProcess::RetroArchProcess(const fs::path& folder)
+RetroArchProcess::RetroArchProcess(const fs::path& folder, bool savesStates) : stateFolder_(folder / "states")
 {
-    fs::create_directories(folder / "config");
+    // RetroArch ignores a folder setting whose folder does not exist.
+    for (const char* part : {"config", "saves", "states", "system"}) fs::create_directories(folder / part);
     const fs::path rom = folder / "idle.sfc";
     {
         const auto bytes = idleRom();
@@ -105,9 +106,20 @@ RetroArchProcess::RetroArchProcess(const fs::path& folder)
                           << endpoint_.port
                           << "\"\nconfig_save_on_exit = \"false\"\n"
                              "savefile_directory = \""
-                          << (folder / "saves").string() << "\"\nsavestate_directory = \""
-                          << (folder / "states").string() << "\"\nsystem_directory = \"" << (folder / "system").string()
-                          << "\"\n";
+                          << (folder / "saves").string() << "\"\nsavestate_directory = \"" << stateFolder_.string()
+                          << "\"\nsystem_directory = \"" << (folder / "system").string() << "\"\n";
+    if (savesStates) {
+        const fs::path info = folder / "info";
+        fs::create_directories(info);
+        std::ofstream(info / "bsnes_mercury_balanced_libretro.info")
+            << "display_name = \"Nintendo - SNES / SFC (bsnes-mercury Balanced)\"\n"
+               "corename = \"bsnes-mercury Balanced\"\nsystemname = \"Super Nintendo Entertainment System\"\n"
+               "systemid = \"super_nes\"\nsupported_extensions = \"sfc|smc\"\n"
+               "savestate = \"true\"\nsavestate_features = \"deterministic\"\n";
+        std::ofstream(config, std::ios::app)
+            << "libretro_info_path = \"" << info.string() << "\"\nlibretro_directory = \""
+            << snesCore().parent_path().string() << "\"\nsavestate_file_compression = \"false\"\n";
+    }
 
     const std::string home = "HOME=" + folder.string();
     const std::string configHome = "XDG_CONFIG_HOME=" + (folder / "config").string();
@@ -117,6 +129,8 @@ RetroArchProcess::RetroArchProcess(const fs::path& folder)
     envp.push_back(nullptr);
     std::vector<std::string> words{"/usr/bin/retroarch", "--config",  config.string(), "-L",
                                    snesCore().string(),  rom.string()};
+    // Its log says why a state was not saved.
+    if (savesStates) words.insert(words.begin() + 1, "--verbose");
     std::vector<char*> argv;
     for (auto& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -161,6 +175,12 @@ RetroArchProcess::~RetroArchProcess()
     ::kill(pid_, SIGKILL);
     int status = 0;
     ::waitpid(pid_, &status, 0);
+}
+
+void RetroArchProcess::saveState()
+{
+    std::string error;
+    if (!channel_->send("SAVE_STATE", error)) throw std::runtime_error("SAVE_STATE was not sent: " + error);
 }
 
 std::string RetroArchProcess::place() const { return placeName(endpoint_); }

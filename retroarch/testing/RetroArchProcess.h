@@ -27,9 +27,15 @@ std::vector<std::uint8_t> idleRom();
 // drivers, its configuration and home in `folder`, network commands on a
 // free port, the idle ROM loaded in the SNES core. Ready (the game playing)
 // once constructed; ended by its process id when destroyed.
+//
+// RetroArch decides from the core's information file whether a core saves
+// states, and Debian ships none: with `savesStates`, the harness writes one
+// for the core into the private configuration (and lets RetroArch find the
+// core in its folder, as it must to match the two), so that SAVE_STATE
+// writes an uncompressed state into stateFolder().
 class RetroArchProcess {
 public:
-    explicit RetroArchProcess(const std::filesystem::path& folder);
+    explicit RetroArchProcess(const std::filesystem::path& folder, bool savesStates = false);
     ~RetroArchProcess();
     RetroArchProcess(const RetroArchProcess&) = delete;
     RetroArchProcess& operator=(const RetroArchProcess&) = delete;
@@ -39,9 +45,15 @@ public:
     // A client of the test's own, to set and look at the work memory.
     CommandClient& client() { return *client_; }
     pid_t pid() const { return pid_; }
+    std::filesystem::path stateFolder() const { return stateFolder_; }
+    // Asks RetroArch to save the state of the game into its slot 0
+    // (stateFolder() / "idle.state"); it has no reply, and the file appears
+    // once RetroArch's task has written it.
+    void saveState();
 
 private:
     Endpoint endpoint_;
+    std::filesystem::path stateFolder_;
     pid_t pid_ = -1;
     std::unique_ptr<Channel> channel_;
     std::unique_ptr<CommandClient> client_;
