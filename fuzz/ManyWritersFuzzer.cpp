@@ -18,6 +18,7 @@
 #include "storage/FaultInjector.h"
 #include "storage/WorkMemory.h"
 #include "tests/reliability/Oracle.h"
+#include "tests/support/SilentFrontEnd.h"
 
 #include <array>
 #include <set>
@@ -50,17 +51,6 @@ public:
 private:
     std::size_t target_;
     std::size_t seen_ = 0;
-};
-
-// Answers Save My Changes and every other question with Yes.
-class YesUi final : public opensave::FrontEnd {
-public:
-    void showMessage(const opensave::Message&) override {}
-    bool askYesNo(const opensave::Message&) override { return true; }
-    void setBusy(bool) override {}
-    void enableEditing() override {}
-    void setCaption(const std::string&) override {}
-    void refreshView() override {}
 };
 
 std::uint32_t itemOffset(int slot)
@@ -115,7 +105,7 @@ bool windowSave(safekeeping::MemoryFileStore& store, int slot, int value, storag
     using Editor = reliability::InventoryEditor;
     Editor::Record record;
     Editor::Content content(record);
-    YesUi ui;
+    testing::SilentFrontEnd ui;
     opensave::OpenSaveWorkflow workflow(Editor::identity(), ui, content);
     workflow.setFileStore(store);
     workflow.setSafeSaving(true);

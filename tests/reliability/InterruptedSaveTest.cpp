@@ -6,6 +6,7 @@
 #include "safekeeping/Journal.h"
 #include "safekeeping/MemoryFileStore.h"
 #include "tests/reliability/Harness.h"
+#include "tests/support/KillAtWrite.h"
 
 #include <gtest/gtest.h>
 
@@ -21,24 +22,8 @@ TYPED_TEST_SUITE(InterruptedSave, Editors);
 
 const std::string kPath = "/memory/state.zs3";
 
-// What a kill does to the program: nothing of the save runs after it.
-struct Killed {};
-
-// Kills the program as its k-th write (counted from 0) is about to run.
-class KillAtWrite final : public storage::FaultInjector {
-public:
-    explicit KillAtWrite(int target) : target_(target) {}
-    bool shouldFail(const storage::FileStep& step) override
-    {
-        if (step.operation == storage::FileOperation::Write && seen_++ == target_) throw Killed{};
-        return false;
-    }
-    int writesSeen() const { return seen_; }
-
-private:
-    int target_;
-    int seen_ = 0;
-};
+using quillmoor::testing::KillAtWrite;
+using quillmoor::testing::Killed;
 
 // Opens the store's file in a new session with safe saving and makes the
 // same forty edits each time.

@@ -12,6 +12,7 @@
 #include "storage/FaultInjector.h"
 #include "storage/WorkMemory.h"
 #include "tests/support/DataHome.h"
+#include "tests/support/KillAtWrite.h"
 #include "tests/support/SaveStateFixture.h"
 #include "toolkit/SystemToolkit.h"
 #include "toolkit/testing/ScriptedToolkit.h"
@@ -576,23 +577,6 @@ TEST_P(SharedCompressedFile, SavedAgainAtAnotherSizeIsAChangedFileForEveryWriter
         EXPECT_EQ(main.scripted().unscriptedQuestions, 0);
     }
 }
-
-// Kills the program as its k-th write (counted from 0) is about to run.
-struct Killed {};
-class KillAtWrite final : public storage::FaultInjector {
-public:
-    explicit KillAtWrite(int target) : target_(target) {}
-    bool shouldFail(const storage::FileStep& step) override
-    {
-        if (step.operation == storage::FileOperation::Write && seen_++ == target_) throw Killed{};
-        return false;
-    }
-    int writesSeen() const { return seen_; }
-
-private:
-    int target_;
-    int seen_ = 0;
-};
 
 TEST_P(SharedFile, AKillAtAnyWriteOfAMergedSaveLeavesEveryFieldOldOrNew)
 {
