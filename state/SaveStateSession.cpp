@@ -63,7 +63,8 @@ std::string interruptedSaveWarning(const std::string& path)
 
 void SaveStateSession::open(Access access, Values values)
 {
-    const std::string path = file_.string();
+    // Shown, so a control character of the name never reaches the terminal.
+    const std::string path = printable(file_.string());
     switch (store_->kindOf(file_)) {
     case storage::PathKind::Missing: throw StateError(Failure::BadFile, path + ": no such file");
     case storage::PathKind::RegularFile: break;
@@ -188,8 +189,8 @@ std::string SaveStateSession::kindOfFile() const
 void SaveStateSession::warnIfShort() const
 {
     if (holdsEveryField()) return;
-    err_ << "quillmoor-state: warning: " << file_.string() << " is shorter than a save state (" << opened_.length
-         << " bytes); values past its end show as 0\n";
+    err_ << "quillmoor-state: warning: " << printable(file_.string()) << " is shorter than a save state ("
+         << opened_.length << " bytes); values past its end show as 0\n";
 }
 
 WriteReport SaveStateSession::save(const std::vector<Change>& changes, const WriteOptions& options)
