@@ -162,6 +162,7 @@ TEST(Check, NamesWithControlCharactersAreShownEscaped)
         {{"show", "FILE"}, false, false, ": not a ZSNES save state"},
         {{"set", "FILE", "--party", "fol=1"}, false, false, ": not a ZSNES save state"},
         {{"show", "FILE.missing"}, false, false, ".missing: no such file"},
+        {{"diff", "FILE", "FILE"}, false, false, ": not a ZSNES save state"},
     };
     TemporaryFolder folder;
     ScopedDataHome home{folder.file("data")};
