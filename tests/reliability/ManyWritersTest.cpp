@@ -382,8 +382,18 @@ TEST(ManyWriters, ARestoreOfAHardLinkedCompressedStateCutAtAnyWriteIsPutBackWhol
                 testing::writeFile(a, current);
                 testing::KillAtWrite killer(cut);
                 EXPECT_THROW(safekeeping::restoreBackup(a, backup, false, &killer), testing::Killed);
-                EXPECT_EQ(nextCommand(cut % 2 == 0 ? a : b), safekeeping::Recovery::Result::PutBack);
-                EXPECT_TRUE(testing::readFile(a) == current);
+                const fs::path& name = cut % 2 == 0 ? a : b;
+                if (cut % 3 == 2) {
+                    // A command that writes puts the file back, then writes.
+                    const std::string said = setSlots(name, safekeeping::diskStore());
+                    EXPECT_NE(said.find("put back from the backup"), std::string::npos) << said;
+                    EXPECT_EQ(said.find("nothing written"), std::string::npos) << said;
+                    EXPECT_TRUE(testing::readFile(a) != current);
+                    EXPECT_EQ(nextCommand(a), safekeeping::Recovery::Result::Nothing);
+                } else {
+                    EXPECT_EQ(nextCommand(name), safekeeping::Recovery::Result::PutBack);
+                    EXPECT_TRUE(testing::readFile(a) == current);
+                }
                 EXPECT_TRUE(fs::equivalent(a, b)) << "the links were broken";
                 EXPECT_FALSE(safekeeping::journalPending(a));
             }
