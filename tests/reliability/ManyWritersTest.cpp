@@ -228,7 +228,6 @@ TEST(ManyWriters, AbandonedCopiesBesideTheFileAreRemoved)
     EXPECT_TRUE(fs::exists(named)) << "not a name a save gives";
 }
 
-
 // The save states of the tests on disk below: a ZSNES file written in
 // place, and compressed ones written whole.
 formats::testing::Snes9xStreamOptions quietIf(bool quiet)
@@ -246,11 +245,13 @@ struct Kind {
 };
 const std::vector<Kind> kKinds{
     {"ZSNES", [](std::uint32_t seed, bool) { return testing::randomSaveState(seed, 275000); }},
-    {"rzip", [](std::uint32_t seed, bool quiet) {
+    {"rzip",
+     [](std::uint32_t seed, bool quiet) {
          namespace emu = formats::testing;
          return emu::rzipFile(emu::rastateFile(emu::snes9xStream(emu::sampleWram(seed), quietIf(quiet))));
      }},
-    {"gzip", [](std::uint32_t seed, bool quiet) {
+    {"gzip",
+     [](std::uint32_t seed, bool quiet) {
          namespace emu = formats::testing;
          return emu::gzipFile(emu::snes9xStream(emu::sampleWram(seed), quietIf(quiet)));
      }},
