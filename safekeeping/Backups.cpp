@@ -504,11 +504,6 @@ bool startsCompressed(const std::vector<std::uint8_t>& bytes)
     return mayBeEmulatorContainer(std::span(bytes.data(), std::min(bytes.size(), kEmulatorPrefix)));
 }
 
-// The restore's writes, a part at a time, so a test can cut it between two;
-// the journal records the file as fields of this size (a field's bytes are
-// put back in one write, which takes less than 64 KiB).
-constexpr std::size_t kRestorePart = 32 * 1024;
-
 // Only the writes of a restore, its flush and its read-back fail when a test
 // cuts it, as a kill there would.
 class WritesOnly final : public FaultInjector {
@@ -549,27 +544,12 @@ public:
             if (!inPlace_) return true;
             const auto now = file.wholeFile();
             if (!now) return true;
-            sizeBefore_ = now->size();
-            const std::size_t longest = std::max(now->size(), bytes_.size());
-            for (std::size_t offset = 0; offset < longest; offset += kRestorePart) {
-                const std::size_t count = std::min(kRestorePart, longest - offset);
-                JournalField field{static_cast<std::uint32_t>(offset), Bytes(count, 0), Bytes(count, 0)};
-                for (std::size_t i = 0; i < count; ++i) {
-                    if (offset + i < now->size()) field.before[i] = (*now)[offset + i];
-                    if (offset + i < bytes_.size()) field.after[i] = bytes_[offset + i];
-                }
-                fields.push_back(std::move(field));
-            }
+            fields = wholeFileFields(*now, bytes_);
             return true;
         }
         const auto now = file.wholeFile();
         if (!now || now->size() != bytes_.size() || now->empty() || compressed_ || startsCompressed(*now)) return true;
-        for (std::size_t offset = 0; offset < now->size(); offset += kRestorePart) {
-            const auto part = now->begin() + static_cast<std::ptrdiff_t>(offset);
-            const auto count = static_cast<std::ptrdiff_t>(std::min(kRestorePart, now->size() - offset));
-            const auto restored = bytes_.begin() + static_cast<std::ptrdiff_t>(offset);
-            fields.push_back({static_cast<std::uint32_t>(offset), {part, part + count}, {restored, restored + count}});
-        }
+        fields = wholeFileFields(*now, bytes_);
         return true;
     }
 
@@ -604,33 +584,17 @@ public:
     bool write(SaveStateFile& file) override
     {
         if (whole_ && !inPlace_) return file.replaceWhole(bytes_);
-        // In place: a file that grows grows first and one that shrinks
-        // shrinks last, so it is always of the size before or after, and a
-        // byte past the shorter is a zero or its own.
-        if (inPlace_ && bytes_.size() > sizeBefore_ && !file.setLength(bytes_.size())) return false;
-        for (std::size_t offset = 0; offset < bytes_.size(); offset += kRestorePart) {
-            const std::size_t count = std::min(kRestorePart, bytes_.size() - offset);
-            const auto part = bytes_.begin() + static_cast<std::ptrdiff_t>(offset);
-            if (!file.writeField(static_cast<std::uint32_t>(offset),
-                                 {part, part + static_cast<std::ptrdiff_t>(count)})) {
-                return false;
-            }
-        }
-        if (inPlace_ && bytes_.size() < sizeBefore_ && !file.setLength(bytes_.size())) return false;
-        return true;
+        return file.writeWholeInPlace(bytes_);
     }
 
     bool pastFailure(WriteStep, const std::string&) override { return false; }
     bool putBackAtOnce() const override { return false; }
 
 private:
-    using Bytes = std::vector<std::uint8_t>;
-
     const std::vector<std::uint8_t>& bytes_;
     bool whole_;
     bool compressed_;
     bool inPlace_ = false;  // a whole file written in its place, journalled
-    std::size_t sizeBefore_ = 0;
     RestoreResult& result_;
 };
 

@@ -104,15 +104,11 @@ public:
     }
     std::optional<FileIdentity> identity() const override { return identityOfHandle(handle_); }
 
-    // A file with other hard links is written in place, so every name keeps
-    // naming the same file (its backup is already made); any other file is
-    // replaced whole by a rename.
-    // Just before: the path still names this file, and the file is as the
-    // last whole read found it (size and modification time); an emulator's
-    // save in between is never replaced.
-    bool replaceContents(const std::vector<std::uint8_t>& bytes) override
+    // The path still names this file, and the file is as the last whole
+    // read found it (size and modification time): an emulator's save in
+    // between is never replaced.
+    bool unchangedSinceRead() override
     {
-        touched_ = false;
         failure_.clear();
         struct stat status {};
         if (::fstat(handle_, &status) != 0) return false;
@@ -124,6 +120,19 @@ public:
             errno = 0;
             return false;
         }
+        return true;
+    }
+    // A file with other hard links is written in place, so every name keeps
+    // naming the same file (its backup is already made); any other file is
+    // replaced whole by a rename. Just before, the file is checked unchanged
+    // since it was read.
+    bool replaceContents(const std::vector<std::uint8_t>& bytes) override
+    {
+        touched_ = false;
+        if (!unchangedSinceRead()) return false;
+        struct stat status {};
+        if (::fstat(handle_, &status) != 0) return false;
+        const fs::path target = originalPathOf(path_);
         if (status.st_nlink > 1) {
             // Another name was made since the save chose the rename and went
             // without a journal: writing in place now would be unguarded.

@@ -125,6 +125,23 @@ std::vector<JournalField> fieldsFromBefore(const Journal& journal, FileStore& st
 
 }  // namespace
 
+std::vector<JournalField> wholeFileFields(std::span<const std::uint8_t> before, std::span<const std::uint8_t> after)
+{
+    std::vector<JournalField> fields;
+    const std::size_t longest = std::max(before.size(), after.size());
+    for (std::size_t offset = 0; offset < longest; offset += kWholeFilePart) {
+        const std::size_t count = std::min(kWholeFilePart, longest - offset);
+        JournalField field{static_cast<std::uint32_t>(offset), std::vector<std::uint8_t>(count, 0),
+                           std::vector<std::uint8_t>(count, 0)};
+        for (std::size_t i = 0; i < count; ++i) {
+            if (offset + i < before.size()) field.before[i] = before[offset + i];
+            if (offset + i < after.size()) field.after[i] = after[offset + i];
+        }
+        fields.push_back(std::move(field));
+    }
+    return fields;
+}
+
 fs::path journalFolder() { return backupFolder().parent_path() / "journal"; }
 
 fs::path pathKeyedJournalOf(const fs::path& file)

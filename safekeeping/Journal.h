@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,16 @@ struct Journal {
 
     friend bool operator==(const Journal&, const Journal&) = default;
 };
+
+// A whole file written in its own place (a restore, a compressed state with
+// other names) is written and journalled in parts of this many bytes; a
+// part is put back in one write, which takes less than 64 KiB.
+inline constexpr std::size_t kWholeFilePart = 32 * 1024;
+
+// The journal's record of a whole file written in its place: parts covering
+// the longer of the two, what each held before and what it is written with,
+// a byte past the end of the shorter as a zero.
+std::vector<JournalField> wholeFileFields(std::span<const std::uint8_t> before, std::span<const std::uint8_t> after);
 
 // $XDG_DATA_HOME/quillmoor/journal, beside the backups.
 std::filesystem::path journalFolder();

@@ -54,6 +54,13 @@ SafeWriteResult writeSafely(SaveStateFile& file, const SafeWrite& request, SafeW
     FileStore& store = *request.store;
     std::vector<JournalField> fields;
     Journal journal;
+    bool wholeAtFlush = false;
+    bool journalRefused = false;  // the whole file's journal failed and the writer would not go on
+    // Set for this transaction only: it writes into `journal` and `result`.
+    struct Unset {
+        SaveStateFile& file;
+        ~Unset() { file.beforeWholeInPlace({}); }
+    } unset{file};
 
     if (request.safe) {
         // The lock first, then the check, then the backup, then the check
@@ -98,7 +105,12 @@ SafeWriteResult writeSafely(SaveStateFile& file, const SafeWrite& request, SafeW
         // back into. Its journal would cost two files, four syncs and a
         // rename for nothing. Every write in place keeps one.
         result.commitsByRename = !fields.empty() && file.commitsByRename();
-        if (!fields.empty() && !result.commitsByRename) {
+        // A compressed state kept in its place (a file with other names) is
+        // journalled at its flush, where its new bytes are made: as the whole
+        // file's own bytes, which no cut between its parts can spoil. Until
+        // then its writes touch nothing on disk.
+        wholeAtFlush = !fields.empty() && file.writesWhole();
+        if (!fields.empty() && !result.commitsByRename && !wholeAtFlush) {
             const auto identity = file.identity();
             std::string error;
             journal = {store.canonicalPathOf(request.file), identity.value_or(FileIdentity{}), result.backup, fields,
@@ -109,6 +121,19 @@ SafeWriteResult writeSafely(SaveStateFile& file, const SafeWrite& request, SafeW
                 return result;
             }
         }
+    }
+
+    if (wholeAtFlush) {
+        file.beforeWholeInPlace([&](std::span<const std::uint8_t> before, const std::vector<std::uint8_t>& after) {
+            const auto identity = file.identity();
+            journal = {store.canonicalPathOf(request.file), identity.value_or(FileIdentity{}), result.backup,
+                       wholeFileFields(before, after), after.size()};
+            std::string error;
+            result.journalled = writeJournal(journal, store, error);
+            if (result.journalled || client.withoutJournal(error, result.backupMade)) return true;
+            journalRefused = true;
+            return false;
+        });
     }
 
     auto stop = [&](WriteStep step, int error, std::string reason) {
@@ -127,6 +152,14 @@ SafeWriteResult writeSafely(SaveStateFile& file, const SafeWrite& request, SafeW
             return result;
         }
         result.putBackFields = client.writtenSoFar(fields, result.journalled || result.commitsByRename);
+        if (result.journalled && journal.wholeFileSize) {
+            // Cut between the parts of the whole file: its own bytes go back,
+            // from the journal, as the next open would put them.
+            file.beforeWholeInPlace({});
+            result.putBack = recoverWithHandle(file, request.file, store).result == Recovery::Result::PutBack;
+            result.journalLeft = !result.putBack && journalPending(request.file, store);
+            return result;
+        }
         if (result.putBackFields.empty()) {
             removeJournal(request.file, store);
             result.putBack = true;
@@ -143,6 +176,10 @@ SafeWriteResult writeSafely(SaveStateFile& file, const SafeWrite& request, SafeW
         errno = 0;
         if (!file.flush()) {
             const int error = errno;
+            if (journalRefused) {
+                result.outcome = Outcome::Refused;
+                return result;
+            }
             if (!client.pastFailure(WriteStep::Flush, file.lastError()))
                 return stop(WriteStep::Flush, error, file.lastError());
         }

@@ -1,5 +1,7 @@
 #include "safekeeping/SaveStateFile.h"
 
+#include "safekeeping/Journal.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -103,6 +105,7 @@ bool SaveStateFile::open(const std::filesystem::path& path, OpenPurpose purpose)
         return false;
     }
     container_ = std::move(opening.container);
+    container_->writeInPlaceWith(this);
     length_ = container_->length();
     held_ = container_->heldBytes();
     // A whole load reads a few thousand bytes, each recorded.
@@ -142,6 +145,68 @@ bool SaveStateFile::setLength(std::uint64_t length)
     // The bytes written past the new end are no longer the file's to read back.
     std::erase_if(written_, [&](const ByteAt& byte) { return byte.offset >= length; });
     return true;
+}
+
+bool SaveStateFile::writeInParts(StoredFile& file, std::span<const std::uint8_t> bytes, std::uint64_t sizeBefore,
+                                 bool& touched)
+{
+    auto resize = [&](std::uint64_t length) {
+        const auto at = static_cast<std::uint32_t>(std::min<std::uint64_t>(length, 0xFFFFFFFFu));
+        if (injectedFailure(FileOperation::Write, at, 0)) {
+            errno = EIO;
+            return failed(std::strerror(EIO));
+        }
+        errno = 0;
+        if (!file.resize(length)) return failedWithSystemError();
+        touched = true;
+        return true;
+    };
+    if (bytes.size() > sizeBefore && !resize(bytes.size())) return false;
+    for (std::size_t offset = 0; offset < bytes.size(); offset += kWholeFilePart) {
+        const std::size_t count = std::min(kWholeFilePart, bytes.size() - offset);
+        const auto at = static_cast<std::uint32_t>(offset);
+        if (injectedFailure(FileOperation::Write, at, static_cast<int>(count))) {
+            errno = EIO;
+            return failed(std::strerror(EIO));
+        }
+        // A part cut short is no worse than one not written: the journal
+        // holds the whole file from before.
+        touched = true;
+        errno = 0;
+        if (file.write(at, bytes.data() + offset, static_cast<int>(count)) != static_cast<int>(count)) {
+            return failedWithSystemError();
+        }
+    }
+    return bytes.size() >= sizeBefore || resize(bytes.size());
+}
+
+bool SaveStateFile::writeWholeInPlace(const std::vector<std::uint8_t>& bytes)
+{
+    if (!holdsFileBytes()) return failed("the file is not open");
+    if (readOnly_) return failed("the file may only be read");
+    bool touched = false;
+    const bool written = writeInParts(*container_, bytes, length_, touched);
+    if (touched) {
+        length_ = container_->length();
+        written_.clear();
+    }
+    if (!written) return false;
+    length_ = bytes.size();
+    replaced_ = bytes;
+    return true;
+}
+
+bool SaveStateFile::writeInPlace(StoredFile& file, std::span<const std::uint8_t> before,
+                                 const std::vector<std::uint8_t>& after, bool& touched)
+{
+    touched = false;
+    if (beforeInPlace_ && !beforeInPlace_(before, after)) return false;
+    // Right before the first write: an emulator's save since the file was
+    // read is not written over.
+    if (!file.unchangedSinceRead()) return false;
+    if (!writeInParts(file, after, before.size(), touched)) return false;
+    errno = 0;
+    return file.flush();
 }
 
 bool SaveStateFile::replaceWhole(const std::vector<std::uint8_t>& bytes)

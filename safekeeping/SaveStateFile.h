@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -41,7 +42,7 @@ PathKind pathKind(const std::filesystem::path& path);
 // are read and written one at a time at their offsets, through the container
 // that knows where this kind of file keeps them; no other byte of the file is
 // touched, and the file never grows or shrinks.
-class SaveStateFile {
+class SaveStateFile final : private storage::InPlaceWriter {
 public:
     // The file lives in `store`: on the file system unless another is named.
     explicit SaveStateFile(FaultInjector* faults = nullptr, FileStore& store = diskStore());
@@ -122,6 +123,21 @@ public:
     // bytes; a write of the fault injector's, at that length.
     bool setLength(std::uint64_t length);
 
+    // The whole file's bytes written in its own place, a part at a time
+    // (kWholeFilePart bytes, each a write of the fault injector's): a file
+    // that grows grows first and one that shrinks is cut last, so that it is
+    // always of its size before or after and a byte past the shorter is a
+    // zero or its own. For a file opened by openBytes; read back whole.
+    bool writeWholeInPlace(const std::vector<std::uint8_t>& bytes);
+
+    // Called, until cleared, before a compressed save state's flush writes
+    // the whole new file in the place of the old one (a file with other
+    // names), with the file's bytes now and the new ones: the journal is
+    // written there. False stops the flush with nothing written.
+    using BeforeInPlace =
+        std::function<bool(std::span<const std::uint8_t> before, const std::vector<std::uint8_t>& after)>;
+    void beforeWholeInPlace(BeforeInPlace call) { beforeInPlace_ = std::move(call); }
+
     // The whole file's bytes in place of what it holds (of any length): a
     // file of one name is written anew and renamed over, one with other
     // names (hard links) written in place. Read back whole.
@@ -161,6 +177,11 @@ public:
     const std::vector<ByteAt>& bytesWrittenInOrder() const { return written_; }
 
 private:
+    bool writeInPlace(storage::StoredFile& file, std::span<const std::uint8_t> before,
+                      const std::vector<std::uint8_t>& after, bool& touched) override;
+    // The parts of writeWholeInPlace, into `file` of `sizeBefore` bytes.
+    bool writeInParts(storage::StoredFile& file, std::span<const std::uint8_t> bytes, std::uint64_t sizeBefore,
+                      bool& touched);
     bool injectedFailure(FileOperation operation, std::uint32_t offset = 0, int width = 0);
     bool readBytes(std::uint32_t offset, std::uint8_t* bytes, int width);
     std::optional<std::uint8_t> readU8Through(std::uint32_t offset);
@@ -192,6 +213,7 @@ private:
     std::vector<ByteAt> read_;                           // every byte of the file read since the open
     std::string lastError_;
     std::string refusal_;
+    BeforeInPlace beforeInPlace_;
 };
 
 }  // namespace quillmoor::safekeeping

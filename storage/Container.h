@@ -4,11 +4,26 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace quillmoor::storage {
+
+// Writes the whole new file of a container that is written whole in the
+// place of the old one (a file with other names, hard links, which a rename
+// would split from them): journalled and a part at a time, by the handle
+// that owns the container.
+class InPlaceWriter {
+public:
+    virtual ~InPlaceWriter() = default;
+    // `file` holds `before` (what the new bytes were made from) and is to
+    // hold `after`, flushed. False when it does not; `touched` tells whether
+    // any of the new bytes may have reached it.
+    virtual bool writeInPlace(StoredFile& file, std::span<const std::uint8_t> before,
+                              const std::vector<std::uint8_t>& after, bool& touched) = 0;
+};
 
 // One kind of save-state file as the fields see it. Fields are read and
 // written at the offsets the layouts give (a ZSNES save state's, see
@@ -36,6 +51,9 @@ public:
     // After a flush that failed: whether the file is as it was before it
     // (a whole file that never took the new one's place).
     virtual bool flushLeftFileAsItWas() const { return false; }
+    // Who writes a whole file in its place; without one, the file's own
+    // replaceContents does it in one write.
+    virtual void writeInPlaceWith(InPlaceWriter* writer) { (void)writer; }
 };
 
 // A ZSNES save state: the fields lie at their offsets in the file itself,
@@ -59,6 +77,7 @@ public:
     bool flush() override { return file_->flush(); }
     bool replaceContents(const std::vector<std::uint8_t>& bytes) override { return file_->replaceContents(bytes); }
     bool replaceTouchedFile() const override { return file_->replaceTouchedFile(); }
+    bool unchangedSinceRead() override { return file_->unchangedSinceRead(); }
     bool replacesByRename() override { return file_->replacesByRename(); }
     bool resize(std::uint64_t length) override { return file_->resize(length); }
     std::string failure() const override { return file_->failure(); }

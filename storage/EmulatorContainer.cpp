@@ -142,11 +142,18 @@ public:
         // Only what changed is compressed again: the chunks of the file as it
         // is now whose data is the same keep their compressed bytes.
         const auto encoded = formats::encodeSaveState(next, *current->decoded, current->raw.bytes);
-        const bool replaced = encoded && file_->replaceContents(*encoded);
+        bool touched = false;
+        bool replaced = false;
+        if (encoded && inPlace_ != nullptr && !file_->replacesByRename()) {
+            replaced = inPlace_->writeInPlace(*file_, current->raw.bytes, *encoded, touched);
+        } else if (encoded) {
+            replaced = file_->replaceContents(*encoded);
+            touched = file_->replaceTouchedFile();
+        }
         if (!replaced) {
             if (unchanged) own_ = std::move(next);
             if (!encoded) return fail("the save state could not be put back into its containers");
-            leftAsItWas_ = !file_->replaceTouchedFile();
+            leftAsItWas_ = !touched;
             failure_ = file_->failure();
             return false;
         }
@@ -184,6 +191,7 @@ public:
     LockResult lockForWriting(std::chrono::milliseconds wait) override { return file_->lockForWriting(wait); }
     std::optional<FileIdentity> identity() const override { return file_->identity(); }
     bool replacesByRename() override { return file_->replacesByRename(); }
+    void writeInPlaceWith(InPlaceWriter* writer) override { inPlace_ = writer; }
 
 private:
     struct WrittenByte {
@@ -245,6 +253,7 @@ private:
     std::vector<WrittenByte> written_;
     std::string failure_;
     bool leftAsItWas_ = false;  // the last flush failed before the file took the new bytes
+    InPlaceWriter* inPlace_ = nullptr;
 };
 
 }  // namespace

@@ -74,6 +74,11 @@ public:
     // After a replaceContents that failed: whether the file was touched at
     // all (false: it is as it was, nothing of the new bytes reached it).
     virtual bool replaceTouchedFile() const { return true; }
+    // Just before a whole file is written in its place: whether the path
+    // still names this file and it is as the last whole read found it (no
+    // other program saved in between). False, with failure() saying so,
+    // otherwise.
+    virtual bool unchangedSinceRead() { return true; }
     // Why the last operation failed when errno cannot say it; empty otherwise.
     virtual std::string failure() const { return {}; }
     // Held until the file is closed.

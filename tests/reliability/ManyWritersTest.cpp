@@ -13,9 +13,11 @@
 #include "state/SaveStateSession.h"
 #include "state/StateError.h"
 #include "storage/ReplaceFile.h"
+#include "tests/reliability/Oracle.h"
 #include "tests/support/DataHome.h"
 #include "tests/support/KillAtWrite.h"
 #include "tests/support/SaveStateFixture.h"
+#include "tests/support/SilentFrontEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +197,8 @@ TEST(ManyWriters, AFullDiskOnACompressedStateReportsNothingWritten)
 {
     namespace emu = formats::testing;
     safekeeping::MemoryFileStore store;
+    // A file of one name: its new file is made beside it and renamed over.
+    store.renameOnReplace(true);
     const Bytes state = emu::rzipFile(emu::rastateFile(emu::snes9xStream(emu::sampleWram(8))));
     store.put(kPath, state);
     store.limitBytesPerWrite(64);
@@ -291,8 +295,17 @@ TEST(ManyWriters, EveryNameOfAHardLinkedFileFindsTheJournalOfACutSave)
             const fs::path a = folder.write("a.state", original);
             const fs::path b = folder.file("b.state");
             fs::create_hard_link(a, b);
-            // Cut after the first slot's item and quantity.
-            setSlotsKilledAt(a, 2);
+            // Cut after the first slot's item and quantity; a compressed
+            // state, whose fields reach the file only at the flush, at the
+            // last write of its new bytes.
+            int cut = 2;
+            if (std::string(kind.name) != "ZSNES") {
+                testing::KillAtWrite counting(1 << 30);
+                ASSERT_EQ(setSlots(a, safekeeping::diskStore(), &counting), "");
+                testing::writeFile(a, original);
+                cut = counting.writesSeen() - 1;
+            }
+            setSlotsKilledAt(a, cut);
             ASSERT_TRUE(safekeeping::journalPending(a)) << "the cut save left no journal";
             if (olderBuild) {
                 fs::rename(safekeeping::journalPathOf(a), safekeeping::pathKeyedJournalOf(a));
@@ -313,12 +326,17 @@ TEST(ManyWriters, EveryNameOfAHardLinkedFileFindsTheJournalOfACutSave)
 // keeps no journal; every write in place keeps one until it is done.
 TEST(ManyWriters, OnlyAWriteInPlaceIsJournalled)
 {
-    // Notes, at the flush of the save, whether its journal is there.
+    // Notes, at the flush of the save and at every write of the file's own
+    // bytes that follows it (a compressed state's in place), whether its
+    // journal is there.
     struct AtFlush final : storage::FaultInjector {
         explicit AtFlush(fs::path path) : path(std::move(path)) {}
         bool shouldFail(const storage::FileStep& step) override
         {
-            if (step.operation == storage::FileOperation::Flush) journalled = safekeeping::journalPending(path);
+            const bool flushing = step.operation == storage::FileOperation::Flush;
+            if (flushing || (journalled && step.operation == storage::FileOperation::Write)) {
+                journalled = (flushing ? false : *journalled) || safekeeping::journalPending(path);
+            }
             return false;
         }
         fs::path path;
@@ -399,6 +417,137 @@ TEST(ManyWriters, ARestoreOfAHardLinkedCompressedStateCutAtAnyWriteIsPutBackWhol
                 EXPECT_FALSE(safekeeping::journalPending(a));
             }
         }
+    }
+}
+
+// The items of the first 24 slots: all one item, or each its own.
+using SlotItems = std::vector<std::pair<int, int>>;
+SlotItems slotItems(bool alike)
+{
+    SlotItems items;
+    for (int slot = 1; slot <= 24; ++slot) items.emplace_back(slot, alike ? 300 : 1 + (slot * 97) % 400);
+    return items;
+}
+
+// A save of these items by a command or by the item window, through `path`.
+enum class Writer { Command, Window };
+void saveItems(Writer writer, const fs::path& path, const SlotItems& items, storage::FaultInjector* faults)
+{
+    if (writer == Writer::Command) {
+        std::vector<EditRequest> edits;
+        for (const auto& [slot, item] : items) {
+            edits.push_back(
+                {EditTarget::slot(slot), *state::findSlotField("item"), std::to_string(item), std::nullopt, ""});
+        }
+        std::ostringstream err;
+        state::SaveStateSession session(path, err);
+        session.open(state::SaveStateSession::Access::Write);
+        session.save(state::applyEdits(edits, session.party(), session.inventory()).changes, {true, faults});
+        return;
+    }
+    using Editor = reliability::InventoryEditor;
+    Editor::Record record;
+    Editor::Content content(record);
+    testing::SilentFrontEnd ui;
+    opensave::OpenSaveWorkflow workflow(Editor::identity(), ui, content);
+    workflow.setSafeSaving(true);
+    ASSERT_EQ(workflow.openSaveState(path).result, opensave::OpenResult::Loaded);
+    for (const auto& [slot, item] : items) record.setItemCode(slot, item);
+    workflow.setFaultInjector(faults);
+    ASSERT_EQ(workflow.saveChanges().result, opensave::SaveResult::Saved);
+}
+
+// Counts a save's writes, and those before its flush.
+struct WritesAroundTheFlush final : storage::FaultInjector {
+    bool shouldFail(const storage::FileStep& step) override
+    {
+        if (step.operation == storage::FileOperation::Flush && atFlush < 0) atFlush = writes;
+        if (step.operation == storage::FileOperation::Write) ++writes;
+        return false;
+    }
+    int writes = 0;
+    int atFlush = -1;
+};
+
+// A save of a compressed state with other names keeps its place and is
+// written there a part at a time: cut at any of its writes, the next command
+// through either name finds the old file whole or puts it back whole, or
+// finds the new one whole, never a mix that decodes as neither.
+TEST(ManyWriters, ASaveOfAHardLinkedCompressedStateCutAtAnyWriteLeavesTheOldOrTheNewFileWhole)
+{
+    for (const auto& kind : kKinds) {
+        if (std::string(kind.name) == "ZSNES") continue;
+        for (const Writer writer : {Writer::Command, Writer::Window}) {
+            // Items alike compress better than items each their own.
+            for (const bool grows : {true, false}) {
+                SCOPED_TRACE(std::string(kind.name) + (writer == Writer::Command ? ", set" : ", window's save") +
+                             (grows ? ", growing" : ", shrinking"));
+                testing::TemporaryFolder folder;
+                testing::ScopedDataHome home{folder.file("data")};
+                const fs::path a = folder.write("a.state", kind.make(35, false));
+                saveItems(Writer::Command, a, slotItems(grows), nullptr);
+                const Bytes old = testing::readFile(a);
+                const fs::path b = folder.file("b.state");
+                fs::create_hard_link(a, b);
+
+                WritesAroundTheFlush counting;
+                saveItems(writer, b, slotItems(!grows), &counting);
+                const Bytes saved = testing::readFile(a);
+                ASSERT_TRUE(fs::equivalent(a, b)) << "the links were broken";
+                ASSERT_GT(saved.size(), 2 * safekeeping::kWholeFilePart);
+                if (grows) {
+                    ASSERT_GT(saved.size(), old.size());
+                } else {
+                    ASSERT_LT(saved.size(), old.size());
+                }
+
+                // The fields' writes reach only memory: the first and the
+                // last of them, then every write of the file's own bytes.
+                ASSERT_GT(counting.atFlush, 1);
+                std::vector<int> cuts{0, counting.atFlush - 1};
+                for (int cut = counting.atFlush; cut < counting.writes; ++cut) cuts.push_back(cut);
+                int mixed = 0;  // cuts that left a file of both
+                for (const int cut : cuts) {
+                    SCOPED_TRACE("cut at write " + std::to_string(cut));
+                    testing::writeFile(a, old);
+                    testing::KillAtWrite killer(cut);
+                    EXPECT_THROW(saveItems(writer, cut % 2 == 0 ? a : b, slotItems(!grows), &killer), testing::Killed);
+                    const Bytes cutAt = testing::readFile(a);
+                    if (cutAt != old && cutAt != saved) ++mixed;
+                    EXPECT_NO_THROW(nextCommand(cut % 3 == 0 ? a : b));
+                    const Bytes now = testing::readFile(a);
+                    EXPECT_TRUE(now == (cutAt == saved ? saved : old)) << now.size() << " bytes";
+                    EXPECT_TRUE(fs::equivalent(a, b)) << "the links were broken";
+                    EXPECT_FALSE(safekeeping::journalPending(a));
+                }
+                EXPECT_GT(mixed, 1) << "no cut fell between the parts of the new file";
+            }
+        }
+    }
+}
+
+// A write of the new file's parts that fails (the disk gone) puts the whole
+// old file back at once, and the command says that nothing holds a new value.
+TEST(ManyWriters, AFailedPartOfAHardLinkedCompressedSaveIsPutBackAtOnce)
+{
+    for (const auto& kind : kKinds) {
+        if (std::string(kind.name) == "ZSNES") continue;
+        SCOPED_TRACE(kind.name);
+        testing::TemporaryFolder folder;
+        testing::ScopedDataHome home{folder.file("data")};
+        const Bytes original = kind.make(36, false);
+        const fs::path a = folder.write("a.state", original);
+        fs::create_hard_link(a, folder.file("b.state"));
+        testing::KillAtWrite counting(1 << 30);
+        ASSERT_EQ(setSlots(a, safekeeping::diskStore(), &counting), "");
+        testing::writeFile(a, original);
+
+        // The last part fails, and so would any write after it.
+        DiskGone gone(counting.writesSeen() - 1);
+        const std::string said = setSlots(a, safekeeping::diskStore(), &gone);
+        EXPECT_NE(said.find("no field holds a new value"), std::string::npos) << said;
+        EXPECT_TRUE(testing::readFile(a) == original);
+        EXPECT_FALSE(safekeeping::journalPending(a));
     }
 }
 
