@@ -551,5 +551,68 @@ TEST(ManyWriters, AFailedPartOfAHardLinkedCompressedSaveIsPutBackAtOnce)
     }
 }
 
+// The disk, where an emulator saves the state in place while the journal of
+// the whole file is written, just before the file's own writes.
+class EmulatorSavesDuringTheJournal final : public storage::FileStore {
+public:
+    EmulatorSavesDuringTheJournal(fs::path file, Bytes emulator)
+        : file_(std::move(file)), emulator_(std::move(emulator))
+    {
+    }
+    std::unique_ptr<storage::StoredFile> open(const fs::path& path, storage::OpenPurpose purpose,
+                                              bool& readOnly) override
+    {
+        return disk_.open(path, purpose, readOnly);
+    }
+    std::string openFailure(int error) const override { return disk_.openFailure(error); }
+    std::optional<storage::WholeFile> readWhole(const fs::path& path) override { return disk_.readWhole(path); }
+    fs::path canonicalPathOf(const fs::path& path) const override { return disk_.canonicalPathOf(path); }
+    storage::PathKind kindOf(const fs::path& path) const override { return disk_.kindOf(path); }
+    std::optional<storage::FileIdentity> identityOf(const fs::path& path) const override
+    {
+        return disk_.identityOf(path);
+    }
+    storage::BackupResult createBackup(const fs::path& path) override { return disk_.createBackup(path); }
+    bool putJournal(const fs::path& path, const std::string& text) override
+    {
+        if (text.find("\nwhole ") != std::string::npos && !saved) {
+            testing::writeFile(file_, emulator_);
+            saved = true;
+        }
+        return disk_.putJournal(path, text);
+    }
+    std::optional<std::string> journalOf(const fs::path& path) const override { return disk_.journalOf(path); }
+    bool removeJournal(const fs::path& path) override { return disk_.removeJournal(path); }
+    fs::path setJournalAside(const fs::path& path) override { return disk_.setJournalAside(path); }
+
+    bool saved = false;
+
+private:
+    storage::FileStore& disk_ = safekeeping::diskStore();
+    fs::path file_;
+    Bytes emulator_;
+};
+
+// An emulator's save between the read the new file is made from and its
+// first write in place is never written over.
+TEST(ManyWriters, AHardLinkedCompressedStateSavedByTheEmulatorDuringTheSaveKeepsTheEmulatorsSave)
+{
+    for (const auto& kind : kKinds) {
+        if (std::string(kind.name) == "ZSNES") continue;
+        SCOPED_TRACE(kind.name);
+        testing::TemporaryFolder folder;
+        testing::ScopedDataHome home{folder.file("data")};
+        const fs::path a = folder.write("a.state", kind.make(37, false));
+        fs::create_hard_link(a, folder.file("b.state"));
+        const Bytes emulator = kind.make(38, false);
+        EmulatorSavesDuringTheJournal store(a, emulator);
+        const std::string said = setSlots(a, store);
+        ASSERT_TRUE(store.saved) << "no journal of the whole file was written";
+        EXPECT_NE(said.find("changed since it was read; nothing written"), std::string::npos) << said;
+        EXPECT_TRUE(testing::readFile(a) == emulator) << "the emulator's save was written over";
+        EXPECT_FALSE(safekeeping::journalPending(a));
+    }
+}
+
 }  // namespace
 }  // namespace quillmoor::reliability
