@@ -49,10 +49,10 @@ const figures = { ready: [], open: [], save: [], retroArchOpen: [], retroArchSav
 // from the file chosen to its values shown, and of the save.
 async function openEditSave(page, state) {
   await openThroughChooser(page, state);
-  await page.waitForFunction(() => performance.getEntriesByName('values-shown').length > 0);
-  const open = await page.evaluate(
-    () => performance.getEntriesByName('values-shown')[0].startTime - performance.getEntriesByName('file-chosen')[0].startTime,
-  );
+  await page.waitForFunction(() => performance.getEntriesByName('open').length > 0);
+  // From the file chosen to its values shown, without the time spent
+  // answering the question the fixtures' noise asks.
+  const open = await page.evaluate(() => performance.getEntriesByName('open')[0].duration);
   await choose(page, '#cmbItems_1', '7');
   await page.click('#save');
   await answer(page, 'No');
