@@ -11,13 +11,9 @@
 // state to compare with.
 #include "bench/Median.h"
 #include "bench/PlayerSaveState.h"
+#include "bench/ProcessRun.h"
 #include "formats/tests/EmulatorFiles.h"
 #include "tests/support/SaveStateFixture.h"
-
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,57 +29,11 @@ namespace {
 
 using namespace quillmoor;
 namespace files = quillmoor::formats::testing;
-using Command = std::vector<std::string>;
+using bench::Command;
+using bench::instructions;
+using bench::runOnce;
 
 constexpr std::size_t kWorkMemoryAt = 0xC13;
-
-double milliseconds(const timeval& time) { return static_cast<double>(time.tv_sec) * 1e3 + time.tv_usec / 1e3; }
-
-// The instructions one run executes, counted by callgrind (the machine's
-// load does not move them); 0 when valgrind cannot count them.
-double instructions(const Command& command)
-{
-    std::string line = "valgrind --tool=callgrind --callgrind-out-file=/dev/null";
-    for (const auto& word : command) line += " '" + word + "'";
-    line += " 2>&1 >/dev/null </dev/null";
-    FILE* output = ::popen(line.c_str(), "r");
-    if (output == nullptr) return 0;
-    char text[512];
-    double count = 0;
-    while (std::fgets(text, sizeof text, output) != nullptr) {
-        const char* collected = std::strstr(text, "Collected : ");
-        if (collected != nullptr) count = std::strtod(collected + 12, nullptr);
-    }
-    ::pclose(output);
-    return count;
-}
-
-// The CPU time of one run, or a negative figure when it could not run or
-// ended otherwise than a finished command does (a crash, exit 126 or 127).
-double runOnce(const Command& command)
-{
-    std::vector<char*> arguments;
-    for (const auto& word : command) arguments.push_back(const_cast<char*>(word.c_str()));
-    arguments.push_back(nullptr);
-    const pid_t child = ::fork();
-    if (child < 0) return -1;
-    if (child == 0) {
-        const int quiet = ::open("/dev/null", O_RDWR);
-        if (quiet >= 0) {
-            ::dup2(quiet, STDIN_FILENO);
-            ::dup2(quiet, STDOUT_FILENO);
-            ::dup2(quiet, STDERR_FILENO);
-        }
-        ::execvp(arguments[0], arguments.data());
-        std::_Exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(child, &status, 0, &usage);
-    // diff says "they differ" by its exit status; 2 and up are failures.
-    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) return -1;
-    return milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
-}
 
 struct Pair {
     std::string name;

@@ -258,45 +258,56 @@ bool newerThan(const Found& a, const Found& b)
     return a.path.filename().string() > b.path.filename().string();
 }
 
-// A regular file in the folder named as a backup (a FIFO or a link so named
-// is passed over); its modification time and size.
-bool lookedLikeABackup(const fs::directory_entry& entry, NameParts& parts, struct stat& status)
+// A copy left by a backup that was cut off, removed once surely abandoned.
+void removeIfLeftover(const fs::path& folder, std::string_view name, std::time_t now)
 {
-    auto named = partsOf(entry.path().filename().string());
-    if (!named) return false;
-    if (::lstat(entry.path().c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-    parts = std::move(*named);
-    return true;
+    if (!name.starts_with(".incomplete-")) return;
+    const fs::path path = folder / name;
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
+    if (now - status.st_mtime > kLeftoverAge) ::unlink(path.c_str());
 }
 
-// The backups of one original, newest first; with `unrecorded`, instead
-// those named after it that record no original at all.
-std::vector<Found> backupsOf(const fs::path& original, bool unrecorded = false)
+enum class Listing {
+    Recorded,        // the backups whose records name the original
+    Unrecorded,      // those named after it that record no original at all
+    ClearLeftovers,  // Recorded, and the folder swept of abandoned copies in the same walk
+};
+
+// The backups of one original, newest first. One walk of the folder: a
+// large one costs its listing once per write.
+std::vector<Found> backupsOf(const fs::path& original, Listing listing = Listing::Recorded)
 {
     std::vector<Found> found;
     const fs::path folder = backupFolder();
     if (folder.empty()) return found;
     const std::string namePart = namePartOf(original);
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const bool unrecorded = listing == Listing::Unrecorded;
+    const std::time_t now = std::time(nullptr);
+    posix::forEachEntryName(folder, [&](std::string_view name) {
+        if (listing == Listing::ClearLeftovers) removeIfLeftover(folder, name, now);
         // A backup's name starts with its original's: the backups of other
         // files are passed over by their names alone, without a look at
-        // them or their records, so a write costs the same however many
-        // other files have backups.
-        const auto named = partsOf(it->path().filename().string());
-        if (!named || named->name != namePart) continue;
-        NameParts parts;
+        // them or their records (nor a path made for them), so a write
+        // costs the same however many other files have backups.
+        if (!name.starts_with(namePart)) return;
+        const auto named = partsOf(std::string(name));
+        if (!named || named->name != namePart) return;
+        // Only a regular file so named is a backup (a FIFO or a link so
+        // named is passed over).
+        const fs::path path = folder / name;
         struct stat status {};
-        if (!lookedLikeABackup(*it, parts, status)) continue;
-        const auto record = readRecord(it->path());
-        Found entry{it->path(), parts, false, 0, status.st_mtime, static_cast<std::uint64_t>(status.st_size)};
+        if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
+        const NameParts& parts = *named;
+        const auto record = readRecord(path);
+        Found entry{path, parts, false, 0, status.st_mtime, static_cast<std::uint64_t>(status.st_size)};
         if (unrecorded) {
             std::error_code missing;
             if (record || parts.name != namePart ||
-                fs::symlink_status(originFileOf(it->path()), missing).type() != fs::file_type::not_found)
-                continue;
+                fs::symlink_status(originFileOf(path), missing).type() != fs::file_type::not_found)
+                return;
         } else {
-            if (!record || (record->original != original && originalPathOf(record->original) != original)) continue;
+            if (!record || (record->original != original && originalPathOf(record->original) != original)) return;
             if (record->sequence) {
                 entry.numbered = true;
                 entry.sequence = *record->sequence;
@@ -304,7 +315,7 @@ std::vector<Found> backupsOf(const fs::path& original, bool unrecorded = false)
             if (record->created) entry.created = *record->created;
         }
         found.push_back(std::move(entry));
-    }
+    });
     std::sort(found.begin(), found.end(), newerThan);
     return found;
 }
@@ -334,28 +345,16 @@ std::vector<bool> backupsToKeep(const std::vector<Found>& found, std::time_t now
     return keep;
 }
 
-void removeOldBackups(const fs::path& original, const fs::path& made, std::time_t now)
+// Prunes the original's backups, `found` newest first with the one just
+// made among them (never removed).
+void removeOldBackups(const std::vector<Found>& found, const fs::path& made, std::time_t now)
 {
-    const auto found = backupsOf(original);
     const auto keep = backupsToKeep(found, now);
     for (std::size_t i = 0; i < found.size(); ++i) {
         if (keep[i] || found[i].path == made) continue;
         std::error_code ignored;
         fs::remove(found[i].path, ignored);
         fs::remove(originFileOf(found[i].path), ignored);
-    }
-}
-
-// Copies left by a backup that was cut off; removed once surely abandoned.
-void removeLeftovers(const fs::path& folder)
-{
-    const std::time_t now = std::time(nullptr);
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        if (it->path().filename().string().rfind(".incomplete-", 0) != 0) continue;
-        struct stat status {};
-        if (::lstat(it->path().c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
-        if (now - status.st_mtime > kLeftoverAge) ::unlink(it->path().c_str());
     }
 }
 
@@ -414,9 +413,7 @@ BackupResult createBackup(const fs::path& file, std::time_t now)
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) return {{}, error.message()};
-    removeLeftovers(folder);
-
-    const auto earlier = backupsOf(original);
+    const auto earlier = backupsOf(original, Listing::ClearLeftovers);
     std::uint64_t sequence = 1;
     for (const auto& found : earlier) sequence = std::max(sequence, found.sequence + 1);
 
@@ -460,7 +457,13 @@ BackupResult createBackup(const fs::path& file, std::time_t now)
         return result;
     }
     syncFolder(folder);
-    removeOldBackups(original, result.backup, now);
+    // The folder as listed before, with the new backup: no second walk.
+    std::vector<Found> all = earlier;
+    const auto madeParts = partsOf(result.backup.filename().string());
+    all.push_back({result.backup, madeParts.value_or(NameParts{}), true, sequence, now,
+                   static_cast<std::uint64_t>(bytes->size())});
+    std::sort(all.begin(), all.end(), newerThan);
+    removeOldBackups(all, result.backup, now);
     // Named only when it is surely there to be restored.
     struct stat status {};
     if (::lstat(result.backup.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
@@ -480,7 +483,7 @@ std::vector<BackupEntry> listBackups(const fs::path& file)
 std::vector<BackupEntry> listUnrecordedBackups(const fs::path& file)
 {
     std::vector<BackupEntry> entries;
-    for (const auto& found : backupsOf(originalPathOf(file), true)) {
+    for (const auto& found : backupsOf(originalPathOf(file), Listing::Unrecorded)) {
         // No record says when it was made: its name does.
         BackupEntry entry = entryOf(found);
         entry.time = found.parts.stamp;

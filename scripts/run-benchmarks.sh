@@ -24,6 +24,10 @@ echo "== Commands: quillmoor-state against cat or a bare zlib inflate (and defla
 "$build/bench/read_command_benchmark" 101 "$build/bin/quillmoor-state" "$build/bench/inflate_floor"
 
 echo
+echo "== The backups folder: a write beside 400 other files' backups, and filling a folder with 200 copies"
+"$build/bench/backups_folder_benchmark" 31 "$build/bin/quillmoor-state"
+
+echo
 echo "== A running game: show and a one-field set against RetroArch on this machine"
 "$build/bench/running_game_benchmark" 30 "$build/bin/quillmoor-state"
 

@@ -1,5 +1,6 @@
 #include "storage/PosixIo.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -139,6 +140,17 @@ bool syncFolder(const std::filesystem::path& folder)
 {
     const Handle handle(openRetrying(folder, O_RDONLY | O_DIRECTORY));
     return handle.get() >= 0 && syncHandle(handle.get());
+}
+
+void forEachEntryName(const std::filesystem::path& folder, const std::function<void(std::string_view)>& visit)
+{
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) return;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name(entry->d_name);
+        if (name != "." && name != "..") visit(name);
+    }
+    ::closedir(listing);
 }
 
 std::filesystem::path folderOf(const std::filesystem::path& path)

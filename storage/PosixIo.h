@@ -10,8 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillmoor::storage::posix {
@@ -67,6 +69,12 @@ bool writeAll(int handle, const void* bytes, std::size_t count);
 bool syncHandle(int handle);
 // Flushes a folder's entries, so a file made, renamed or removed in it lasts.
 bool syncFolder(const std::filesystem::path& folder);
+// Calls `visit` with the name of each of a folder's entries ("." and ".."
+// left out), in the order the system gives them; nothing when it cannot be
+// read. Bare names, made into nothing: a caller that wants a few entries of
+// a large folder picks them by name without a path or a string for each of
+// the others.
+void forEachEntryName(const std::filesystem::path& folder, const std::function<void(std::string_view)>& visit);
 // The folder a path lies in ("." for a bare name).
 std::filesystem::path folderOf(const std::filesystem::path& path);
 

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -265,6 +267,47 @@ TEST_F(Backups, LongFileNamesAreShortenedInTheBackupsName)
         }
         EXPECT_EQ(listBackups(longFile).size(), 3u);
     }
+}
+
+// However many other files have backups in the folder, a write opens only
+// this file's: a folder that fills up does not slow every save. A backup
+// an older build made (its record the path alone) is among them.
+TEST_F(Backups, AWriteOpensOnlyItsOwnBackupsAndFindsOlderOnes)
+{
+    for (int i = 0; i < 40; ++i) {
+        const auto other = folder.write("other-" + std::to_string(i) + ".zs1", {1, 2, 3});
+        ASSERT_TRUE(createBackup(other).made());
+    }
+    const fs::path backups = backupFolder();
+    const fs::path older = backups / "game.zs1 2020-01-02 03-04-05.bak";
+    testing::writeFile(older, testing::readFile(file));
+    const std::string record = file.string() + "\n";
+    testing::writeFile(fs::path(older.string() + ".origin"), Bytes(record.begin(), record.end()));
+
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, backups.c_str(), IN_OPEN | IN_ACCESS), 0);
+    const auto result = createBackup(file);
+    ASSERT_TRUE(result.made()) << result.error;
+    std::vector<std::string> opened;
+    alignas(inotify_event) char events[64 * 1024];
+    for (ssize_t got; (got = ::read(watch, events, sizeof events)) > 0;) {
+        for (char* at = events; at < events + got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if (event->len > 0) opened.emplace_back(event->name);
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    EXPECT_FALSE(opened.empty()) << "the older backup's record was not read";
+    // The new backup is written under a passing name before it takes its own.
+    for (const auto& name : opened)
+        EXPECT_TRUE(name.starts_with("game.zs1 ") || name.starts_with(".incomplete-")) << "opened " << name;
+
+    const auto listed = listBackups(file);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].path, result.backup);
+    EXPECT_EQ(listed[1].path, older);
 }
 
 // The record is read line by line: a name holding a line break, or the
