@@ -62,7 +62,7 @@ int runCheck(const std::filesystem::path& file, const Streams& streams)
     SaveStateSession session(file, streams.err, streams.files);
     session.open();
     session.warnIfShort();
-    const std::string path = file.string();
+    const std::string path = printable(file.string());
     if (session.emulator() != "ZSNES" || isPlace(file)) {
         streams.out << path << ": a " << session.kindOfFile() << "\n";
     } else {
@@ -84,8 +84,9 @@ int runCheck(const std::filesystem::path& file, const Streams& streams)
     case safekeeping::Recovery::Result::Stale:
         streams.out << path
                     << ": the last save was interrupted, but the file was written since; its journal was kept aside"
-                    << (session.recovery().keptAside.empty() ? std::string()
-                                                             : " as " + session.recovery().keptAside.string())
+                    << (session.recovery().keptAside.empty()
+                            ? std::string()
+                            : " as " + printable(session.recovery().keptAside.string()))
                     << " and nothing was put back\n";
         break;
     case safekeeping::Recovery::Result::Nothing:

@@ -1,4 +1,5 @@
 #include "cli/DiffCommand.h"
+#include "state/Text.h"
 
 #include "cli/Command.h"
 #include "cli/CommandError.h"
@@ -51,7 +52,9 @@ StateSnapshot snapshotOf(const std::filesystem::path& path, std::ostream& err, P
 {
     if (places != nullptr && places->gameAt(path) != nullptr) {
         const auto whole = places->readWhole(path);
-        if (!whole) throw StateError(Failure::BadFile, path.string() + ": " + places->gameAt(path)->lastError());
+        if (!whole)
+            throw StateError(Failure::BadFile,
+                             state::printable(path.string()) + ": " + places->gameAt(path)->lastError());
         StateSnapshot snapshot = readSnapshot(whole->bytes, path.string(), err);
         // Only the work memory is the game's; the header around it is ours.
         snapshot.workMemoryOnly = true;
@@ -78,10 +81,11 @@ int runDiff(const DiffOptions& options, std::ostream& out, std::ostream& err, Pl
         // The backup is the older state: the list reads as what the saves since changed.
         const auto backup = nthNewestBackup(options.a, *options.backup);
         if (!backup) {
-            throw CommandError(kBadFile, options.a.string() + ": no " +
+            throw CommandError(kBadFile, state::printable(options.a.string()) + ": no " +
                                              (*options.backup == 1 ? std::string("backup")
                                                                    : std::to_string(*options.backup) + " backups") +
-                                             " of " + options.a.filename().string() + " in " + backupFolder().string());
+                                             " of " + state::printable(options.a.filename().string()) + " in " +
+                                             state::printable(backupFolder().string()));
         }
         older = *backup;
         newer = options.a;
@@ -96,7 +100,7 @@ int runDiff(const DiffOptions& options, std::ostream& out, std::ostream& err, Pl
     if (options.json) {
         out << document::diffDocument(diff, a, b).dump(2) << "\n";
     } else {
-        out << formatDiff(diff, older.string(), newer.string());
+        out << formatDiff(diff, state::printable(older.string()), state::printable(newer.string()));
     }
     return diff.any() ? kDiffers : kSuccess;
 }

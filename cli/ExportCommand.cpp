@@ -3,6 +3,7 @@
 #include "cli/Places.h"
 #include "document/JsonExport.h"
 #include "state/SaveStateSession.h"
+#include "state/Text.h"
 #include "storage/ReplaceFile.h"
 
 #include <CLI/CLI.hpp>
@@ -34,7 +35,8 @@ public:
         const bool toFile = outputOption_->count() > 0;  // stdout when not given
         std::error_code error;
         if (toFile && std::filesystem::equivalent(output_, file_, error)) {
-            throw CommandError(kBadUsage, output_.string() + ": is the save state itself; export to another file");
+            throw CommandError(
+                kBadUsage, state::printable(output_.string()) + ": is the save state itself; export to another file");
         }
         SaveStateSession session(file_, streams.err, streams.files);
         session.open();
@@ -50,7 +52,8 @@ public:
         // A failed export leaves the previous one at the path as it was; a
         // device or FIFO at the path is written to, never replaced.
         if (const auto reason = storage::writeOutputFile(output_, text)) {
-            throw CommandError(kWriteFailed, output_.string() + ": cannot write the export: " + *reason);
+            throw CommandError(kWriteFailed,
+                               state::printable(output_.string()) + ": cannot write the export: " + *reason);
         }
         return kSuccess;
     }

@@ -51,12 +51,13 @@ int finishEdits(SaveStateSession& session, const EditOutcome& outcome, bool dryR
 {
     // As shown: a name's control characters never reach the terminal.
     const std::string path = printable(session.file().string());
+    const std::string from = printable(valuesFrom);
     if (!outcome.problems.empty()) {
         // The first few say what is wrong; a screenful more would say nothing new.
         constexpr std::size_t kProblemsShown = 20;
         std::string message;
         for (std::size_t i = 0; i < outcome.problems.size() && i < kProblemsShown; ++i) {
-            message += valuesFrom + ": " + outcome.problems[i] + "\nquillmoor-state: ";
+            message += from + ": " + outcome.problems[i] + "\nquillmoor-state: ";
         }
         if (outcome.problems.size() > kProblemsShown) {
             const std::size_t more = outcome.problems.size() - kProblemsShown;
@@ -78,7 +79,7 @@ int finishEdits(SaveStateSession& session, const EditOutcome& outcome, bool dryR
                                          "\nquillmoor-state: nothing written to " + path);
     }
     for (const auto& note : outcome.notes) {
-        streams.err << "quillmoor-state: note: " << valuesFrom << ": " << note << "\n";
+        streams.err << "quillmoor-state: note: " << from << ": " << note << "\n";
     }
     if (outcome.changes.empty()) {
         streams.out << path << ": no changes\n";

@@ -4,6 +4,7 @@
 #include "cli/ShowFormat.h"
 #include "state/Fields.h"
 #include "state/SaveStateSession.h"
+#include "state/Text.h"
 
 #include <CLI/CLI.hpp>
 
@@ -41,7 +42,7 @@ public:
         session.warnIfShort();
         std::optional<int> only = given(indexOption_, index_);
         if (tabOption_->count() > 0) only = characterIndexOfTab(tab_);
-        streams.out << file_.string() << ": " << session.kindOfFile() << "\n\n"
+        streams.out << state::printable(file_.string()) << ": " << session.kindOfFile() << "\n\n"
                     << formatShow(session.party(), session.inventory(), only);
         return 0;
     }

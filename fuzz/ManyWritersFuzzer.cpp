@@ -2,7 +2,8 @@
 // Snes9x gzip file or RetroArch's rzip around RASTATE: a command setting a slot's
 // item, the item window saving one, an emulator writing a slot in place or as
 // a new file renamed over the path, a writer killed at a write the input
-// chooses, and the next open's recovery. After the sequence and one recovery
+// chooses, a compressed state's save renamed over the path or written in
+// place (as for a file with hard links), and the next open's recovery. After the sequence and one recovery
 // every slot holds what the last completed writer gave it or, where a writer
 // was cut, its old or its new value: no completed write is undone and nothing
 // the emulator wrote is lost.
@@ -120,7 +121,8 @@ bool windowSave(safekeeping::MemoryFileStore& store, int slot, int value, storag
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzInput in(data, size);
-    const auto kind = static_cast<Kind>(in.byte() % 3);
+    const std::uint8_t first = in.byte();
+    const auto kind = static_cast<Kind>(first % 3);
     const std::uint8_t seed = in.byte();
     Bytes memory = kind == Kind::Zsnes ? testing::randomSaveState(seed, 275000) : [&] {
         Bytes wram = formats::testing::sampleWram(seed);
@@ -135,6 +137,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         allowed[static_cast<std::size_t>(slot)] = {slot};
     }
     safekeeping::MemoryFileStore store;
+    // A compressed state is saved as a new file renamed over the path, as a
+    // file of one name is on disk (no journal: the rename commits), or, as
+    // one with other hard links, written in place under a journal.
+    store.renameOnReplace(first / 3 % 2 == 0);
     store.put(kPath, emulatorFile(kind, memory));
 
     std::size_t killAt = kNoKill;

@@ -541,7 +541,27 @@ public:
     bool check(SaveStateFile& file, Check when, std::vector<JournalField>& fields) override
     {
         fields.clear();
-        if (when == Check::BeforeBackup || whole_ || result_.backupOfCurrent.empty()) return true;
+        if (when == Check::BeforeBackup || result_.backupOfCurrent.empty()) return true;
+        if (whole_) {
+            // A file with other names keeps its place and is written in it,
+            // a part at a time: journalled as its own bytes, of either size.
+            inPlace_ = !file.replacesByRename();
+            if (!inPlace_) return true;
+            const auto now = file.wholeFile();
+            if (!now) return true;
+            sizeBefore_ = now->size();
+            const std::size_t longest = std::max(now->size(), bytes_.size());
+            for (std::size_t offset = 0; offset < longest; offset += kRestorePart) {
+                const std::size_t count = std::min(kRestorePart, longest - offset);
+                JournalField field{static_cast<std::uint32_t>(offset), Bytes(count, 0), Bytes(count, 0)};
+                for (std::size_t i = 0; i < count; ++i) {
+                    if (offset + i < now->size()) field.before[i] = (*now)[offset + i];
+                    if (offset + i < bytes_.size()) field.after[i] = bytes_[offset + i];
+                }
+                fields.push_back(std::move(field));
+            }
+            return true;
+        }
         const auto now = file.wholeFile();
         if (!now || now->size() != bytes_.size() || now->empty() || compressed_ || startsCompressed(*now)) return true;
         for (std::size_t offset = 0; offset < now->size(); offset += kRestorePart) {
@@ -568,14 +588,26 @@ public:
         return false;
     }
 
-    // A compressed save state, before or after, is never written in place:
-    // one cut halfway would be neither file, and no put-back of some of its
-    // bytes gives it back. It is written anew beside the file and renamed
-    // over it, as a save writes one (a file with other names, hard links,
-    // keeps its place); so is a file of another size.
+    std::optional<std::uint64_t> wholeFileSize() const override
+    {
+        if (!inPlace_) return std::nullopt;
+        return bytes_.size();
+    }
+
+    // A compressed save state, before or after, is not written in place when
+    // it can be avoided: one cut halfway would be neither file, and no
+    // put-back through its containers gives it back. It is written anew
+    // beside the file and renamed over it, as a save writes one; so is a file
+    // of another size. A file with other names (hard links) keeps its place:
+    // it is written there a part at a time under the journal of its own
+    // bytes, which puts the whole file back.
     bool write(SaveStateFile& file) override
     {
-        if (whole_) return file.replaceWhole(bytes_);
+        if (whole_ && !inPlace_) return file.replaceWhole(bytes_);
+        // In place: a file that grows grows first and one that shrinks
+        // shrinks last, so it is always of the size before or after, and a
+        // byte past the shorter is a zero or its own.
+        if (inPlace_ && bytes_.size() > sizeBefore_ && !file.setLength(bytes_.size())) return false;
         for (std::size_t offset = 0; offset < bytes_.size(); offset += kRestorePart) {
             const std::size_t count = std::min(kRestorePart, bytes_.size() - offset);
             const auto part = bytes_.begin() + static_cast<std::ptrdiff_t>(offset);
@@ -584,6 +616,7 @@ public:
                 return false;
             }
         }
+        if (inPlace_ && bytes_.size() < sizeBefore_ && !file.setLength(bytes_.size())) return false;
         return true;
     }
 
@@ -591,9 +624,13 @@ public:
     bool putBackAtOnce() const override { return false; }
 
 private:
+    using Bytes = std::vector<std::uint8_t>;
+
     const std::vector<std::uint8_t>& bytes_;
     bool whole_;
     bool compressed_;
+    bool inPlace_ = false;  // a whole file written in its place, journalled
+    std::size_t sizeBefore_ = 0;
     RestoreResult& result_;
 };
 

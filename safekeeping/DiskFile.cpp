@@ -125,6 +125,13 @@ public:
             return false;
         }
         if (status.st_nlink > 1) {
+            // Another name was made since the save chose the rename and went
+            // without a journal: writing in place now would be unguarded.
+            if (promisedRename_) {
+                failure_ = kChangedSinceRead;
+                errno = 0;
+                return false;
+            }
             touched_ = true;
             if (!posix::writeAllAt(handle_, bytes.data(), bytes.size(), 0) ||
                 !posix::truncateTo(handle_, bytes.size()) || !posix::syncHandle(handle_)) {
@@ -144,14 +151,27 @@ public:
     }
     bool replaceTouchedFile() const override { return touched_; }
     std::string failure() const override { return failure_; }
+    bool replacesByRename() override
+    {
+        struct stat status {};
+        promisedRename_ = ::fstat(handle_, &status) == 0 && status.st_nlink == 1;
+        return promisedRename_;
+    }
+    bool resize(std::uint64_t length) override
+    {
+        if (!posix::truncateTo(handle_, length)) return false;
+        length_ = length;
+        return true;
+    }
 
 private:
     int handle_;
     std::uint64_t length_;
     std::filesystem::path path_;
-    posix::Handle lock_;          // the lock file, held until the file is closed
-    std::optional<Stamp> stamp_;  // the file when a whole read of it began
-    bool touched_ = false;        // the last replacement reached the file
+    posix::Handle lock_;           // the lock file, held until the file is closed
+    std::optional<Stamp> stamp_;   // the file when a whole read of it began
+    bool touched_ = false;         // the last replacement reached the file
+    bool promisedRename_ = false;  // replacesByRename said so: the replacement keeps to it
     std::string failure_;
 };
 

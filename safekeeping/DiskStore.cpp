@@ -8,6 +8,7 @@
 #include "storage/PosixIo.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,6 +33,18 @@ namespace {
 // The system's reason for the last open of this thread that failed, in
 // words the system call's errno alone may not give ("not a regular file").
 thread_local std::string lastOpenFailure;
+
+// The journal of the file there is: the one named by the file's identity,
+// else one an older build named by its path; empty when there is none.
+fs::path foundJournalOf(const fs::path& file)
+{
+    const fs::path byFile = journalPathOf(file);
+    struct stat status {};
+    if (::lstat(byFile.c_str(), &status) == 0) return byFile;
+    const fs::path byPath = pathKeyedJournalOf(file);
+    if (byPath != byFile && ::lstat(byPath.c_str(), &status) == 0) return byPath;
+    return {};
+}
 
 }  // namespace
 
@@ -91,7 +104,9 @@ std::optional<std::string> DiskFileStore::journalOf(const fs::path& file) const
     // Non-blocking, and only a regular file: a FIFO named like a journal
     // must not hold up an open.
     std::string error;
-    const posix::Handle handle(posix::openRegularFile(journalPathOf(file), O_RDONLY | O_NOFOLLOW, error));
+    const fs::path found = foundJournalOf(file);
+    if (found.empty()) return std::nullopt;
+    const posix::Handle handle(posix::openRegularFile(found, O_RDONLY | O_NOFOLLOW, error));
     if (handle.get() < 0) return std::nullopt;
     const auto bytes = posix::readAll(handle.get(), (std::size_t{64} << 20) + 1);
     if (!bytes) return std::string();
@@ -100,7 +115,8 @@ std::optional<std::string> DiskFileStore::journalOf(const fs::path& file) const
 
 bool DiskFileStore::removeJournal(const fs::path& file)
 {
-    const fs::path path = journalPathOf(file);
+    const fs::path path = foundJournalOf(file);
+    if (path.empty()) return true;
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
     posix::syncFolder(path.parent_path());
     return true;
@@ -109,10 +125,13 @@ bool DiskFileStore::removeJournal(const fs::path& file)
 fs::path DiskFileStore::setJournalAside(const fs::path& file)
 {
     // Beside the journals, under a name no journal has: "<name>.stale",
-    // then "<name>.stale-2"..., never over an earlier one.
-    const fs::path path = journalPathOf(file);
+    // then "<name>.stale-2"..., never over an earlier one. The name is the
+    // file's, also for a journal an older build named by the path.
+    const fs::path path = foundJournalOf(file);
+    if (path.empty()) return {};
+    const fs::path name = journalPathOf(file);
     for (int number = 1; number < 1000; ++number) {
-        const fs::path aside = path.string() + ".stale" + (number == 1 ? "" : "-" + std::to_string(number));
+        const fs::path aside = name.string() + ".stale" + (number == 1 ? "" : "-" + std::to_string(number));
         if (::link(path.c_str(), aside.c_str()) == 0) {
             ::unlink(path.c_str());
             posix::syncFolder(path.parent_path());

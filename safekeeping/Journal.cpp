@@ -35,6 +35,8 @@ constexpr const char* kFirstLine = "quillmoor rollback journal 2";
 // A journal of the version before, without the bytes each field is written.
 constexpr const char* kFirstLineBefore = "quillmoor rollback journal 1";
 constexpr const char* kCompleteLine = "complete";
+// Before the fields of a write of the whole file's own bytes: the size it makes the file.
+constexpr const char* kWholeFileWord = "whole";
 constexpr const char* kLastLine = "end";
 
 // FNV-1a: a short, stable file name for a path of any length.
@@ -105,7 +107,8 @@ std::optional<fs::path> takePath(std::istringstream& in, const char* key)
 // and of the file's size; otherwise the journal's own copy.
 std::vector<JournalField> fieldsFromBefore(const Journal& journal, FileStore& store)
 {
-    if (journal.backup.empty()) return journal.fields;
+    // A journal of the whole file's bytes holds all of them itself.
+    if (journal.backup.empty() || journal.wholeFileSize) return journal.fields;
     auto backup = store.backupBytes(journal.backup);
     if (!backup || backup->size() != journal.identity.size) return journal.fields;
     // The backup is the file as it was, in its own containers: its fields are
@@ -124,12 +127,20 @@ std::vector<JournalField> fieldsFromBefore(const Journal& journal, FileStore& st
 
 fs::path journalFolder() { return backupFolder().parent_path() / "journal"; }
 
-fs::path journalPathOf(const fs::path& file)
+fs::path pathKeyedJournalOf(const fs::path& file)
 {
     std::error_code error;
     fs::path key = fs::weakly_canonical(originalPathOf(file), error);
     if (error) key = originalPathOf(file);
     return journalFolder() / (hashOf(key.string()) + ".journal");
+}
+
+fs::path journalPathOf(const fs::path& file)
+{
+    const auto identity = storage::identityOf(file);
+    if (!identity) return pathKeyedJournalOf(file);
+    return journalFolder() /
+           ("dev" + std::to_string(identity->device) + "-ino" + std::to_string(identity->inode) + ".journal");
 }
 
 fs::path lockPathOf(const fs::path& file)
@@ -142,9 +153,11 @@ fs::path lockPathOf(const fs::path& file)
     return backups.parent_path() / "locks" / (hashOf(key.string()) + ".lock");
 }
 
-std::vector<fs::path> staleJournalsOf(const fs::path& file)
+namespace {
+
+// The journals kept aside under one journal's name, in the order kept.
+std::vector<fs::path> keptAsideOf(const fs::path& journal)
 {
-    const fs::path journal = journalPathOf(file);
     const std::string prefix = journal.filename().string() + ".stale";
     std::vector<std::pair<int, fs::path>> found;
     std::error_code error;
@@ -168,6 +181,19 @@ std::vector<fs::path> staleJournalsOf(const fs::path& file)
     return paths;
 }
 
+}  // namespace
+
+std::vector<fs::path> staleJournalsOf(const fs::path& file)
+{
+    const fs::path byPath = pathKeyedJournalOf(file);
+    const fs::path byFile = journalPathOf(file);
+    std::vector<fs::path> paths = keptAsideOf(byPath);
+    if (byFile != byPath) {
+        for (auto& path : keptAsideOf(byFile)) paths.push_back(std::move(path));
+    }
+    return paths;
+}
+
 std::string encodeJournal(const Journal& journal)
 {
     std::ostringstream out;
@@ -176,6 +202,7 @@ std::string encodeJournal(const Journal& journal)
     out << "device " << journal.identity.device << "\ninode " << journal.identity.inode << "\nsize "
         << journal.identity.size << '\n';
     putPath(out, "backup", journal.backup);
+    if (journal.wholeFileSize) out << kWholeFileWord << ' ' << *journal.wholeFileSize << '\n';
     for (const auto& field : journal.fields) {
         out << "field " << field.offset << ' ' << field.before.size() << ' ' << hexOf(field.before) << ' '
             << (field.after.empty() ? std::string("-") : hexOf(field.after)) << '\n';
@@ -211,6 +238,12 @@ std::optional<Journal> decodeJournal(const std::string& text)
         if (word == kLastLine) return journal;
         if (withAfter && word == kCompleteLine) {
             journal.complete = true;
+            continue;
+        }
+        if (withAfter && word == kWholeFileWord && journal.fields.empty() && !journal.wholeFileSize) {
+            std::uint64_t size = 0;
+            if (!(in >> size)) return std::nullopt;
+            journal.wholeFileSize = size;
             continue;
         }
         std::uint64_t offset = 0;
@@ -258,6 +291,21 @@ namespace {
 // was then.
 bool journalIsCurrent(SaveStateFile& handle, const Journal& journal)
 {
+    if (journal.wholeFileSize) {
+        // The file's own bytes, in one read; past its end they read as zeros,
+        // as the journal records them there.
+        const auto bytes = handle.wholeFile();
+        if (!bytes) return false;
+        for (const auto& field : journal.fields) {
+            if (field.after.size() != field.before.size()) return false;
+            for (std::size_t i = 0; i < field.before.size(); ++i) {
+                const std::size_t at = field.offset + i;
+                const std::uint8_t byte = at < bytes->size() ? (*bytes)[at] : 0;
+                if (byte != field.before[i] && byte != field.after[i]) return false;
+            }
+        }
+        return true;
+    }
     for (const auto& field : journal.fields) {
         if (field.after.empty()) continue;
         for (std::size_t i = 0; i < field.before.size(); ++i) {
@@ -266,6 +314,40 @@ bool journalIsCurrent(SaveStateFile& handle, const Journal& journal)
         }
     }
     return true;
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the file is of a size the journalled save leaves it at some step:
+// the size before, or for a write of the whole file the size it makes.
+bool sizeOfTheSave(const FileIdentity& now, const Journal& journal)
+{
+    return now.size == journal.identity.size || (journal.wholeFileSize && now.size == *journal.wholeFileSize);
+}
+
+// Puts back what the fields held. For a write of the whole file the file
+// gets its size from before first (a shrunk file grows back, the bytes past
+// its old end are dropped after), and only the bytes within that size are
+// written.
+bool putBackFields(SaveStateFile& handle, const Journal& journal, const std::vector<JournalField>& fields,
+                   std::uint64_t sizeNow)
+{
+    const std::uint64_t size = journal.identity.size;
+    if (journal.wholeFileSize && sizeNow < size && !handle.setLength(size)) return false;
+    for (const auto& field : fields) {
+        if (!journal.wholeFileSize) {
+            if (!handle.writeField(field.offset, field.before)) return false;
+            continue;
+        }
+        if (field.offset >= size) continue;
+        const auto width =
+            static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(field.before.size(), size - field.offset));
+        if (!handle.writeField(field.offset, {field.before.begin(), field.before.begin() + width})) return false;
+    }
+    if (journal.wholeFileSize && sizeNow > size && !handle.setLength(size)) return false;
+    return handle.flush() && handle.readBack();
 }
 
 }  // namespace
@@ -286,24 +368,31 @@ Recovery recoverWithHandle(SaveStateFile& handle, const fs::path& file, FileStor
         recovery.result = Recovery::Result::Discarded;
         return recovery;
     }
+    // A journal of the whole file's bytes is read and put back through the
+    // bytes themselves: the file may be cut between two of its parts, which
+    // no container decodes. The handle keeps the lock; the second one only
+    // writes.
+    SaveStateFile bytesOnly(nullptr, store);
+    SaveStateFile* target = &handle;
+    if (journal->wholeFileSize && !handle.holdsFileBytes()) {
+        if (!bytesOnly.openBytes(file) || bytesOnly.identity() != identity) {
+            recovery.result = Recovery::Result::Failed;
+            recovery.error = bytesOnly.isOpen() ? std::string(storage::kChangedSinceRead) : bytesOnly.lastError();
+            return recovery;
+        }
+        target = &bytesOnly;
+    }
     // The file changed since the save was cut (an emulator saved in place):
     // putting the fields back would undo what it wrote.
-    if (identity->size != journal->identity.size || !journalIsCurrent(handle, *journal)) {
+    if (!sizeOfTheSave(*identity, *journal) || !journalIsCurrent(*target, *journal)) {
         recovery.keptAside = store.setJournalAside(file);
         recovery.result = Recovery::Result::Stale;
         return recovery;
     }
     recovery.fields = fieldsFromBefore(*journal, store);
-    for (const auto& field : recovery.fields) {
-        if (!handle.writeField(field.offset, field.before)) {
-            recovery.result = Recovery::Result::Failed;
-            recovery.error = handle.lastError();
-            return recovery;
-        }
-    }
-    if (!handle.flush() || !handle.readBack()) {
+    if (!putBackFields(*target, *journal, recovery.fields, identity->size)) {
         recovery.result = Recovery::Result::Failed;
-        recovery.error = handle.lastError();
+        recovery.error = target->lastError();
         return recovery;
     }
     if (!removeJournal(file, store)) {
@@ -311,15 +400,30 @@ Recovery recoverWithHandle(SaveStateFile& handle, const fs::path& file, FileStor
         recovery.error = std::strerror(errno);
         return recovery;
     }
+    if (target != &handle) {
+        // The handle's view of the file is of the bytes before the put-back:
+        // it reads the file anew, and takes the lock again.
+        bytesOnly.close();
+        if (!handle.open(file, OpenPurpose::Save) || handle.lockForWriting() != LockResult::Locked) {
+            recovery.result = Recovery::Result::Failed;
+            recovery.error = handle.lastError().empty() ? "the file could not be locked" : handle.lastError();
+            return recovery;
+        }
+    }
     recovery.result = Recovery::Result::PutBack;
     return recovery;
 }
 
 Recovery recoverInterruptedSave(const fs::path& file, FileStore& store, FaultInjector* faults)
 {
-    if (!journalPending(file, store)) return {};
+    const auto text = readJournalText(file, store);
+    if (!text) return {};
+    // A write of the whole file's bytes may have left a file that no
+    // container decodes: it is opened as bytes.
+    const auto journal = decodeJournal(*text);
+    const bool wholeFile = journal && journal->wholeFileSize;
     SaveStateFile handle(faults, store);
-    if (!handle.open(file, OpenPurpose::Save)) {
+    if (!(wholeFile ? handle.openBytes(file) : handle.open(file, OpenPurpose::Save))) {
         // The file is gone or cannot be written: nothing to put back into.
         Recovery recovery;
         recovery.result = Recovery::Result::Failed;

@@ -43,6 +43,12 @@ struct Journal {
     FileIdentity identity;         // device and inode of the file written (and its size)
     std::filesystem::path backup;  // the copy of the whole file from before; empty without one
     std::vector<JournalField> fields;
+    // Set for a write of the whole file in place (a restore over a file with
+    // other names): the fields are the file's own bytes, not the fields'
+    // view of its containers, and the write makes the file this long. Past
+    // the shorter of the two sizes a field's bytes read as zeros. Empty for
+    // every other write, whose file keeps its size.
+    std::optional<std::uint64_t> wholeFileSize = std::nullopt;
     // The save was flushed and read back: nothing is left to undo, even when
     // the journal could not be removed after this record.
     bool complete = false;
@@ -52,8 +58,15 @@ struct Journal {
 
 // $XDG_DATA_HOME/quillmoor/journal, beside the backups.
 std::filesystem::path journalFolder();
-// Where the journal of a save of this file lives on disk.
+// Where the journal of a save of this file lives on disk: named by the
+// file's device and inode, so that every name of a file with hard links (and
+// every link to it) finds the same one. A path that names no file gets the
+// name older builds gave every journal.
 std::filesystem::path journalPathOf(const std::filesystem::path& file);
+// The name an older build gave the journal of this file: a hash of its
+// canonical path. Still looked for, so a journal such a build left behind
+// is recovered or kept aside as before.
+std::filesystem::path pathKeyedJournalOf(const std::filesystem::path& file);
 // The file every writer of this save state locks, beside the journals
 // ($XDG_DATA_HOME/quillmoor/locks), keyed by the file's canonical path: the
 // lock outlives a save that replaces the file by a rename. Empty without a
@@ -62,7 +75,8 @@ std::filesystem::path lockPathOf(const std::filesystem::path& file);
 
 // The journals of earlier saves of this file that were kept aside on disk
 // because the file had been written since ("<journal>.stale", ".stale-2"...),
-// in the order they were kept.
+// in the order they were kept: those an older build kept under the path's
+// name first, then those under the file's.
 std::vector<std::filesystem::path> staleJournalsOf(const std::filesystem::path& file);
 
 std::string encodeJournal(const Journal& journal);

@@ -20,9 +20,11 @@ namespace {
 
 class MemoryFile final : public StoredFile {
 public:
-    MemoryFile(MemoryFileStore::Bytes& bytes, std::uint64_t inode, bool writable, std::optional<int> bytesPerWrite,
-               std::set<std::string>& locked, std::string name)
+    MemoryFile(MemoryFileStore::Bytes& bytes, std::uint64_t& inode, std::uint64_t* nextInode, bool writable,
+               std::optional<int> bytesPerWrite, std::set<std::string>& locked, std::string name)
         : bytes_(bytes),
+          storedInode_(inode),
+          nextInode_(nextInode),
           inode_(inode),
           writable_(writable),
           bytesPerWrite_(bytesPerWrite),
@@ -74,11 +76,23 @@ public:
             return false;
         }
         bytes_ = bytes;
+        // A new file renamed over the path: of an identity of its own.
+        if (nextInode_ != nullptr) inode_ = storedInode_ = (*nextInode_)++;
         return true;
     }
 
     // Whole or nothing: one that failed left the file as it was.
     bool replaceTouchedFile() const override { return false; }
+    bool replacesByRename() override { return nextInode_ != nullptr; }
+    bool resize(std::uint64_t length) override
+    {
+        if (!writable_) {
+            errno = EBADF;
+            return false;
+        }
+        bytes_.resize(static_cast<std::size_t>(length));
+        return true;
+    }
 
     LockResult lockForWriting(std::chrono::milliseconds) override
     {
@@ -92,6 +106,8 @@ public:
 
 private:
     MemoryFileStore::Bytes& bytes_;
+    std::uint64_t& storedInode_;
+    std::uint64_t* nextInode_;  // set when a whole replacement is a rename
     std::uint64_t inode_;
     bool writable_;
     std::optional<int> bytesPerWrite_;
@@ -165,7 +181,8 @@ std::unique_ptr<StoredFile> MemoryFileStore::open(const std::filesystem::path& p
         break;
     case OpenPurpose::Load: readOnly = !writable; break;
     }
-    return std::make_unique<MemoryFile>(file->second.bytes, file->second.inode, writable, bytesPerWrite_, locked_,
+    return std::make_unique<MemoryFile>(file->second.bytes, file->second.inode,
+                                        renameOnReplace_ ? &nextInode_ : nullptr, writable, bytesPerWrite_, locked_,
                                         name);
 }
 

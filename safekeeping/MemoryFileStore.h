@@ -44,6 +44,11 @@ public:
     // Each write takes at most this many bytes, as a full disk or a file-size
     // limit may take the first bytes of a field and refuse the rest.
     void limitBytesPerWrite(std::optional<int> limit) { bytesPerWrite_ = limit; }
+    // A whole replacement of a file (a compressed save state's save) is a
+    // new file renamed over the path, of an identity of its own, as on disk
+    // for a file of one name; off, it writes the file in place, as on disk
+    // for a file with other hard links.
+    void renameOnReplace(bool rename) { renameOnReplace_ = rename; }
     // Backups cannot be made, as when the disk of the data folder is full.
     void failBackups(bool fail) { failBackups_ = fail; }
     // Another program holds the file's write lock (or no longer does).
@@ -81,6 +86,7 @@ private:
     std::map<std::string, std::deque<Bytes>> backups_;
     std::optional<int> bytesPerWrite_;
     bool failBackups_ = false;
+    bool renameOnReplace_ = false;
     bool failJournals_ = false;
     bool failJournalRemoval_ = false;
     std::map<std::string, std::string> journals_;

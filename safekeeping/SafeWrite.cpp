@@ -92,10 +92,17 @@ SafeWriteResult writeSafely(SaveStateFile& file, const SafeWrite& request, SafeW
             result.outcome = Outcome::Refused;
             return result;
         }
-        if (!fields.empty()) {
+        // A save that replaces the file by a rename commits in that one step:
+        // killed before it, the path names the old file whole; after it, the
+        // new one whole, of another identity, which no journal could be put
+        // back into. Its journal would cost two files, four syncs and a
+        // rename for nothing. Every write in place keeps one.
+        result.commitsByRename = !fields.empty() && file.commitsByRename();
+        if (!fields.empty() && !result.commitsByRename) {
             const auto identity = file.identity();
             std::string error;
-            journal = {store.canonicalPathOf(request.file), identity.value_or(FileIdentity{}), result.backup, fields};
+            journal = {store.canonicalPathOf(request.file), identity.value_or(FileIdentity{}), result.backup, fields,
+                       client.wholeFileSize()};
             result.journalled = writeJournal(journal, store, error);
             if (!result.journalled && !client.withoutJournal(error, result.backupMade)) {
                 result.outcome = Outcome::Refused;
@@ -119,7 +126,7 @@ SafeWriteResult writeSafely(SaveStateFile& file, const SafeWrite& request, SafeW
             result.journalLeft = result.journalled;
             return result;
         }
-        result.putBackFields = client.writtenSoFar(fields, result.journalled);
+        result.putBackFields = client.writtenSoFar(fields, result.journalled || result.commitsByRename);
         if (result.putBackFields.empty()) {
             removeJournal(request.file, store);
             result.putBack = true;

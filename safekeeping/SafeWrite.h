@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,11 @@ public:
     // what they hold now: the journal's record. False stops with nothing
     // written; the client has said why.
     virtual bool check(SaveStateFile& file, Check when, std::vector<JournalField>& fields) = 0;
+
+    // For a writer of the whole file's own bytes in place (a restore over a
+    // file with other names): the size the writes give the file, which the
+    // journal records with them. Empty for a writer of fields.
+    virtual std::optional<std::uint64_t> wholeFileSize() const { return std::nullopt; }
 
     // The backup was made, under this name.
     virtual void backedUp(const std::filesystem::path& backup) { (void)backup; }
@@ -114,6 +120,9 @@ struct SafeWriteResult {
     bool backupMade = false;
     std::filesystem::path backup;  // the copy made before the first write
     bool journalled = false;
+    // The save commits in one rename (SaveStateFile::commitsByRename) and so
+    // kept no journal: it is as safe as one that did.
+    bool commitsByRename = false;
 };
 
 // Runs the transaction over `file`, open for saving.

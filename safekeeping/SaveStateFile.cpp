@@ -126,6 +126,21 @@ bool SaveStateFile::openBytes(const std::filesystem::path& path)
     }
     container_ = std::make_unique<ZsnesContainer>(std::move(file));
     length_ = container_->length();
+    fileBytes_ = true;
+    return true;
+}
+
+bool SaveStateFile::setLength(std::uint64_t length)
+{
+    const auto at = static_cast<std::uint32_t>(std::min<std::uint64_t>(length, 0xFFFFFFFFu));
+    if (injectedFailure(FileOperation::Write, at, 0)) return failed(std::strerror(EIO));
+    if (!holdsFileBytes()) return failed("the file is not open");
+    if (readOnly_) return failed("the file may only be read");
+    errno = 0;
+    if (!container_->resize(length)) return failedWithSystemError();
+    length_ = length;
+    // The bytes written past the new end are no longer the file's to read back.
+    std::erase_if(written_, [&](const ByteAt& byte) { return byte.offset >= length; });
     return true;
 }
 
@@ -148,6 +163,7 @@ void SaveStateFile::close()
     replaced_.reset();
     held_ = {};
     readOnly_ = false;
+    fileBytes_ = false;
     length_ = 0;
     written_.clear();
     read_.clear();

@@ -64,6 +64,16 @@ public:
     std::string describe() const { return container_ ? container_->describe() : std::string{}; }
     // Whether writes reach the file only at flush(), the whole file anew.
     bool writesWhole() const { return container_ && container_->writesWhole(); }
+    // Whether the save commits in one rename: the writes reach the file only
+    // at the flush, as a new file renamed over the path (a compressed state
+    // with no other names). Until the rename the path names the old file
+    // whole, from it on the new one whole, so such a save needs no journal.
+    bool commitsByRename() { return writesWhole() && container_->replacesByRename(); }
+    // Whether a whole replacement (replaceWhole) would be a rename, not a
+    // write in place.
+    bool replacesByRename() { return container_ && container_->replacesByRename(); }
+    // Opened by openBytes: the file's own bytes at their offsets.
+    bool holdsFileBytes() const { return isOpen() && fileBytes_; }
     // After an open that failed because the file is a save state the editors
     // do not open (another emulator's or core's, or a damaged one): what it
     // is ("a bsnes save state"). Empty otherwise.
@@ -107,6 +117,10 @@ public:
     // A whole field in one write (a name's eight bytes at once), so that a
     // program killed while it saves leaves the field all old or all new.
     bool writeField(std::uint32_t offset, const std::vector<std::uint8_t>& bytes);
+
+    // Cuts or grows (with zeros) a file opened by openBytes to `length`
+    // bytes; a write of the fault injector's, at that length.
+    bool setLength(std::uint64_t length);
 
     // The whole file's bytes in place of what it holds (of any length): a
     // file of one name is written anew and renamed over, one with other
@@ -169,6 +183,7 @@ private:
     // the reads of a whole load take them without a call per byte.
     std::span<const std::uint8_t> held_;
     bool readOnly_ = false;
+    bool fileBytes_ = false;
     std::uint64_t length_ = 0;
     static std::map<std::uint32_t, std::uint8_t> byOffset(const std::vector<ByteAt>& bytes);
 

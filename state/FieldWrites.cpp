@@ -7,6 +7,7 @@
 #include "safekeeping/SafeWrite.h"
 #include "safekeeping/SaveStateFile.h"
 #include "state/StateError.h"
+#include "state/Text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -71,7 +72,7 @@ ReadSnapshot takeSnapshot(const std::filesystem::path& file, storage::FileStore&
 {
     auto whole = store.readWhole(file);
     if (whole && whole->bytes.size() == whole->identity.size) return {whole->identity, std::move(whole->bytes)};
-    throw StateError(Failure::BadFile, file.string() + ": the file could not be read");
+    throw StateError(Failure::BadFile, printable(file.string()) + ": the file could not be read");
 }
 
 std::vector<ByteRange> fieldsToWrite(const std::vector<Change>& changes, const Bytes& before, const Bytes& after)
@@ -147,7 +148,7 @@ public:
     CommandWrite(const std::filesystem::path& file, const ReadSnapshot& read, const Bytes& after,
                  const std::vector<ByteRange>& fields, const WriteOptions& options, storage::FileStore& store,
                  WriteReport& report)
-        : path_(file.string()),
+        : path_(printable(file.string())),
           changedSinceRead_(path_ + " changed since it was read; nothing written"),
           file_(file),
           read_(read),
@@ -295,7 +296,7 @@ WriteReport writeFields(safekeeping::SaveStateFile& handle, const std::filesyste
     case safekeeping::SafeWriteResult::Outcome::Written: return report;
     case safekeeping::SafeWriteResult::Outcome::Stopped: throw client.failure(result);
     case safekeeping::SafeWriteResult::Outcome::ReplacedDuring:
-        throw StateError(Failure::WriteFailed, file.string() +
+        throw StateError(Failure::WriteFailed, printable(file.string()) +
                                                    " was replaced by another file while it was written; the changes "
                                                    "went into the file that was read, which is no longer at that path");
     case safekeeping::SafeWriteResult::Outcome::Busy:
@@ -303,7 +304,7 @@ WriteReport writeFields(safekeeping::SaveStateFile& handle, const std::filesyste
     case safekeeping::SafeWriteResult::Outcome::Refused: break;
     }
     throw StateError(Failure::WriteFailed,
-                     file.string() + ": the file could not be locked for writing; nothing written");
+                     printable(file.string()) + ": the file could not be locked for writing; nothing written");
 }
 
 }  // namespace quillmoor::state

@@ -63,7 +63,8 @@ std::string interruptedSaveWarning(const std::string& path)
 
 void SaveStateSession::open(Access access, Values values)
 {
-    const std::string path = file_.string();
+    // Shown, so a control character of the name never reaches the terminal.
+    const std::string path = printable(file_.string());
     switch (store_->kindOf(file_)) {
     case storage::PathKind::Missing: throw StateError(Failure::BadFile, path + ": no such file");
     case storage::PathKind::RegularFile: break;
@@ -78,10 +79,21 @@ void SaveStateSession::open(Access access, Values values)
         throw StateError(Failure::BadFile, path + ": " + kindOfNonRegularFile(status) + ", not a save state file");
     }
     }
+    // A restore cut short between two parts of a compressed state leaves a
+    // file no container decodes until its journal puts it back: that is
+    // done first, then the file is opened for writing again.
+    std::optional<safekeeping::Recovery> first;
     if (access == Access::Write) {
         writer_ = std::make_unique<safekeeping::SaveStateFile>(nullptr, *store_);
         errno = 0;
-        if (!writer_->open(file_, storage::OpenPurpose::Save)) {
+        bool opened = writer_->open(file_, storage::OpenPurpose::Save);
+        if (!opened && safekeeping::journalPending(file_, *store_)) {
+            first = safekeeping::recoverInterruptedSave(file_, *store_);
+            errno = 0;
+            opened = first->result == safekeeping::Recovery::Result::PutBack &&
+                     writer_->open(file_, storage::OpenPurpose::Save);
+        }
+        if (!opened) {
             // A file that may only be read still shows and compares: the
             // error waits for a save that has something to write.
             cannotWrite_ = path + ": the file could not be opened for writing" +
@@ -114,9 +126,10 @@ void SaveStateSession::open(Access access, Values values)
     }
     if (access == Access::Write) {
         recovery_ = safekeeping::recoverWithHandle(*writer_, file_, *store_);
-    } else {
+    } else if (!first) {
         recovery_ = safekeeping::recoverInterruptedSave(file_, *store_);
     }
+    if (first && recovery_.result == safekeeping::Recovery::Result::Nothing) recovery_ = *first;
     switch (recovery_.result) {
     case safekeeping::Recovery::Result::PutBack: err_ << interruptedSaveWarning(path); break;
     case safekeeping::Recovery::Result::Stale:
@@ -188,8 +201,8 @@ std::string SaveStateSession::kindOfFile() const
 void SaveStateSession::warnIfShort() const
 {
     if (holdsEveryField()) return;
-    err_ << "quillmoor-state: warning: " << file_.string() << " is shorter than a save state (" << opened_.length
-         << " bytes); values past its end show as 0\n";
+    err_ << "quillmoor-state: warning: " << printable(file_.string()) << " is shorter than a save state ("
+         << opened_.length << " bytes); values past its end show as 0\n";
 }
 
 WriteReport SaveStateSession::save(const std::vector<Change>& changes, const WriteOptions& options)

@@ -8,6 +8,7 @@
 #include "safekeeping/SaveStateFile.h"
 #include "state/SaveStateSession.h"
 #include "state/StateError.h"
+#include "state/Text.h"
 #include "storage/OpeningChecks.h"
 
 #include <ostream>
@@ -49,7 +50,7 @@ std::vector<StateSnapshot::Span> spansRead(const std::vector<safekeeping::SaveSt
 // noting which bytes the loads read.
 StateSnapshot readOpened(safekeeping::SaveStateFile& saveState, const std::filesystem::path& file, std::ostream& err)
 {
-    const std::string path = file.string();
+    const std::string path = printable(file.string());
     if (!saveState.open(file, storage::OpenPurpose::Read)) {
         if (!saveState.refusal().empty()) {
             throw StateError(Failure::BadFile, path + ": " + saveState.refusal() +
@@ -109,7 +110,7 @@ StateSnapshot readOpened(safekeeping::SaveStateFile& saveState, const std::files
 
 StateSnapshot readSnapshot(const std::filesystem::path& file, std::ostream& err)
 {
-    const std::string path = file.string();
+    const std::string path = printable(file.string());
     std::error_code error;
     const auto status = std::filesystem::status(file, error);
     if (!std::filesystem::exists(status)) throw StateError(Failure::BadFile, path + ": no such file");

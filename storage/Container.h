@@ -59,6 +59,8 @@ public:
     bool flush() override { return file_->flush(); }
     bool replaceContents(const std::vector<std::uint8_t>& bytes) override { return file_->replaceContents(bytes); }
     bool replaceTouchedFile() const override { return file_->replaceTouchedFile(); }
+    bool replacesByRename() override { return file_->replacesByRename(); }
+    bool resize(std::uint64_t length) override { return file_->resize(length); }
     std::string failure() const override { return file_->failure(); }
     LockResult lockForWriting(std::chrono::milliseconds wait) override { return file_->lockForWriting(wait); }
     std::optional<FileIdentity> identity() const override { return file_->identity(); }

@@ -215,6 +215,7 @@ public:
 
     LockResult lockForWriting(std::chrono::milliseconds wait) override { return file_->lockForWriting(wait); }
     std::optional<FileIdentity> identity() const override { return file_->identity(); }
+    bool replacesByRename() override { return file_->replacesByRename(); }
 
 private:
     struct WrittenByte {

@@ -56,6 +56,21 @@ public:
         errno = ENOTSUP;
         return false;
     }
+    // Whether replaceContents puts a new file in this one's place by a
+    // rename, so that until that one step the path names the old file whole
+    // and from it on the new one whole; false when it writes this file in
+    // place. Asked before a save, which then needs no journal: the answer
+    // holds for the replacement that follows (one that can no longer keep
+    // it fails, changing nothing).
+    virtual bool replacesByRename() { return false; }
+    // Gives the file this length, cut or grown with zeros; false, with errno
+    // set, when it cannot.
+    virtual bool resize(std::uint64_t length)
+    {
+        (void)length;
+        errno = ENOTSUP;
+        return false;
+    }
     // After a replaceContents that failed: whether the file was touched at
     // all (false: it is as it was, nothing of the new bytes reached it).
     virtual bool replaceTouchedFile() const { return true; }

@@ -136,6 +136,56 @@ TEST(Check, ListsTheJournalsKeptAsideForTheFile)
                         "  " + safekeeping::journalPathOf(other).string() + ".stale"));
 }
 
+// A control character of a file's name never reaches the terminal: headings
+// and errors show it escaped, as the backups' commands do.
+TEST(Check, NamesWithControlCharactersAreShownEscaped)
+{
+    struct Name {
+        const char* raw;
+        const char* shown;
+    };
+    const std::vector<Name> names{
+        {"line\nbreak.zst", "line\\x0Abreak.zst"},
+        {"odd\x1b[2Jname.zst", "odd\\x1B[2Jname.zst"},
+        {"bell\x07.zst", "bell\\x07.zst"},
+        {"del\x7f.zst", "del\\x7F.zst"},
+    };
+    struct Run {
+        std::vector<std::string> words;  // FILE for the file's path
+        bool saveState;                  // the file holds a save state (else a text)
+        bool toOut;                      // said on standard output (else on standard error)
+        const char* after;               // what follows the name
+    };
+    const std::vector<Run> runs{
+        {{"check", "FILE"}, true, true, ": a ZSNES save state"},
+        {{"show", "FILE"}, true, true, ": ZSNES save state"},
+        {{"show", "FILE"}, false, false, ": not a ZSNES save state"},
+        {{"set", "FILE", "--party", "fol=1"}, false, false, ": not a ZSNES save state"},
+        {{"show", "FILE.missing"}, false, false, ".missing: no such file"},
+        {{"diff", "FILE", "FILE"}, false, false, ": not a ZSNES save state"},
+    };
+    TemporaryFolder folder;
+    ScopedDataHome home{folder.file("data")};
+    for (const auto& name : names) {
+        for (const auto& run : runs) {
+            SCOPED_TRACE(std::string(name.shown) + " " + run.words[0] + " " + run.after);
+            const auto path = folder.write(name.raw, run.saveState ? partySaveState() : Bytes{'h', 'i', '\n'});
+            std::vector<std::string> words;
+            for (const auto& word : run.words) {
+                words.push_back(word.rfind("FILE", 0) == 0 ? path.string() + word.substr(4) : word);
+            }
+            const auto result = runCommand(words);
+            EXPECT_EQ(result.exitCode == 0, run.saveState) << result.err;
+            const std::string& said = run.toOut ? result.out : result.err;
+            EXPECT_NE(said.find(std::string(name.shown) + run.after), std::string::npos) << said;
+            for (const auto* text : {&result.out, &result.err}) {
+                EXPECT_EQ(text->find(name.raw), std::string::npos) << *text;
+                EXPECT_EQ(text->find_first_of("\x1b\x07\x7f"), std::string::npos) << *text;
+            }
+        }
+    }
+}
+
 TEST(Check, ReportsValuesNotShownAsStored)
 {
     TemporaryFolder folder;

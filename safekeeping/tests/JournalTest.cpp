@@ -37,6 +37,11 @@ TEST(Journal, KeepsEveryFieldAndPathAndNeverTakesAPartForTheWhole)
     Journal noBackup = sample();
     noBackup.backup.clear();
     EXPECT_EQ(decodeJournal(encodeJournal(noBackup)), noBackup);
+    // A write of the whole file's bytes keeps the size it gives the file.
+    Journal whole = sample();
+    whole.wholeFileSize = 65536;
+    EXPECT_EQ(decodeJournal(encodeJournal(whole)), whole);
+    EXPECT_NE(encodeJournal(whole), text);
 }
 
 TEST(Journal, TheMessageOfAnInterruptedSave)

@@ -14,6 +14,7 @@
 #include "state/StateError.h"
 #include "storage/ReplaceFile.h"
 #include "tests/support/DataHome.h"
+#include "tests/support/KillAtWrite.h"
 #include "tests/support/SaveStateFixture.h"
 
 #include <gtest/gtest.h>
@@ -225,6 +226,180 @@ TEST(ManyWriters, AbandonedCopiesBesideTheFileAreRemoved)
     EXPECT_TRUE(fs::exists(fresh)) << "a save may still be writing it";
     EXPECT_TRUE(fs::exists(other)) << "another file's copy";
     EXPECT_TRUE(fs::exists(named)) << "not a name a save gives";
+}
+
+// The save states of the tests on disk below: a ZSNES file written in
+// place, and compressed ones written whole.
+formats::testing::Snes9xStreamOptions quietIf(bool quiet)
+{
+    formats::testing::Snes9xStreamOptions options;
+    options.zeroFilled = quiet;
+    return options;
+}
+
+struct Kind {
+    const char* name;
+    // A file of this kind; `quiet` makes a compressed one small (its other
+    // blocks zeros).
+    Bytes (*make)(std::uint32_t seed, bool quiet);
+};
+const std::vector<Kind> kKinds{
+    {"ZSNES", [](std::uint32_t seed, bool) { return testing::randomSaveState(seed, 275000); }},
+    {"rzip",
+     [](std::uint32_t seed, bool quiet) {
+         namespace emu = formats::testing;
+         return emu::rzipFile(emu::rastateFile(emu::snes9xStream(emu::sampleWram(seed), quietIf(quiet))));
+     }},
+    {"gzip",
+     [](std::uint32_t seed, bool quiet) {
+         namespace emu = formats::testing;
+         return emu::gzipFile(emu::snes9xStream(emu::sampleWram(seed), quietIf(quiet)));
+     }},
+};
+
+// A command's set of twelve slots on disk, killed as its `kill`-th write is
+// about to run (never, when it has fewer).
+void setSlotsKilledAt(const fs::path& path, int kill)
+{
+    testing::KillAtWrite killer(kill);
+    try {
+        setSlots(path, safekeeping::diskStore(), &killer);
+    } catch (const testing::Killed&) {
+    }
+}
+
+// The next command on the file, by `path`: what it found of a save cut short.
+safekeeping::Recovery::Result nextCommand(const fs::path& path)
+{
+    std::ostringstream err;
+    state::SaveStateSession next(path, err);
+    next.open();
+    return next.recovery().result;
+}
+
+// Every name of a file with hard links finds the one journal of a save cut
+// short through another name, and so does a journal an older build named by
+// the path.
+TEST(ManyWriters, EveryNameOfAHardLinkedFileFindsTheJournalOfACutSave)
+{
+    for (const auto& kind : kKinds) {
+        for (const bool olderBuild : {false, true}) {
+            SCOPED_TRACE(std::string(kind.name) + (olderBuild ? ", journal of an older build" : ""));
+            testing::TemporaryFolder folder;
+            testing::ScopedDataHome home{folder.file("data")};
+            const Bytes original = kind.make(31, false);
+            const fs::path a = folder.write("a.state", original);
+            const fs::path b = folder.file("b.state");
+            fs::create_hard_link(a, b);
+            // Cut after the first slot's item and quantity.
+            setSlotsKilledAt(a, 2);
+            ASSERT_TRUE(safekeeping::journalPending(a)) << "the cut save left no journal";
+            if (olderBuild) {
+                fs::rename(safekeeping::journalPathOf(a), safekeeping::pathKeyedJournalOf(a));
+                EXPECT_EQ(nextCommand(a), safekeeping::Recovery::Result::PutBack);
+            } else {
+                EXPECT_TRUE(safekeeping::journalPending(b)) << "the other name finds no journal";
+                EXPECT_EQ(nextCommand(b), safekeeping::Recovery::Result::PutBack);
+            }
+            EXPECT_TRUE(testing::readFile(a) == original);
+            EXPECT_FALSE(safekeeping::journalPending(a));
+            EXPECT_FALSE(safekeeping::journalPending(b));
+            EXPECT_TRUE(fs::equivalent(a, b)) << "the links were broken";
+        }
+    }
+}
+
+// A save that replaces the file by a rename commits in that one step and
+// keeps no journal; every write in place keeps one until it is done.
+TEST(ManyWriters, OnlyAWriteInPlaceIsJournalled)
+{
+    // Notes, at the flush of the save, whether its journal is there.
+    struct AtFlush final : storage::FaultInjector {
+        explicit AtFlush(fs::path path) : path(std::move(path)) {}
+        bool shouldFail(const storage::FileStep& step) override
+        {
+            if (step.operation == storage::FileOperation::Flush) journalled = safekeeping::journalPending(path);
+            return false;
+        }
+        fs::path path;
+        std::optional<bool> journalled;
+    };
+    for (const auto& kind : kKinds) {
+        for (const bool linked : {false, true}) {
+            SCOPED_TRACE(std::string(kind.name) + (linked ? ", hard-linked" : ""));
+            testing::TemporaryFolder folder;
+            testing::ScopedDataHome home{folder.file("data")};
+            const Bytes original = kind.make(32, false);
+            const fs::path path = folder.write("game.state", original);
+            if (linked) fs::create_hard_link(path, folder.file("other.state"));
+            const auto before = storage::identityOf(path);
+            AtFlush seen(path);
+            EXPECT_EQ(setSlots(path, safekeeping::diskStore(), &seen), "");
+            EXPECT_TRUE(testing::readFile(path) != original);
+            const auto after = storage::identityOf(path);
+            const bool renamed = after->device != before->device || after->inode != before->inode;
+            EXPECT_EQ(renamed, !linked && std::string(kind.name) != "ZSNES");
+            ASSERT_TRUE(seen.journalled.has_value());
+            EXPECT_EQ(*seen.journalled, !renamed);
+            EXPECT_FALSE(safekeeping::journalPending(path));
+        }
+    }
+}
+
+// A restore over a compressed state with other names is written in place a
+// part at a time; cut at any of its writes, the next command through either
+// name puts the whole file back as it was, never a mix that decodes as
+// neither.
+TEST(ManyWriters, ARestoreOfAHardLinkedCompressedStateCutAtAnyWriteIsPutBackWhole)
+{
+    for (const auto& kind : kKinds) {
+        if (std::string(kind.name) == "ZSNES") continue;
+        // The backup longer than the file, and shorter.
+        for (const bool grows : {true, false}) {
+            const Bytes small = kind.make(33, true);
+            const Bytes large = kind.make(34, false);
+            ASSERT_GT(large.size(), small.size() + 2 * 32 * 1024);
+            const Bytes& restored = grows ? large : small;
+            const Bytes& current = grows ? small : large;
+            SCOPED_TRACE(std::string(kind.name) + (grows ? ", growing" : ", shrinking"));
+            testing::TemporaryFolder folder;
+            testing::ScopedDataHome home{folder.file("data")};
+            const fs::path a = folder.write("a.state", restored);
+            const fs::path b = folder.file("b.state");
+            fs::create_hard_link(a, b);
+            const fs::path backup = safekeeping::createBackup(a).backup;
+            ASSERT_FALSE(backup.empty());
+
+            testing::KillAtWrite counting(1 << 30);
+            testing::writeFile(a, current);
+            ASSERT_EQ(safekeeping::restoreBackup(a, backup, false, &counting).outcome,
+                      safekeeping::RestoreOutcome::Restored);
+            ASSERT_TRUE(testing::readFile(b) == restored);
+            // Parts, and the change of length last (shrinking) or first.
+            ASSERT_GE(counting.writesSeen(), grows ? 4 : 2);
+
+            for (int cut = 0; cut < counting.writesSeen(); ++cut) {
+                SCOPED_TRACE("cut at write " + std::to_string(cut));
+                testing::writeFile(a, current);
+                testing::KillAtWrite killer(cut);
+                EXPECT_THROW(safekeeping::restoreBackup(a, backup, false, &killer), testing::Killed);
+                const fs::path& name = cut % 2 == 0 ? a : b;
+                if (cut % 3 == 2) {
+                    // A command that writes puts the file back, then writes.
+                    const std::string said = setSlots(name, safekeeping::diskStore());
+                    EXPECT_NE(said.find("put back from the backup"), std::string::npos) << said;
+                    EXPECT_EQ(said.find("nothing written"), std::string::npos) << said;
+                    EXPECT_TRUE(testing::readFile(a) != current);
+                    EXPECT_EQ(nextCommand(a), safekeeping::Recovery::Result::Nothing);
+                } else {
+                    EXPECT_EQ(nextCommand(name), safekeeping::Recovery::Result::PutBack);
+                    EXPECT_TRUE(testing::readFile(a) == current);
+                }
+                EXPECT_TRUE(fs::equivalent(a, b)) << "the links were broken";
+                EXPECT_FALSE(safekeeping::journalPending(a));
+            }
+        }
+    }
 }
 
 }  // namespace
