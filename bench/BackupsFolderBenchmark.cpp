@@ -149,6 +149,20 @@ int main(int argc, char** argv)
     // Copies into 200 states of each kind, the kinds in turn, into a data
     // folder of their own that the copies fill.
     useDataHome(path("copies-home"));
+    const bool counting = std::system("valgrind --version >/dev/null 2>&1") == 0;
+    // The instructions of a copy into an empty folder and into the full one
+    // (a copy of each kind more at either end), which the load does not move.
+    double copyInstructions[2][2] = {{0, 0}, {0, 0}};
+    const auto countCopy = [&](int kind, int end) {
+        if (!counting) return;
+        const std::string ending = kind == 0 ? ".zst" : ".state";
+        const auto target = path("counted-" + std::to_string(end) + ending);
+        testing::writeFile(target, kind == 0 ? other : otherState);
+        copyInstructions[kind][end] =
+            instructions({tool, "copy", path("party" + ending).string(), target.string(), "--party"});
+    };
+    countCopy(0, 0);
+    countCopy(1, 0);
     std::vector<double> copies[2];
     for (int i = 0; i < kCopies; ++i) {
         for (int kind = 0; kind < 2; ++kind) {
@@ -163,6 +177,8 @@ int main(int argc, char** argv)
             copies[kind].push_back(cpu);
         }
     }
+    countCopy(0, 1);
+    countCopy(1, 1);
 
     std::printf("%d rounds, each pair in turn; load average %s before, %s after\n", runs, loadBefore.c_str(),
                 loadAverage().c_str());
@@ -175,12 +191,17 @@ int main(int argc, char** argv)
                     bench::median(row.quiet), bench::median(row.crowded), bench::median(row.ratio),
                     row.quietInstructions / 1e6, row.crowdedInstructions / 1e6, counted, 1.1);
     }
-    std::printf("%-16s %14s %22s %7s  %6s\n", "copy --party", "copies 1-20", "copies 181-200", "ratio", "target");
+    std::printf("%-16s %14s %22s %7s  %6s %6s %6s  %6s\n", "copy --party", "copies 1-20", "copies 181-200", "ratio",
+                "first", "last", "ratio", "target");
     for (int kind = 0; kind < 2; ++kind) {
         const std::vector<double> first(copies[kind].begin(), copies[kind].begin() + kEnds);
         const std::vector<double> last(copies[kind].end() - kEnds, copies[kind].end());
-        std::printf("%-16s %11.2f ms %19.2f ms %6.2fx  %5.2fx\n", kind == 0 ? "into .zst" : "into .state",
-                    bench::median(first), bench::median(last), bench::median(last) / bench::median(first), 1.1);
+        const double counted =
+            copyInstructions[kind][0] > 0 ? copyInstructions[kind][1] / copyInstructions[kind][0] : 0;
+        std::printf("%-16s %11.2f ms %19.2f ms %6.2fx  %6.2f %6.2f %5.2fx  %5.2fx\n",
+                    kind == 0 ? "into .zst" : "into .state", bench::median(first), bench::median(last),
+                    bench::median(last) / bench::median(first), copyInstructions[kind][0] / 1e6,
+                    copyInstructions[kind][1] / 1e6, counted, 1.1);
     }
     return 0;
 }

@@ -120,26 +120,35 @@ std::vector<std::span<const std::uint8_t>> compressedChunks(std::span<const std:
     return chunks;
 }
 
+// `unchanged(at, share)` tells whether the chunk of `share` bytes at `at`
+// holds what the previous file's chunk of that index decodes to.
+template <typename Unchanged>
 std::optional<Bytes> encodeChunks(std::span<const std::uint8_t> data, std::uint32_t chunkSize,
-                                  std::span<const std::uint8_t> previousData,
-                                  const std::vector<std::span<const std::uint8_t>>& previousChunks)
+                                  const std::vector<std::span<const std::uint8_t>>& previousChunks,
+                                  std::size_t previousSize, Unchanged unchanged)
 {
     if (data.empty() || chunkSize == 0) return std::nullopt;
     Bytes out{'#', 'R', 'Z', 'I', 'P', 'v', kFormatVersion, '#'};
+    // The previous file's size and room to deflate a chunk into, so that
+    // the output is not moved as it grows.
+    const std::size_t largestChunk = std::min<std::size_t>(chunkSize, data.size());
+    const std::size_t deflateRoom = largestChunk + largestChunk / 8 + 64;
+    out.reserve(kHeaderSize + (previousSize != 0 ? previousSize : data.size() / 4) + deflateRoom);
     appendU32LittleEndian(out, chunkSize);
     appendU64LittleEndian(out, data.size());
     for (std::size_t at = 0, index = 0; at < data.size(); at += chunkSize, ++index) {
         const std::size_t share = std::min<std::size_t>(chunkSize, data.size() - at);
-        const auto chunk = data.subspan(at, share);
-        if (index < previousChunks.size() && sameBytes(chunk, previousData.subspan(at, share))) {
+        if (index < previousChunks.size() && unchanged(at, share)) {
             appendU32LittleEndian(out, static_cast<std::uint32_t>(previousChunks[index].size()));
             out.insert(out.end(), previousChunks[index].begin(), previousChunks[index].end());
             continue;
         }
-        const auto compressed = deflateStream(chunk, ZlibWrapper::Zlib);
-        if (!compressed || compressed->size() > UINT32_MAX) return std::nullopt;
-        appendU32LittleEndian(out, static_cast<std::uint32_t>(compressed->size()));
-        out.insert(out.end(), compressed->begin(), compressed->end());
+        const std::size_t lengthAt = out.size();
+        appendU32LittleEndian(out, 0);
+        if (!deflateOnto(data.subspan(at, share), ZlibWrapper::Zlib, out)) return std::nullopt;
+        const std::size_t compressed = out.size() - lengthAt - kChunkHeaderSize;
+        if (compressed > UINT32_MAX) return std::nullopt;
+        for (int i = 0; i < 4; ++i) out[lengthAt + i] = static_cast<std::uint8_t>(compressed >> (8 * i));
     }
     return out;
 }
@@ -148,7 +157,7 @@ std::optional<Bytes> encodeChunks(std::span<const std::uint8_t> data, std::uint3
 
 std::optional<Bytes> encodeRzip(std::span<const std::uint8_t> data, std::uint32_t chunkSize)
 {
-    return encodeChunks(data, chunkSize, {}, {});
+    return encodeChunks(data, chunkSize, {}, 0, [](std::size_t, std::size_t) { return false; });
 }
 
 std::optional<Bytes> encodeRzip(std::span<const std::uint8_t> data, std::uint32_t chunkSize,
@@ -156,7 +165,22 @@ std::optional<Bytes> encodeRzip(std::span<const std::uint8_t> data, std::uint32_
 {
     // Chunks line up only over data of the same size.
     if (previousData.size() != data.size()) return encodeRzip(data, chunkSize);
-    return encodeChunks(data, chunkSize, previousData, compressedChunks(previousFile, chunkSize, previousData.size()));
+    return encodeChunks(data, chunkSize, compressedChunks(previousFile, chunkSize, previousData.size()),
+                        previousFile.size(), [&](std::size_t at, std::size_t share) {
+                            return sameBytes(data.subspan(at, share), previousData.subspan(at, share));
+                        });
+}
+
+std::optional<Bytes> encodeRzipEdited(std::span<const std::uint8_t> data, std::uint32_t chunkSize,
+                                      std::span<const std::size_t> changed, std::span<const std::uint8_t> previousFile)
+{
+    if (chunkSize == 0) return std::nullopt;
+    std::vector<bool> touched((data.size() + chunkSize - 1) / chunkSize, false);
+    for (const std::size_t at : changed) {
+        if (at < data.size()) touched[at / chunkSize] = true;
+    }
+    return encodeChunks(data, chunkSize, compressedChunks(previousFile, chunkSize, data.size()), previousFile.size(),
+                        [&](std::size_t at, std::size_t) { return !touched[at / chunkSize]; });
 }
 
 }  // namespace quillmoor::formats

@@ -39,4 +39,11 @@ std::optional<Bytes> encodeRzip(std::span<const std::uint8_t> data, std::uint32_
 std::optional<Bytes> encodeRzip(std::span<const std::uint8_t> data, std::uint32_t chunkSize,
                                 std::span<const std::uint8_t> previousData, std::span<const std::uint8_t> previousFile);
 
+// The same for `data` that is what `previousFile` decodes to but for the
+// bytes at the offsets `changed` (in any order): the chunks that hold none
+// of them keep their compressed bytes, without a comparison (and without a
+// copy of the previous data to compare with).
+std::optional<Bytes> encodeRzipEdited(std::span<const std::uint8_t> data, std::uint32_t chunkSize,
+                                      std::span<const std::size_t> changed, std::span<const std::uint8_t> previousFile);
+
 }  // namespace quillmoor::formats

@@ -261,4 +261,24 @@ std::optional<Bytes> encodeSaveState(const Decoded& decoded, const Decoded& prev
     return encodeLayers(decoded, 0, &rzip);
 }
 
+std::optional<Bytes> encodeSaveStateEdited(const Decoded& decoded, std::span<const std::size_t> changed,
+                                           std::span<const std::uint8_t> previousFile)
+{
+    // Where the buffer is the rzip layer's data as it is written: rzip
+    // around the core data alone, or around RASTATE whose payload alone was
+    // edited. Anything else is encoded whole.
+    if (decoded.framing.empty() || !std::holds_alternative<RzipLayer>(decoded.framing.front()) ||
+        decoded.buffer.size() > kMaxDecodedSize)
+        return encodeSaveState(decoded);
+    const auto chunkSize = std::get<RzipLayer>(decoded.framing.front()).chunkSize;
+    const bool bare =
+        decoded.framing.size() == 1 && decoded.coreOffset == 0 && decoded.coreSize == decoded.buffer.size();
+    const bool aroundRastate = decoded.framing.size() == 2 &&
+                               std::holds_alternative<RastateLayer>(decoded.framing[1]) &&
+                               holdsRastate(std::get<RastateLayer>(decoded.framing[1]).framing, decoded.buffer,
+                                            decoded.coreOffset, decoded.coreSize);
+    if (!bare && !aroundRastate) return encodeSaveState(decoded);
+    return encodeRzipEdited(decoded.buffer, chunkSize, changed, previousFile);
+}
+
 }  // namespace quillmoor::formats

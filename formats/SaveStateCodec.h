@@ -122,4 +122,11 @@ std::optional<Bytes> encodeSaveState(const Decoded& decoded);
 std::optional<Bytes> encodeSaveState(const Decoded& decoded, const Decoded& previous,
                                      std::span<const std::uint8_t> previousFile);
 
+// The same for `decoded` edited where it lies: it is what `previousFile`
+// decodes to but for the bytes at the offsets `changed` into its buffer, so
+// the chunks that hold none of them keep their compressed bytes with no
+// copy of the previous data to compare with.
+std::optional<Bytes> encodeSaveStateEdited(const Decoded& decoded, std::span<const std::size_t> changed,
+                                           std::span<const std::uint8_t> previousFile);
+
 }  // namespace quillmoor::formats

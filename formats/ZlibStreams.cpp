@@ -89,14 +89,15 @@ InflateReport inflateStream(std::span<const std::uint8_t> input, ZlibWrapper wra
     return inflateOnto(input, wrapper, limit, expected, out);
 }
 
-std::optional<std::vector<std::uint8_t>> deflateStream(std::span<const std::uint8_t> input, ZlibWrapper wrapper)
+bool deflateOnto(std::span<const std::uint8_t> input, ZlibWrapper wrapper, std::vector<std::uint8_t>& out)
 {
     z_stream stream{};
     if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits(wrapper), 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return std::nullopt;
-    std::vector<std::uint8_t> out(deflateBound(&stream, static_cast<uLong>(input.size())));
+        return false;
+    const std::size_t start = out.size();
+    out.resize(start + deflateBound(&stream, static_cast<uLong>(input.size())));
     std::size_t consumed = 0;
-    std::size_t produced = 0;
+    std::size_t produced = start;
     int result = Z_OK;
     while (result == Z_OK) {
         stream.next_in = const_cast<Bytef*>(input.data() + consumed);
@@ -115,8 +116,14 @@ std::optional<std::vector<std::uint8_t>> deflateStream(std::span<const std::uint
         }
     }
     deflateEnd(&stream);
-    if (result != Z_STREAM_END) return std::nullopt;
-    out.resize(produced);
+    out.resize(result == Z_STREAM_END ? produced : start);
+    return result == Z_STREAM_END;
+}
+
+std::optional<std::vector<std::uint8_t>> deflateStream(std::span<const std::uint8_t> input, ZlibWrapper wrapper)
+{
+    std::vector<std::uint8_t> out;
+    if (!deflateOnto(input, wrapper, out)) return std::nullopt;
     return out;
 }
 

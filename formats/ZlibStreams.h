@@ -41,5 +41,7 @@ InflateReport inflateStream(std::span<const std::uint8_t> input, ZlibWrapper wra
 // Deflates `input` whole at zlib's default level, as gzopen(..., "wb") and
 // RetroArch's rzip writer do; nothing when zlib fails (out of memory).
 std::optional<std::vector<std::uint8_t>> deflateStream(std::span<const std::uint8_t> input, ZlibWrapper wrapper);
+// The same appended to `out`; false (and `out` as it was) when zlib fails.
+bool deflateOnto(std::span<const std::uint8_t> input, ZlibWrapper wrapper, std::vector<std::uint8_t>& out);
 
 }  // namespace quillmoor::formats

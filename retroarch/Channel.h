@@ -51,8 +51,10 @@ public:
 inline constexpr std::size_t kLargestDatagram = 65507;
 
 // A UDP socket connected to the endpoint: it sends there only, and the system
-// hands it datagrams from that address and port only. nullptr, with the reason
-// in `error`, when the host cannot be resolved or no socket can be made.
+// hands it datagrams from that address and port only. The host is a numeric
+// IPv4 or IPv6 address or localhost (127.0.0.1); names are not looked up.
+// nullptr, with the reason in `error`, for any other host or when no socket
+// can be made.
 std::unique_ptr<Channel> openUdpChannel(const Endpoint& endpoint, std::string& error);
 
 }  // namespace quillmoor::retroarch

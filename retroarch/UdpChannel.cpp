@@ -4,7 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include <netdb.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/types.h>
@@ -81,34 +82,56 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The address a host names, without a name service: a numeric IPv4 or IPv6
+// address, or localhost as the IPv4 loopback address (where RetroArch
+// listens by default). Any other name is refused, so that the tool needs no
+// resolver and links without one.
+bool addressOf(const Endpoint& endpoint, sockaddr_storage& address, socklen_t& length)
+{
+    address = {};
+    const std::string& host = endpoint.host;
+    auto* four = reinterpret_cast<sockaddr_in*>(&address);
+    if (host == "localhost" || ::inet_pton(AF_INET, host.c_str(), &four->sin_addr) == 1) {
+        if (host == "localhost") four->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        four->sin_family = AF_INET;
+        four->sin_port = htons(endpoint.port);
+        length = sizeof(sockaddr_in);
+        return true;
+    }
+    auto* six = reinterpret_cast<sockaddr_in6*>(&address);
+    if (::inet_pton(AF_INET6, host.c_str(), &six->sin6_addr) == 1) {
+        six->sin6_family = AF_INET6;
+        six->sin6_port = htons(endpoint.port);
+        length = sizeof(sockaddr_in6);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::unique_ptr<Channel> openUdpChannel(const Endpoint& endpoint, std::string& error)
 {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_DGRAM;
-    hints.ai_protocol = IPPROTO_UDP;
-    hints.ai_flags = AI_NUMERICSERV;
-    addrinfo* found = nullptr;
-    const std::string port = std::to_string(endpoint.port);
-    if (const int status = ::getaddrinfo(endpoint.host.c_str(), port.c_str(), &hints, &found); status != 0) {
-        error = "the host " + endpoint.host + " cannot be found (" + ::gai_strerror(status) + ")";
+    sockaddr_storage address{};
+    socklen_t length = 0;
+    if (!addressOf(endpoint, address, length)) {
+        error = "the host " + endpoint.host +
+                " cannot be found (names are not looked up: type its IP address, for example 127.0.0.1 or [::1], "
+                "or localhost)";
         return nullptr;
     }
-    // The first address the resolver gives is the one contacted; no other
-    // host is ever tried.
-    const int made = ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC, found->ai_protocol);
+    const int made = ::socket(address.ss_family, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
     if (made < 0) {
         error = std::string("no socket: ") + std::strerror(errno);
-        ::freeaddrinfo(found);
         return nullptr;
     }
-    if (::connect(made, found->ai_addr, found->ai_addrlen) != 0) {
+    if (::connect(made, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
         error = "cannot reach " + toText(endpoint) + ": " + std::strerror(errno);
         ::close(made);
-        ::freeaddrinfo(found);
         return nullptr;
     }
-    ::freeaddrinfo(found);
     return std::make_unique<UdpChannel>(made);
 }
 

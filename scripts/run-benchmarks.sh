@@ -53,4 +53,4 @@ fi
 
 echo
 echo "== Browser page: code size, start, open and save in headless Chromium"
-QUILLMOOR_STATE="$build/bin/quillmoor-state" "$root/scripts/run-web-benchmark.sh"
+QUILLMOOR_STATE="$build/bin/quillmoor-state" QUILLMOOR_BENCH_BUILD="$build" "$root/scripts/run-web-benchmark.sh"

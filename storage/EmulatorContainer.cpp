@@ -25,7 +25,7 @@ constexpr std::uint64_t kLargestContainerFile = std::uint64_t{64} << 20;
 // A whole file's bytes: the file's own when it holds them in memory,
 // otherwise read into `owned`.
 struct RawFile {
-    std::vector<std::uint8_t> owned;
+    formats::Buffer owned;  // not cleared before the read fills it
     std::span<const std::uint8_t> bytes;
 };
 
@@ -63,22 +63,30 @@ using SharedResult = std::shared_ptr<const formats::DecodeResult>;
 // is then, the read-back of what a save wrote) cost a comparison instead of
 // inflating about a megabyte. One per thread.
 struct Kept {
-    std::vector<std::uint8_t> raw;
+    formats::Buffer read;    // the bytes, when they were read from the file
+    formats::Bytes written;  // or when they were written to it
+    std::span<const std::uint8_t> raw;
     SharedResult result;
 };
 thread_local std::optional<Kept> kept;
 
-void keep(std::span<const std::uint8_t> raw, SharedResult result)
+void keep(formats::Buffer read, formats::Bytes written, SharedResult result)
 {
     kept.reset();  // the old one's memory first
-    kept = Kept{std::vector<std::uint8_t>(raw.begin(), raw.end()), std::move(result)};
+    kept = Kept{std::move(read), std::move(written), {}, std::move(result)};
+    kept->raw = kept->read.empty() ? std::span<const std::uint8_t>(kept->written) : kept->read;
 }
 
-SharedResult decodeKept(std::span<const std::uint8_t> raw)
+// `raw`'s own bytes, when it owns them and is not needed after, are kept as
+// they are rather than copied.
+SharedResult decodeKept(RawFile& raw, bool rawNeededAfter)
 {
-    if (kept && formats::sameBytes(kept->raw, raw)) return kept->result;
-    auto result = std::make_shared<const formats::DecodeResult>(formats::decodeSaveState(raw));
-    keep(raw, result);
+    if (kept && formats::sameBytes(kept->raw, raw.bytes)) return kept->result;
+    // Made as a mutable object (and handed out as const) so that a flush
+    // that holds the only reference may take its buffer.
+    SharedResult result = std::make_shared<formats::DecodeResult>(formats::decodeSaveState(raw.bytes));
+    const bool owned = !raw.owned.empty() && raw.owned.data() == raw.bytes.data();
+    keep(owned && !rawNeededAfter ? std::move(raw.owned) : formats::Buffer(raw.bytes), {}, result);
     return result;
 }
 
@@ -103,6 +111,8 @@ public:
 
     int read(std::uint32_t offset, std::uint8_t* bytes, int width) override
     {
+        // A read after writes sees them: the written copy is made now.
+        if (!written_.empty() && !own_) ownCopy();
         return readView(decoded(), offset, bytes, static_cast<std::size_t>(width));
     }
 
@@ -112,13 +122,13 @@ public:
             errno = EINVAL;
             return 0;
         }
-        // The decoded file is shared with whoever decoded the same bytes
-        // until the first write: a look never copies it.
-        if (!own_) own_ = decoded();
-        auto wram = own_->wram();
+        // The decoded file is shared with whoever decoded the same bytes:
+        // the writes are kept aside until the flush (or a read) needs them
+        // in a copy, and a flush that holds the only reference writes them
+        // where they lie, with no copy at all.
         for (int i = 0; i < width; ++i) {
             const std::uint32_t address = workMemoryAddress(offset) + static_cast<std::uint32_t>(i);
-            wram[address] = bytes[i];
+            if (own_) own_->wram()[address] = bytes[i];
             written_.push_back({address, bytes[i]});
         }
         return width;
@@ -132,16 +142,37 @@ public:
         leftAsItWas_ = true;
         // Whatever the emulator wrote since the open stays: the written bytes
         // go into the file as it is now.
-        const auto current = decodeNow();
+        auto current = decodeNow();
         if (!current) return false;
-        // A file still as it was opened is the written copy already.
-        const bool unchanged = own_ && current->result == opened_;
-        formats::Decoded next = unchanged ? std::move(*own_) : *current->decoded;
-        auto wram = next.wram();
-        for (const auto& byte : written_) wram[byte.address] = byte.value;
-        // Only what changed is compressed again: the chunks of the file as it
-        // is now whose data is the same keep their compressed bytes.
-        const auto encoded = formats::encodeSaveState(next, *current->decoded, current->raw.bytes);
+        // A file still as it was opened is the written copy already, or
+        // becomes it where it lies when nothing else holds it.
+        const bool unchanged = current->result == opened_;
+        const bool inPlace = unchanged && !own_ && soleHolder(*current);
+        std::optional<formats::Bytes> encoded;
+        formats::Decoded next;
+        if (inPlace) {
+            // Only the chunks that hold a changed byte are compressed again.
+            next = std::move(const_cast<formats::Decoded&>(std::get<formats::Decoded>(*opened_)));
+            opened_.reset();
+            const std::size_t wramAt = next.coreOffset + next.wramOffset;
+            std::vector<std::size_t> changed;
+            auto wram = next.wram();
+            for (const auto& byte : written_) {
+                if (wram[byte.address] == byte.value) continue;
+                wram[byte.address] = byte.value;
+                changed.push_back(wramAt + byte.address);
+            }
+            encoded = formats::encodeSaveStateEdited(next, changed, current->raw.bytes);
+        } else {
+            if (unchanged && !own_) ownCopy();
+            next = unchanged ? std::move(*own_) : *current->decoded;
+            own_.reset();
+            auto wram = next.wram();
+            for (const auto& byte : written_) wram[byte.address] = byte.value;
+            // Only what changed is compressed again: the chunks of the file as
+            // it is now whose data is the same keep their compressed bytes.
+            encoded = formats::encodeSaveState(next, *current->decoded, current->raw.bytes);
+        }
         bool touched = false;
         bool replaced = false;
         if (encoded && inPlace_ != nullptr && !file_->replacesByRename()) {
@@ -151,6 +182,7 @@ public:
             touched = file_->replaceTouchedFile();
         }
         if (!replaced) {
+            // The written copy stays this file's view.
             if (unchanged) own_ = std::move(next);
             if (!encoded) return fail("the save state could not be put back into its containers");
             leftAsItWas_ = !touched;
@@ -161,8 +193,8 @@ public:
         // The written bytes decode to `next` (the same framing and core
         // data), so the read-back that follows compares the file's bytes with
         // them instead of inflating them again.
-        auto written = std::make_shared<const formats::DecodeResult>(std::move(next));
-        keep(*encoded, written);
+        SharedResult written = std::make_shared<formats::DecodeResult>(std::move(next));
+        keep({}, std::move(*encoded), written);
         opened_ = std::move(written);
         own_.reset();
         written_.clear();
@@ -201,6 +233,14 @@ private:
 
     const formats::Decoded& decoded() const { return own_ ? *own_ : std::get<formats::Decoded>(*opened_); }
 
+    // The file as opened with the writes so far, in a copy of its own.
+    void ownCopy()
+    {
+        own_ = decoded();
+        auto wram = own_->wram();
+        for (const auto& byte : written_) wram[byte.address] = byte.value;
+    }
+
     static int readView(const formats::Decoded& decoded, std::uint32_t offset, std::uint8_t* bytes, std::size_t count)
     {
         if (offset >= kWorkMemoryEnd) return 0;
@@ -235,7 +275,7 @@ private:
         errno = 0;
         auto raw = readAll(*file_);
         if (!raw) return std::nullopt;
-        auto result = decodeKept(raw->bytes);
+        auto result = decodeKept(*raw, true);
         const auto* decoded = std::get_if<formats::Decoded>(result.get());
         if (decoded == nullptr || decoded->framing.size() != this->decoded().framing.size() ||
             decoded->emulator() != emulator_) {
@@ -243,6 +283,19 @@ private:
             return std::nullopt;
         }
         return Now{std::move(*raw), std::move(result), decoded};
+    }
+
+    // Whether this container (with `now`, and the cache of the last file
+    // decoded) is all that holds the file as opened; if so the cache lets go
+    // of it and so does `now`, which is left with the raw bytes alone.
+    bool soleHolder(Now& now)
+    {
+        const bool cached = kept && kept->result == opened_;
+        if (opened_.use_count() != 2 + (cached ? 1 : 0)) return false;
+        if (cached) kept.reset();
+        now.result.reset();
+        now.decoded = nullptr;
+        return true;
     }
 
     std::unique_ptr<StoredFile> file_;
@@ -264,11 +317,11 @@ bool mayBeEmulatorContainer(std::span<const std::uint8_t> prefix) { return forma
 
 ContainerOpening openEmulatorContainer(std::unique_ptr<StoredFile> file)
 {
-    const auto raw = readAll(*file);
+    auto raw = readAll(*file);
     // A file that cannot be read whole now fails its field reads next, with
     // the usual question.
     if (!raw) return {std::make_unique<ZsnesContainer>(std::move(file)), {}};
-    auto result = decodeKept(raw->bytes);
+    auto result = decodeKept(*raw, false);
     if (std::holds_alternative<formats::Decoded>(*result)) {
         return {std::make_unique<EmulatorContainer>(std::move(file), std::move(result)), {}};
     }

@@ -1,6 +1,8 @@
 // A save that changes a few bytes compresses again only the rzip chunks
 // those bytes lie in: the file is the same, byte for byte, as encoding it
-// all again, and the other chunks are the previous file's own bytes.
+// all again, and the other chunks are the previous file's own bytes. Both
+// ways of telling the changed chunks: comparing with the previous data, and
+// the offsets of the bytes edited in place.
 #include "formats/SaveStateCodec.h"
 #include "formats/tests/EmulatorFiles.h"
 
@@ -9,6 +11,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace quillmoor::formats {
@@ -110,15 +113,20 @@ TEST(PartialReencode, IsTheWholeEncodeByteForByteWhereverTheEditLies)
         for (const Place& place : kPlaces) {
             SCOPED_TRACE(std::string(kind.name) + " " + place.name);
             Decoded changed = previous;
-            changed.coreData()[place.offset(previous)] ^= 0x5A;
+            const std::size_t at = place.offset(previous);
+            changed.coreData()[at] ^= 0x5A;
             const auto whole = encodeSaveState(changed);
             const auto partial = encodeSaveState(changed, previous, file);
-            ASSERT_TRUE(whole && partial);
+            const std::size_t inBuffer[] = {previous.coreOffset + at};
+            const auto edited = encodeSaveStateEdited(changed, inBuffer, file);
+            ASSERT_TRUE(whole && partial && edited);
             EXPECT_TRUE(*partial == *whole);
+            EXPECT_TRUE(*edited == *whole);
             EXPECT_EQ(decoded(*partial), changed);
         }
         // Nothing changed: the previous file again.
         EXPECT_EQ(encodeSaveState(previous, previous, file), encodeSaveState(previous)) << kind.name;
+        EXPECT_EQ(encodeSaveStateEdited(previous, {}, file), encodeSaveState(previous)) << kind.name;
     }
 }
 
@@ -134,18 +142,22 @@ TEST(PartialReencode, KeepsTheOtherChunksAsThePreviousFileHasThem)
             Decoded changed = previous;
             const std::size_t at = place.offset(previous);
             changed.coreData()[at] ^= 0x5A;
-            const auto partial = encodeSaveState(changed, previous, file);
             const auto whole = encodeSaveState(changed);
-            ASSERT_TRUE(partial && whole);
-            EXPECT_EQ(decoded(*partial), changed);
-
-            const std::vector<Bytes> after = chunksOf(*partial);
+            const std::size_t inBuffer[] = {previous.coreOffset + at};
+            const std::optional<Bytes> encodings[] = {encodeSaveState(changed, previous, file),
+                                                      encodeSaveStateEdited(changed, inBuffer, file)};
+            ASSERT_TRUE(whole);
             const std::vector<Bytes> fresh = chunksOf(*whole);
-            ASSERT_EQ(after.size(), before.size());
-            const std::size_t edited = at / chunkSize;
-            for (std::size_t chunk = 0; chunk < after.size(); ++chunk) {
-                // The edited chunk is deflated anew, as the whole encode does.
-                EXPECT_EQ(after[chunk], chunk == edited ? fresh[chunk] : before[chunk]) << "chunk " << chunk;
+            for (const auto& partial : encodings) {
+                ASSERT_TRUE(partial);
+                EXPECT_EQ(decoded(*partial), changed);
+                const std::vector<Bytes> after = chunksOf(*partial);
+                ASSERT_EQ(after.size(), before.size());
+                const std::size_t edited = at / chunkSize;
+                for (std::size_t chunk = 0; chunk < after.size(); ++chunk) {
+                    // The edited chunk is deflated anew, as the whole encode does.
+                    EXPECT_EQ(after[chunk], chunk == edited ? fresh[chunk] : before[chunk]) << "chunk " << chunk;
+                }
             }
         }
     }

@@ -5,7 +5,10 @@
 // open and deflated again at the save), set against the command line's show
 // of the same file (QUILLMOOR_STATE, or build/bin/quillmoor-state, when
 // there). Medians of N runs (argument, default 7), each in a fresh browser
-// profile.
+// profile. The state is the benchmarks' player save state when
+// QUILLMOOR_BENCH_STATE names it (scripts/run-web-benchmark.sh writes it),
+// the page tests' noise fixture otherwise; noise is not what the game writes,
+// so the page asks about it first and opens it twice.
 
 import { spawnSync } from 'node:child_process';
 import { existsSync, readFileSync, writeFileSync, mkdtempSync } from 'node:fs';
@@ -38,7 +41,8 @@ for (const name of code) {
 console.log(`  total gzipped    ${(total / 1024).toFixed(1)} KB (target <= 400 KB)`);
 
 const folder = mkdtempSync(join(tmpdir(), 'quillmoor-bench-'));
-const zsnes = await zsnesFixture();
+const player = process.env.QUILLMOOR_BENCH_STATE;
+const zsnes = player ? new Uint8Array(readFileSync(player)) : await zsnesFixture();
 const states = { zsnes: join(folder, 'party.zst'), retroArch: join(folder, 'party.state') };
 writeFileSync(states.zsnes, zsnes);
 writeFileSync(states.retroArch, await retroArchFixture(zsnes));
@@ -49,10 +53,10 @@ const figures = { ready: [], open: [], save: [], retroArchOpen: [], retroArchSav
 // from the file chosen to its values shown, and of the save.
 async function openEditSave(page, state) {
   await openThroughChooser(page, state);
-  await page.waitForFunction(() => performance.getEntriesByName('values-shown').length > 0);
-  const open = await page.evaluate(
-    () => performance.getEntriesByName('values-shown')[0].startTime - performance.getEntriesByName('file-chosen')[0].startTime,
-  );
+  await page.waitForFunction(() => performance.getEntriesByName('open').length > 0);
+  // From the file chosen to its values shown, without the time spent
+  // answering the question the fixtures' noise asks.
+  const open = await page.evaluate(() => performance.getEntriesByName('open')[0].duration);
   await choose(page, '#cmbItems_1', '7');
   await page.click('#save');
   await answer(page, 'No');

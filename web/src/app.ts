@@ -116,10 +116,15 @@ async function start(): Promise<void> {
     // The file already open, read anew, was asked about when it was first
     // opened: the question is not asked again, as in the windows.
     let result = again ? editor.session.openAnyway(file.bytes, file.name) : editor.session.open(file.bytes, file.name);
+    // The time the open takes, without the time the player spends answering.
+    let answering = 0;
     if (result.result === 'Declined' && result.question) {
       // Values the game never writes: asked before anything is shown, as the
       // windows ask; the open's other messages come with the open itself.
-      if (!(await showMessage(result.question))) {
+      const asked = performance.now();
+      const yes = await showMessage(result.question);
+      answering = performance.now() - asked;
+      if (!yes) {
         status(`${file.name} was not opened.`);
         document.body.dataset.opens = String(Number(document.body.dataset.opens ?? '0') + 1);
         return;
@@ -136,7 +141,14 @@ async function start(): Promise<void> {
       editor.refresh();
       for (let i = 0; i < result.beeps; i++) beep();
       // The benchmark reads how long a chosen file took to show.
-      requestAnimationFrame(() => performance.mark('values-shown'));
+      requestAnimationFrame(() => {
+        performance.mark('values-shown');
+        const chosen = performance.getEntriesByName('file-chosen').at(-1);
+        if (chosen) {
+          const duration = performance.now() - chosen.startTime - answering;
+          performance.measure('open', { start: chosen.startTime, duration });
+        }
+      });
     }
     await report(result.messages);
     if (result.result !== 'Loaded') status(`${file.name} was not opened.`);
