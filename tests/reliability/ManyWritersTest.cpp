@@ -494,6 +494,10 @@ TEST(ManyWriters, ASaveOfAHardLinkedCompressedStateCutAtAnyWriteLeavesTheOldOrTh
                 saveItems(writer, b, slotItems(!grows), &counting);
                 const Bytes saved = testing::readFile(a);
                 ASSERT_TRUE(fs::equivalent(a, b)) << "the links were broken";
+                // The bytes a file of one name gets, renamed over, from the same save.
+                const fs::path alone = folder.write("alone.state", old);
+                saveItems(writer, alone, slotItems(!grows), nullptr);
+                ASSERT_TRUE(testing::readFile(alone) == saved) << "not the bytes of the same save renamed over";
                 ASSERT_GT(saved.size(), 2 * safekeeping::kWholeFilePart);
                 if (grows) {
                     ASSERT_GT(saved.size(), old.size());
