@@ -40,6 +40,10 @@ OpenReport EditorSession::open(const Bytes& bytes, const std::string& fileName, 
     std::string previousPath = std::exchange(path_, fileName.empty() ? std::string("save state") : fileName);
     safekeeping::MemoryFileStore previousStore = std::exchange(store_, safekeeping::MemoryFileStore());
     store_.put(path_, bytes);
+    // The page hands the player the whole file after a save: a compressed
+    // state is replaced whole, as a new file renamed over the old one is on
+    // disk, not rewritten a part at a time under a journal of its bytes.
+    store_.renameOnReplace(true);
     ui_.start({});
     workflow_->setPlausibilityCheck(askFirst ? state::plausibilityCheck() : nullptr);
     OpenReport report;
