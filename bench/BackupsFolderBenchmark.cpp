@@ -19,8 +19,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,33 +28,12 @@ using namespace quillmoor;
 namespace files = quillmoor::formats::testing;
 using bench::Command;
 using bench::instructions;
+using bench::loadAverage;
 using bench::runOnce;
 
-constexpr std::size_t kWorkMemoryAt = 0xC13;
 constexpr int kOtherFiles = 400;
 constexpr int kCopies = 200;
 constexpr int kEnds = 20;  // copies at each end compared
-
-files::Bytes readBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return files::Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string loadAverage()
-{
-    std::ifstream file("/proc/loadavg");
-    std::string one, five;
-    file >> one >> five;
-    return one + " " + five;
-}
-
-// The same work memory in a RetroArch state (rzip around RASTATE).
-files::Bytes retroArchOf(const files::Bytes& zsnes)
-{
-    const std::span<const std::uint8_t> wram(zsnes.data() + kWorkMemoryAt, files::kWramBytes);
-    return files::rzipFile(files::rastateFile(files::snes9xStream(wram), files::retroArchExtraBlocks()));
-}
 
 void useDataHome(const std::filesystem::path& home) { ::setenv("XDG_DATA_HOME", home.c_str(), 1); }
 
@@ -74,13 +51,11 @@ int main(int argc, char** argv)
     const auto path = [&](const std::string& name) { return folder.file(name); };
 
     bench::writePlayerSaveState(path("party.zst"));
-    const files::Bytes zsnes = readBytes(path("party.zst"));
-    const files::Bytes retroArch = retroArchOf(zsnes);
+    const files::Bytes zsnes = testing::readFile(path("party.zst"));
+    const files::Bytes retroArch = bench::retroArchStateOf(zsnes);
     testing::writeFile(path("party.state"), retroArch);
-    files::Bytes other = zsnes;
-    const files::Bytes otherWram = files::sampleWram(7);
-    std::copy(otherWram.begin(), otherWram.end(), other.begin() + kWorkMemoryAt);
-    const files::Bytes otherState = retroArchOf(other);
+    const files::Bytes other = bench::unrelatedTo(zsnes);
+    const files::Bytes otherState = bench::retroArchStateOf(other);
 
     // Each home's own copies of the files a set writes, so that both hold
     // the same number of their backups as the rounds go on.

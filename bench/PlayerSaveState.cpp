@@ -2,12 +2,16 @@
 
 #include "character/PartyContent.h"
 #include "character/PartyRecord.h"
+#include "formats/tests/EmulatorFiles.h"
 #include "items/InventoryContent.h"
 #include "items/InventoryRecord.h"
 #include "opensave/OpenSaveWorkflow.h"
+#include "storage/WorkMemory.h"
 #include "tests/support/SaveStateFixture.h"
 #include "tests/support/SilentFrontEnd.h"
 
+#include <algorithm>
+#include <span>
 #include <string>
 
 namespace quillmoor::bench {
@@ -51,6 +55,27 @@ void writePlayerSaveState(const std::filesystem::path& path)
         inventory.setQuantityText(n, std::to_string(1 + n % 20));
     }
     inventoryWorkflow.saveChanges();
+}
+
+namespace files = formats::testing;
+
+Bytes snes9xStreamOf(const Bytes& zsnes)
+{
+    return files::snes9xStream(
+        std::span<const std::uint8_t>(zsnes.data() + storage::kZsnesWorkMemoryOffset, files::kWramBytes));
+}
+
+Bytes retroArchStateOf(const Bytes& zsnes)
+{
+    return files::rzipFile(files::rastateFile(snes9xStreamOf(zsnes), files::retroArchExtraBlocks()));
+}
+
+Bytes unrelatedTo(const Bytes& zsnes)
+{
+    Bytes other = zsnes;
+    const Bytes wram = files::sampleWram(7);
+    std::copy(wram.begin(), wram.end(), other.begin() + storage::kZsnesWorkMemoryOffset);
+    return other;
 }
 
 }  // namespace quillmoor::bench

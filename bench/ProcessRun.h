@@ -2,7 +2,8 @@
 
 // Runs a command as a whole process, its output thrown away, and measures the
 // CPU time it cost (user and system, from wait4): how the benchmarks time a
-// command as the player's shell would run it.
+// command as the player's shell would run it; and the machine's load, given
+// with each table.
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,15 @@ inline double instructions(const Command& command)
     }
     ::pclose(output);
     return count;
+}
+
+// The load average over 1, 5 and 15 minutes, as /proc/loadavg gives it.
+inline std::string loadAverage()
+{
+    std::ifstream file("/proc/loadavg");
+    std::string one, five, fifteen;
+    file >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
 }
 
 }  // namespace quillmoor::bench

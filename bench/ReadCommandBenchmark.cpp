@@ -33,8 +33,6 @@ using bench::Command;
 using bench::instructions;
 using bench::runOnce;
 
-constexpr std::size_t kWorkMemoryAt = 0xC13;
-
 struct Pair {
     std::string name;
     // The command and its floor for round `round` (a set alternates values,
@@ -46,12 +44,6 @@ struct Pair {
     std::vector<double> commandCpu, floorCpu, ratio;
     double commandInstructions = 0, floorInstructions = 0;
 };
-
-files::Bytes readBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return files::Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 }  // namespace
 
@@ -68,11 +60,9 @@ int main(int argc, char** argv)
     const auto path = [&](const char* name) { return folder.file(name).string(); };
 
     bench::writePlayerSaveState(path("party.zst"));
-    const files::Bytes zsnes = readBytes(path("party.zst"));
-    const std::span<const std::uint8_t> wram(zsnes.data() + kWorkMemoryAt, files::kWramBytes);
-    const files::Bytes stream = files::snes9xStream(wram);
-    const files::Bytes gzip = files::gzipFile(stream);
-    const files::Bytes retroArch = files::rzipFile(files::rastateFile(stream, files::retroArchExtraBlocks()));
+    const files::Bytes zsnes = testing::readFile(path("party.zst"));
+    const files::Bytes gzip = files::gzipFile(bench::snes9xStreamOf(zsnes));
+    const files::Bytes retroArch = bench::retroArchStateOf(zsnes);
     testing::writeFile(path("party.000"), gzip);
     testing::writeFile(path("party.state"), retroArch);
     // The files the saves write to, and their floors' own copies.
@@ -80,10 +70,7 @@ int main(int argc, char** argv)
     testing::writeFile(path("set.state"), retroArch);
     testing::writeFile(path("floor.000"), gzip);
     testing::writeFile(path("floor.state"), retroArch);
-    files::Bytes other = zsnes;
-    const files::Bytes otherWram = files::sampleWram(7);
-    std::copy(otherWram.begin(), otherWram.end(), other.begin() + kWorkMemoryAt);
-    testing::writeFile(path("other.zst"), other);
+    testing::writeFile(path("other.zst"), bench::unrelatedTo(zsnes));
 
     // A copy of the files to profile the commands on, when asked for.
     if (argc > 4) {

@@ -6,6 +6,7 @@
 // the peak resident memory, each with its ratio to the bare window's.
 #include "bench/Median.h"
 #include "bench/PlayerSaveState.h"
+#include "bench/ProcessRun.h"
 #include "tests/support/SaveStateFixture.h"
 
 #include <fcntl.h>
@@ -25,6 +26,7 @@
 namespace {
 
 using namespace quillmoor;
+using bench::loadAverage;
 
 struct Start {
     std::string program;
@@ -89,14 +91,6 @@ bool runOnce(const Start& start, Sample& sample)
     sample.cpuMs = milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
     sample.mebibytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
     return sample.paintMs >= 0 && (start.file.empty() || sample.shownMs >= 0);
-}
-
-std::string loadAverage()
-{
-    std::ifstream file("/proc/loadavg");
-    std::string one, five, fifteen;
-    file >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
 }
 
 std::string nameOf(const Start& start)

@@ -135,15 +135,25 @@ bool SaveStateFile::openBytes(const std::filesystem::path& path)
 
 bool SaveStateFile::setLength(std::uint64_t length)
 {
-    const auto at = static_cast<std::uint32_t>(std::min<std::uint64_t>(length, 0xFFFFFFFFu));
-    if (injectedFailure(FileOperation::Write, at, 0)) return failed(std::strerror(EIO));
     if (!holdsFileBytes()) return failed("the file is not open");
     if (readOnly_) return failed("the file may only be read");
-    errno = 0;
-    if (!container_->resize(length)) return failedWithSystemError();
+    if (!resizeFile(*container_, length)) return false;
     length_ = length;
     // The bytes written past the new end are no longer the file's to read back.
     std::erase_if(written_, [&](const ByteAt& byte) { return byte.offset >= length; });
+    return true;
+}
+
+// Cuts or grows `file`, one write of the fault injector's at the new length.
+bool SaveStateFile::resizeFile(StoredFile& file, std::uint64_t length)
+{
+    const auto at = static_cast<std::uint32_t>(std::min<std::uint64_t>(length, 0xFFFFFFFFu));
+    if (injectedFailure(FileOperation::Write, at, 0)) {
+        errno = EIO;
+        return failed(std::strerror(EIO));
+    }
+    errno = 0;
+    if (!file.resize(length)) return failedWithSystemError();
     return true;
 }
 
@@ -151,13 +161,7 @@ bool SaveStateFile::writeInParts(StoredFile& file, std::span<const std::uint8_t>
                                  bool& touched)
 {
     auto resize = [&](std::uint64_t length) {
-        const auto at = static_cast<std::uint32_t>(std::min<std::uint64_t>(length, 0xFFFFFFFFu));
-        if (injectedFailure(FileOperation::Write, at, 0)) {
-            errno = EIO;
-            return failed(std::strerror(EIO));
-        }
-        errno = 0;
-        if (!file.resize(length)) return failedWithSystemError();
+        if (!resizeFile(file, length)) return false;
         touched = true;
         return true;
     };

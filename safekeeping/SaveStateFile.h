@@ -179,6 +179,7 @@ public:
 private:
     bool writeInPlace(storage::StoredFile& file, std::span<const std::uint8_t> before,
                       const std::vector<std::uint8_t>& after, bool& touched) override;
+    bool resizeFile(storage::StoredFile& file, std::uint64_t length);
     // The parts of writeWholeInPlace, into `file` of `sizeBefore` bytes.
     bool writeInParts(storage::StoredFile& file, std::span<const std::uint8_t> bytes, std::uint64_t sizeBefore,
                       bool& touched);
